@@ -1,0 +1,1 @@
+# Sources of src/ops: core files go to parlane_core, widget files to parlane_gui.

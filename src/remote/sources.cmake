@@ -1,0 +1,2 @@
+# Sources of src/remote: core files go to parlane_core, widget files to parlane_gui.
+target_sources(parlane_core PRIVATE remote/uAskPass.cpp)

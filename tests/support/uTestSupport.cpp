@@ -1,0 +1,45 @@
+#include "uTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+TTestHome::TTestHome()
+    : FOldHome(qgetenv("HOME")), FOldConfig(qgetenv("XDG_CONFIG_HOME")),
+      FOldRuntime(qgetenv("XDG_RUNTIME_DIR")) {
+  QDir().mkpath(ConfigDir());
+  QDir().mkpath(FDir.path() + QStringLiteral("/run"));
+  QFile::setPermissions(FDir.path() + QStringLiteral("/run"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("HOME", FDir.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", ConfigDir().toUtf8());
+  qputenv("XDG_RUNTIME_DIR", (FDir.path() + QStringLiteral("/run")).toUtf8());
+}
+
+TTestHome::~TTestHome() {
+  auto Restore = [](const char* Name, const QByteArray& Value) {
+    if (Value.isEmpty())
+      qunsetenv(Name);
+    else
+      qputenv(Name, Value);
+  };
+  Restore("HOME", FOldHome);
+  Restore("XDG_CONFIG_HOME", FOldConfig);
+  Restore("XDG_RUNTIME_DIR", FOldRuntime);
+}
+
+void WriteTestFile(const QString& Path, const QByteArray& Data) {
+  QDir().mkpath(QFileInfo(Path).absolutePath());
+  QFile F(Path);
+  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFAIL(qPrintable(QStringLiteral("cannot write ") + Path));
+  F.write(Data);
+}
+
+QByteArray ReadTestFile(const QString& Path) {
+  QFile F(Path);
+  if (!F.open(QIODevice::ReadOnly))
+    return {};
+  return F.readAll();
+}
