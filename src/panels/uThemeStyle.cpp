@@ -1,0 +1,109 @@
+#include "uThemeStyle.h"
+
+#include "uTheme.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+
+TStyleState StyleState = stNone;
+int StyleChanges = 0;
+// The style the platform gave the application, to return to from the dark style.
+QString DefaultStyleName;
+
+QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
+
+QPalette DarkPalette() {
+  QPalette P;
+  const QColor Button = Slot(tcGridHeader);
+  P.setColor(QPalette::Window, Slot(tcAppBg));
+  P.setColor(QPalette::WindowText, Slot(tcTextMain));
+  P.setColor(QPalette::Base, Slot(tcEditBg));
+  P.setColor(QPalette::AlternateBase, Slot(tcPanelBg));
+  P.setColor(QPalette::ToolTipBase, Slot(tcHeaderBg));
+  P.setColor(QPalette::ToolTipText, Slot(tcTextMain));
+  P.setColor(QPalette::PlaceholderText, Slot(tcTextDim));
+  P.setColor(QPalette::Text, Slot(tcTextMain));
+  P.setColor(QPalette::Button, Button);
+  P.setColor(QPalette::ButtonText, Slot(tcTextMain));
+  P.setColor(QPalette::BrightText, Slot(tcMarkedText));
+  P.setColor(QPalette::Light, Button.lighter(150));
+  P.setColor(QPalette::Midlight, Button.lighter(125));
+  P.setColor(QPalette::Mid, Button.darker(130));
+  P.setColor(QPalette::Dark, Button.darker(200));
+  P.setColor(QPalette::Shadow, Qt::black);
+  P.setColor(QPalette::Highlight, Slot(tcSelActive));
+  P.setColor(QPalette::HighlightedText, Slot(tcSelText));
+  P.setColor(QPalette::Link, Slot(tcAccent));
+  P.setColor(QPalette::LinkVisited, Slot(tcAccent).lighter(130));
+  // A selection in a window without focus looks like the cursor row of the inactive panel.
+  P.setColor(QPalette::Inactive, QPalette::Highlight, Slot(tcSelInactive));
+  P.setColor(QPalette::Inactive, QPalette::HighlightedText, Slot(tcSelInactiveText));
+  for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    P.setColor(QPalette::Disabled, Role, Slot(tcTextDim));
+  P.setColor(QPalette::Disabled, QPalette::Highlight, Slot(tcSelInactive));
+  P.setColor(QPalette::Disabled, QPalette::HighlightedText, Slot(tcSelInactiveText));
+  return P;
+}
+
+void InstallStyle(QStyle* Style, const QPalette& Colors) {
+  QApplication::setStyle(Style);
+  QApplication::setPalette(Colors);
+  ++StyleChanges;
+}
+
+} // namespace
+
+void ApplyStyle(bool Dark) {
+  if (StyleState == stNone)
+    DefaultStyleName = QApplication::style()->name();
+  if (Dark) {
+    if (StyleState != stDark) {
+      QStyle* Style = QStyleFactory::create(QStringLiteral("Fusion"));
+      if (!Style)
+        return;
+      InstallStyle(Style, DarkPalette());
+      StyleState = stDark;
+    } else {
+      // The palette follows Palette, which custom colours may have changed since.
+      QApplication::setPalette(DarkPalette());
+    }
+    return;
+  }
+  if (StyleState == stDark) {
+    QStyle* Style = QStyleFactory::create(DefaultStyleName);
+    if (!Style)
+      Style = QStyleFactory::create(QStringLiteral("Fusion"));
+    InstallStyle(Style, Style->standardPalette());
+  }
+  StyleState = stDefault;
+}
+
+TStyleState CurrentStyleState() { return StyleState; }
+
+int StyleChangeCount() { return StyleChanges; }
+
+// Nothing to do on Linux: the window manager draws the frame in the desktop's own theme.
+void SetDarkTitleBar(QWidget*, bool) {}
+
+void SetUIFont(QFont& Font) {
+  Font.setFamily(QStringLiteral("DejaVu Sans"));
+  Font.setPixelSize(13);
+}
+
+void SetFixedFont(QFont& Font) {
+  Font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+  Font.setPixelSize(14);
+}
+
+QSizeF MeasureText(const QFont& Font, const QString& Text) {
+  return QFontMetricsF(Font).size(Qt::TextSingleLine, Text);
+}
+
+qreal TextWidth(const QFont& Font, const QString& Text) { return MeasureText(Font, Text).width(); }
+
+qreal TextHeight(const QFont& Font) { return MeasureText(Font, QStringLiteral("Wg")).height(); }

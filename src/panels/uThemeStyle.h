@@ -1,0 +1,32 @@
+#pragma once
+// The toolkit side of the theme: the application style, window frames, the two fonts, text measuring.
+
+#include <QFont>
+#include <QSizeF>
+#include <QString>
+
+class QWidget;
+
+// Which style ApplyStyle installed last: none yet, the platform's default style, or the dark style.
+enum TStyleState { stNone, stDefault, stDark };
+
+// Dark: Fusion with an application palette made from the theme Palette. Light: the platform's
+// default style with its standard palette, installed again only when the dark style was in place.
+// A repeated dark call keeps the style and only brings the palette up to date with Palette.
+void ApplyStyle(bool Dark);
+TStyleState CurrentStyleState();
+// How often ApplyStyle has replaced the application style.
+int StyleChangeCount();
+
+void SetDarkTitleBar(QWidget* Form, bool Dark);
+
+// The UI font for labels, edits, captions, headers, status lines and dialogs.
+void SetUIFont(QFont& Font);
+// The fixed-width font for the file rows, the viewer, the diff view and the quick viewer.
+void SetFixedFont(QFont& Font);
+
+// Width and height of Text on one line in Font.
+QSizeF MeasureText(const QFont& Font, const QString& Text);
+qreal TextWidth(const QFont& Font, const QString& Text);
+// The line height of Font, measured on a sample with an ascender and a descender.
+qreal TextHeight(const QFont& Font);
