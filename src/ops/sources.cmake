@@ -1,1 +1,2 @@
 # Sources of src/ops: core files go to parlane_core, widget files to parlane_gui.
+target_sources(parlane_core PRIVATE ops/uFileOps.cpp)

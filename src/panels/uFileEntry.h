@@ -1,0 +1,44 @@
+#pragma once
+// One listed row of a panel, its sort order and the texts of its columns.
+
+#include "uGit.h"
+#include "uTheme.h"
+#include "uTypes.h"
+
+#include <QList>
+#include <QString>
+
+struct TFileEntry {
+  QString Name;
+  bool IsDir = false;
+  bool IsParent = false;
+  bool Marked = false;
+  qint64 Size = 0;
+  bool HasSize = false;
+  TDateTime Time = 0;
+  TGitState Git = gsNone;
+};
+
+enum TSortMode { smName, smExt, smSize, smTime };
+
+// The name of the parent row, the one a local folder listing skips.
+inline const QString ParentEntryName = QStringLiteral("..");
+
+TFileEntry ParentEntry();
+
+// Negative when A sorts before B. The parent row first, then folders, in both directions.
+int CompareEntries(const TFileEntry& A, const TFileEntry& B, TSortMode Mode, bool Desc);
+// Sorts like CompareEntries with collation keys computed once per row.
+void SortFileEntries(QList<TFileEntry>& Entries, TSortMode Mode, bool Desc);
+
+QString SortModeName(TSortMode Mode);
+TSortMode SortModeFromName(const QString& Name);
+
+// The extension by which smExt sorts: from the last dot on; a dot-file is all extension.
+QString EntryExtension(const QString& Name);
+
+QString EntrySizeText(const TFileEntry& E);
+QString EntryTimeText(const TFileEntry& E);
+QString GitGlyph(TGitState State);
+// The palette slot of a row's text, before cursor and mark colours take over.
+TThemeColor EntryTextColor(const TFileEntry& E);
