@@ -1,10 +1,79 @@
 #pragma once
 // Operating-system services (core part, no GUI). Everything here is free of shared state.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 QString HomeDir();
 // A folder below the per-user configuration folder ($XDG_CONFIG_HOME, default ~/.config).
 QString EnvFolder(const QString& Sub);
 QString SettingsDir();
 QString LegacySettingsDir();
+// Creates SettingsDir with mode 0700 when it is missing (an existing folder is left as it is).
+// False when it cannot be created.
+bool EnsureSettingsDir();
+
+// The full path of the executable regular file Name along $PATH, '' when there is none.
+// A Name containing '/' is checked as a path of its own.
+QString FindOnSearchPath(const QString& Name);
+bool IsOnSearchPath(const QString& Name);
+
+// ---- Child processes and pipes. Descriptors are plain POSIX file descriptors.
+
+// "No descriptor" for CreateChildProcess: the child gets /dev/null in that place.
+inline constexpr int NoHandle = -1;
+// WaitChildProcess: the time ran out and the child is still running (it is not reaped).
+inline constexpr int ChildStillRunning = -2;
+
+// Starts Argv[0] (searched along $PATH when it has no '/') with the arguments Argv, never through a
+// shell. The child gets exactly StdIn, StdOut and StdErr as its descriptors 0, 1 and 2 and no other
+// descriptor of ours. Environment holds "NAME=value" entries (empty: our own environment); Folder is
+// the working folder ('': ours). Returns the child's pid, 0 on failure with errno telling why (also
+// when the program is missing or cannot be executed). The caller waits for the child.
+qint64 CreateChildProcess(const QStringList& Argv, const QStringList& Environment, const QString& Folder,
+                          int StdIn, int StdOut, int StdErr);
+// Reaps the child: its exit code, -1 when a signal ended it or on error, ChildStillRunning when
+// TimeoutMs (>= 0) passed first. A negative TimeoutMs waits as long as it takes.
+int WaitChildProcess(qint64 Pid, int TimeoutMs = -1);
+// Kills a child that has not been reaped yet (SIGKILL, it cannot refuse). Callable from any thread.
+void TerminateChildProcess(qint64 Pid);
+
+// A pipe whose two ends are close-on-exec (CreateChildProcess hands them over explicitly).
+bool CreatePipe(int& ReadEnd, int& WriteEnd);
+// One read of at most Count bytes: the number read, 0 at the end of the data, -1 on error.
+qint64 ReadPipe(int Fd, char* Buffer, qint64 Count);
+// Writes all Count bytes; false on error (errno set). A reader that has gone away gives EPIPE,
+// never a SIGPIPE that would end the program.
+bool WritePipe(int Fd, const char* Data, qint64 Count);
+// Closes Fd when it is open and sets it to NoHandle.
+void ClosePipe(int& Fd);
+
+// Runs Exe with Args in Folder ('' = ours) without standard input; standard output and error output
+// share one pipe, so Output holds both interleaved as written, decoded as UTF-8. Returns the exit
+// code, -1 when the program could not be started (or a signal ended it). Safe on any thread.
+int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Folder, QString& Output);
+
+// Arg in the POSIX shell's single-quote form, unchanged when it is a plain word.
+QString QuoteForCommandLine(const QString& Arg);
+
+// The placeholder of editor command templates that stands for the file name.
+inline constexpr char16_t EditorFilePlaceholder[] = u"%f";
+// Splits an editor command template into an argument vector: blanks separate words, '...' and "..."
+// quote (a backslash escapes " \ $ ` inside double quotes), nothing is expanded. Every %f, quoted or
+// not, becomes FileName inside its word; without any, FileName is appended as the last word.
+// A template without words gives an empty list.
+QStringList SplitCommandTemplate(const QString& Template, const QString& FileName);
+// Starts the editor command template on FileName, detached, in the file's folder. Throws Exception
+// "<program>: <system error text>" when it cannot be started.
+void RunEditor(const QString& EditorCommand, const QString& FileName);
+
+// A new folder only we can enter (mode 0700) with a unique name beginning with Prefix, under
+// $XDG_RUNTIME_DIR when that is a folder of ours, else under the temporary folder; '' on failure.
+QString MakePrivateTempDir(const QString& Prefix);
+
+// Windows-1252 bytes as text; its five undefined bytes stand for the control characters of their value.
+QString DecodeAnsi(const QByteArray& Bytes);
+// Text file contents: by byte-order mark (UTF-8, UTF-16 LE or BE; the mark removed), else UTF-8 when
+// the bytes are valid UTF-8, else Windows-1252.
+QString DecodeText(const QByteArray& Bytes);
