@@ -1,0 +1,55 @@
+// The built-in text table: every text the user sees, in Dutch and English.
+// Keys: an area prefix, a dot, CamelCase. Placeholders %1..%9 (consecutive from %1, the same set in
+// both columns), %% for a percent sign, \n for a line break. Add new texts at the end of their area.
+
+#include "uLang.h"
+
+#include <iterator>
+
+const TText BuiltinTexts[] = {
+    {"App.Name", "Parlane", "Parlane"},
+
+    {"List.UpLabel", "<OMHOOG>", "<UP>"},
+    {"List.DirLabel", "<MAP>", "<DIR>"},
+    {"List.DateTimeFormat", "dd-MM-yyyy HH:mm", "yyyy-MM-dd HH:mm"},
+
+    {"Size.Bytes", "%1 B", "%1 B"},
+    {"Size.KB", "%1 kB", "%1 KB"},
+    {"Size.MB", "%1 MB", "%1 MB"},
+    {"Size.GB", "%1 GB", "%1 GB"},
+    {"Size.TB", "%1 TB", "%1 TB"},
+
+    {"ThemeMode.system", "Systeem volgen", "Follow system"},
+    {"ThemeMode.dark", "Donker", "Dark"},
+    {"ThemeMode.light", "Licht", "Light"},
+
+    {"ThemeColor.AppBg", "Vensterachtergrond", "Window background"},
+    {"ThemeColor.HeaderBg", "Kop-, status- en voetbalk", "Header, status and footer bars"},
+    {"ThemeColor.PanelBg", "Paneelachtergrond", "Panel background"},
+    {"ThemeColor.GridBg", "Lijstachtergrond", "List background"},
+    {"ThemeColor.GridHeader", "Lijstkop en inactieve tabbladen", "List header and inactive tabs"},
+    {"ThemeColor.TextMain", "Hoofdtekst", "Main text"},
+    {"ThemeColor.TextDim", "Gedimde tekst", "Dimmed text"},
+    {"ThemeColor.DirText", "Mappen", "Folders"},
+    {"ThemeColor.FileText", "Bestanden", "Files"},
+    {"ThemeColor.Accent", "Accentkleur", "Accent"},
+    {"ThemeColor.SelActive", "Cursorregel (actief paneel)", "Cursor row (active panel)"},
+    {"ThemeColor.SelText", "Tekst cursorregel (actief paneel)", "Cursor row text (active panel)"},
+    {"ThemeColor.SelInactive", "Cursorregel (inactief paneel)", "Cursor row (inactive panel)"},
+    {"ThemeColor.SelInactiveText", "Tekst cursorregel (inactief paneel)", "Cursor row text (inactive panel)"},
+    {"ThemeColor.ScrollThumb", "Schuifbalkblokje", "Scroll bar thumb"},
+    {"ThemeColor.EditBorder", "Rand van invoervakken", "Input box border"},
+    {"ThemeColor.EditBg", "Achtergrond van invoervakken", "Input box background"},
+    {"ThemeColor.MarkedText", "Gemarkeerde bestanden", "Marked files"},
+    {"ThemeColor.GitChanged", "Git: gewijzigd", "Git: changed"},
+    {"ThemeColor.GitNew", "Git: nieuw", "Git: new"},
+
+    {"Lang.InvalidCode",
+     "\"%1\" is geen geldige taalcode. Gebruik 1 tot 20 letters, cijfers, '-' of '_'.",
+     "\"%1\" is not a valid language code. Use 1 to 20 letters, digits, '-' or '_'."},
+    {"Lang.CreateFolderFailed", "De map %1 kan niet worden aangemaakt.", "Cannot create the folder %1."},
+    {"Lang.FormatMismatch", "De tekst %1 past niet bij %2 waarden.", "The text %1 does not fit %2 values."},
+    {"Lang.WriteFileFailed", "Het bestand %1 kan niet worden geschreven: %2", "Cannot write the file %1: %2"},
+};
+
+const int BuiltinTextCount = int(std::size(BuiltinTexts));

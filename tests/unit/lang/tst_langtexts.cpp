@@ -1,0 +1,85 @@
+// The built-in text table: faults a growing table and its translations tend to collect.
+
+#include "uLang.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <algorithm>
+
+class TLangTextsTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void keysAreUniqueAndWellFormed();
+  void textsAreComplete();
+  void placeholdersMatch();
+  void themeColorSlotsHaveCaptions();
+};
+
+namespace {
+
+QList<TText> Table() {
+  QList<TText> Texts;
+  ForEachText([&](const TText& Text) { Texts.append(Text); });
+  return Texts;
+}
+
+} // namespace
+
+void TLangTextsTest::keysAreUniqueAndWellFormed() {
+  const QList<TText> Texts = Table();
+  QCOMPARE(Texts.size(), BuiltinTextCount);
+  // Language files are INI files, whose keys ignore case: keys must differ in more than case.
+  QSet<QString> Seen;
+  const QRegularExpression Form(QStringLiteral("^[A-Z][A-Za-z0-9]*\\.[A-Za-z][A-Za-z0-9]*$"));
+  for (const TText& Text : Texts) {
+    const QString Key = QString::fromUtf8(Text.Key);
+    QVERIFY2(Form.match(Key).hasMatch(), qPrintable(Key));
+    QVERIFY2(!Seen.contains(Key.toLower()), qPrintable(QStringLiteral("duplicate key ") + Key));
+    Seen.insert(Key.toLower());
+  }
+}
+
+void TLangTextsTest::textsAreComplete() {
+  // Leading or trailing blanks would not survive a language file (INI values are trimmed).
+  for (const TText& Text : Table())
+    for (const char* Column : {Text.NL, Text.EN}) {
+      const QString Value = QString::fromUtf8(Column);
+      QVERIFY2(!Value.isEmpty(), Text.Key);
+      QVERIFY2(Value == Value.trimmed(), Text.Key);
+      QVERIFY2(!Value.contains(u'\n') && !Value.contains(u'\r'), Text.Key);
+    }
+}
+
+void TLangTextsTest::placeholdersMatch() {
+  for (const TText& Text : Table()) {
+    QList<int> En = FormatPlaceholders(QString::fromUtf8(Text.EN));
+    QList<int> Nl = FormatPlaceholders(QString::fromUtf8(Text.NL));
+    std::sort(En.begin(), En.end());
+    std::sort(Nl.begin(), Nl.end());
+    En.erase(std::unique(En.begin(), En.end()), En.end());
+    Nl.erase(std::unique(Nl.begin(), Nl.end()), Nl.end());
+    for (qsizetype I = 0; I < En.size(); ++I)
+      QVERIFY2(En[I] == I + 1, qPrintable(QStringLiteral("%1: placeholders not consecutive from %1").arg(Text.Key)));
+    QVERIFY2(Nl == En, qPrintable(QStringLiteral("%1: NL and EN name different placeholders").arg(Text.Key)));
+  }
+}
+
+void TLangTextsTest::themeColorSlotsHaveCaptions() {
+  const char* const Slots[] = {"AppBg",      "HeaderBg",    "PanelBg",     "GridBg",          "GridHeader",
+                               "TextMain",   "TextDim",     "DirText",     "FileText",        "Accent",
+                               "SelActive",  "SelText",     "SelInactive", "SelInactiveText", "ScrollThumb",
+                               "EditBorder", "EditBg",      "MarkedText",  "GitChanged",      "GitNew"};
+  SetLanguage(QStringLiteral("en"));
+  QSet<QString> Captions;
+  for (const char* Slot : Slots) {
+    const QString Key = QStringLiteral("ThemeColor.") + QLatin1String(Slot);
+    QVERIFY2(Translate(Key) != Key, qPrintable(Key));
+    Captions.insert(Translate(Key));
+  }
+  QCOMPARE(Captions.size(), 20);
+}
+
+QTEST_GUILESS_MAIN(TLangTextsTest)
+#include "tst_langtexts.moc"

@@ -1,0 +1,218 @@
+// Row order and column texts of listed entries.
+#include "uFileEntry.h"
+#include "uFileOps.h"
+#include "uLang.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+// "..", "dir/" for folders (optional "=size" after the slash), "name[:size[:time]]" for files.
+TFileEntry Row(const QString& Spec) {
+  if (Spec == QLatin1String(".."))
+    return ParentEntry();
+  TFileEntry E;
+  const QStringList Parts = Spec.split(QLatin1Char(':'));
+  E.Name = Parts[0];
+  if (E.Name.contains(QLatin1Char('/'))) {
+    const QStringList Dir = E.Name.split(QLatin1Char('/'));
+    E.Name = Dir[0];
+    E.IsDir = true;
+    if (Dir[1].startsWith(QLatin1Char('='))) {
+      E.Size = Dir[1].mid(1).toLongLong();
+      E.HasSize = true;
+    }
+  }
+  if (Parts.size() > 1)
+    E.Size = Parts[1].toLongLong();
+  if (Parts.size() > 2)
+    E.Time = Parts[2].toDouble();
+  return E;
+}
+
+QStringList Names(const QList<TFileEntry>& Entries) {
+  QStringList Result;
+  for (const TFileEntry& E : Entries)
+    Result << E.Name;
+  return Result;
+}
+
+} // namespace
+
+class TFileEntryTest : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SetLanguage(QStringLiteral("en"));
+  }
+
+  void sortOrder_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("desc");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList Mixed = {"b.txt", "src/", "..", "A.doc", "Zeta/", "a10", "a2"};
+    QTest::newRow("name asc: parent, folders, files; digits as characters")
+        << int(smName) << false << Mixed << QStringList{"..", "src", "Zeta", "a10", "a2", "A.doc", "b.txt"};
+    QTest::newRow("name desc keeps parent and folder groups")
+        << int(smName) << true << Mixed << QStringList{"..", "Zeta", "src", "b.txt", "A.doc", "a2", "a10"};
+    QTest::newRow("ext: no extension first, last dot counts, dot-file is all extension")
+        << int(smExt) << false << QStringList{"z.txt", "noext", "x.tar.gz", ".bashrc", "y.TXT", "m.c", "d/"}
+        << QStringList{"d", "noext", ".bashrc", "m.c", "x.tar.gz", "y.TXT", "z.txt"};
+    QTest::newRow("ext orders folders by name")
+        << int(smExt) << false << QStringList{"b.x/", "a.z/", "c.a/"} << QStringList{"a.z", "b.x", "c.a"};
+    QTest::newRow("size: files by size, equal sizes by name, folders by name even with sizes")
+        << int(smSize) << false << QStringList{"big:900", "small:1", "b:5", "a:5", "y/=1", "x/=999"}
+        << QStringList{"x", "y", "small", "a", "b", "big"};
+    QTest::newRow("size desc reverses the folder names too")
+        << int(smSize) << true << QStringList{"big:900", "small:1", "x/=999", "y/=1", ".."}
+        << QStringList{"..", "y", "x", "big", "small"};
+    QTest::newRow("time: unknown (0) oldest, within tolerance by name, folders by time too")
+        << int(smTime) << false
+        << QStringList{"new:0:46000.5", "unknown:0:0", "c:0:45000.2501", "b:0:45000.25",
+                       "a:0:45000.250000001", "old/:0:40000", "newer/:0:41000"}
+        << QStringList{"old", "newer", "unknown", "a", "b", "c", "new"};
+    QTest::newRow("only a parent row") << int(smTime) << true << QStringList{".."} << QStringList{".."};
+  }
+
+  void sortOrder() {
+    QFETCH(int, mode);
+    QFETCH(bool, desc);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, expected);
+    QList<TFileEntry> Entries;
+    for (const QString& S : rows)
+      Entries << Row(S);
+    // The collation-key sort and the pairwise comparison must agree.
+    QList<TFileEntry> Pairwise = Entries;
+    std::sort(Pairwise.begin(), Pairwise.end(), [&](const TFileEntry& A, const TFileEntry& B) {
+      return CompareEntries(A, B, TSortMode(mode), desc) < 0;
+    });
+    SortFileEntries(Entries, TSortMode(mode), desc);
+    QCOMPARE(Names(Entries), expected);
+    QCOMPARE(Names(Pairwise).size(), expected.size());
+    for (qsizetype I = 0; I + 1 < Pairwise.size(); ++I)
+      QVERIFY(CompareEntries(Pairwise[I], Pairwise[I + 1], TSortMode(mode), desc) <= 0);
+  }
+
+  void caseOnlyNamesCompareEqual() {
+    QCOMPARE(CompareEntries(Row("Readme"), Row("README"), smName, false), 0);
+    QVERIFY(CompareEntries(Row("a10"), Row("a2"), smName, false) < 0);
+  }
+
+  void groupsHoldForAnyMix() {
+    // Whatever the names, sizes and times: parent first, then all folders, then all files.
+    QRandomGenerator Rng(7);
+    for (int Mode = smName; Mode <= smTime; ++Mode)
+      for (bool Desc : {false, true}) {
+        QList<TFileEntry> Entries{ParentEntry()};
+        for (int I = 0; I < 200; ++I) {
+          TFileEntry E = Row(QStringLiteral("n%1.%2").arg(Rng.bounded(50)).arg(I % 7));
+          E.Name += QString::number(I);
+          E.IsDir = Rng.bounded(3) == 0;
+          E.Size = Rng.bounded(1000);
+          E.HasSize = E.IsDir && Rng.bounded(2);
+          E.Time = Rng.bounded(10) * 1000.0;
+          Entries << E;
+        }
+        SortFileEntries(Entries, TSortMode(Mode), Desc);
+        QVERIFY(Entries[0].IsParent);
+        bool SeenFile = false;
+        for (qsizetype I = 1; I < Entries.size(); ++I) {
+          QVERIFY(!Entries[I].IsParent);
+          SeenFile = SeenFile || !Entries[I].IsDir;
+          QVERIFY(!(SeenFile && Entries[I].IsDir));
+        }
+      }
+  }
+
+  void sortModeNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("name") << "name" << int(smName);
+    QTest::newRow("ext upper") << "EXT" << int(smExt);
+    QTest::newRow("size mixed") << "Size" << int(smSize);
+    QTest::newRow("time") << "time" << int(smTime);
+    QTest::newRow("unknown") << "date" << int(smName);
+    QTest::newRow("empty") << "" << int(smName);
+  }
+
+  void sortModeNames() {
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    QCOMPARE(int(SortModeFromName(name)), mode);
+    QCOMPARE(int(SortModeFromName(SortModeName(TSortMode(mode)))), mode);
+  }
+
+  void formatSize_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << "0 B";
+    QTest::newRow("1023") << qint64(1023) << "1023 B";
+    QTest::newRow("1024") << qint64(1024) << "1.0 KB";
+    QTest::newRow("last KB") << qint64(0xFFFFF) << "1024.0 KB";
+    QTest::newRow("1 MB") << qint64(0x100000) << "1.0 MB";
+    QTest::newRow("1.5 MB") << qint64(0x180000) << "1.5 MB";
+    QTest::newRow("1 GB") << qint64(0x40000000) << "1.00 GB";
+    QTest::newRow("last GB") << qint64(0xFFFFFFFFFFLL) << "1024.00 GB";
+    QTest::newRow("1 TB") << (qint64(1) << 40) << "1.00 TB";
+    QTest::newRow("huge") << (qint64(3) << 50) << "3072.00 TB";
+  }
+
+  void formatSize() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(FormatSize(bytes), text);
+  }
+
+  void columnTexts_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("hasTime");
+    QTest::newRow("parent") << ".." << Translate("List.UpLabel") << false;
+    QTest::newRow("folder without size") << "d/" << Translate("List.DirLabel") << false;
+    QTest::newRow("folder with size") << "d/=2048" << "2.0 KB" << false;
+    QTest::newRow("file with time") << "f:10:45000.5" << "10 B" << true;
+    QTest::newRow("file with unknown time") << "f:10:0" << "10 B" << false;
+    QTest::newRow("file with negative time") << "f:10:-3" << "10 B" << false;
+  }
+
+  void columnTexts() {
+    QFETCH(QString, row);
+    QFETCH(QString, size);
+    QFETCH(bool, hasTime);
+    const TFileEntry E = Row(row);
+    QCOMPARE(EntrySizeText(E), size);
+    QCOMPARE(!EntryTimeText(E).isEmpty(), hasTime);
+  }
+
+  void timeTextFollowsLanguage() {
+    const TFileEntry E = Row("f:1:45000.5"); // 2023-03-15 12:00
+    QCOMPARE(EntryTimeText(E), QStringLiteral("2023-03-15 12:00"));
+    SetLanguage(QStringLiteral("nl"));
+    QCOMPARE(EntryTimeText(E), QStringLiteral("15-03-2023 12:00"));
+    SetLanguage(QStringLiteral("en"));
+  }
+
+  void gitMarks() {
+    TFileEntry E = Row("f");
+    QCOMPARE(int(EntryTextColor(E)), int(tcFileText));
+    QVERIFY(GitGlyph(gsNone).isEmpty());
+    E.Git = gsNew;
+    QCOMPARE(int(EntryTextColor(E)), int(tcGitNew));
+    QSet<QString> Glyphs;
+    for (TGitState S : {gsChanged, gsConflict, gsDirty}) {
+      E.Git = S;
+      QCOMPARE(int(EntryTextColor(E)), int(tcGitChanged));
+      QCOMPARE(GitGlyph(S).size(), 1);
+      Glyphs << GitGlyph(S);
+    }
+    Glyphs << GitGlyph(gsNew);
+    QCOMPARE(Glyphs.size(), 4);
+  }
+};
+
+QTEST_GUILESS_MAIN(TFileEntryTest)
+#include "tst_file_entries.moc"
