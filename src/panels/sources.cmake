@@ -2,4 +2,6 @@
 target_sources(parlane_core PRIVATE panels/uFileEntry.cpp)
 target_sources(parlane_core PRIVATE panels/uTheme.cpp)
 target_sources(parlane_core PRIVATE panels/uPlatform.cpp)
+target_sources(parlane_core PRIVATE panels/uPlatformFiles.cpp)
 target_sources(parlane_gui PRIVATE panels/uThemeStyle.cpp)
+target_sources(parlane_gui PRIVATE panels/uPlatformGui.cpp)

@@ -1,0 +1,352 @@
+#include "uPlatformFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t RangeChunk = 8 * 1024 * 1024;
+constexpr size_t BufferSize = 1024 * 1024;
+
+QString SystemError(const char* What, int Code) {
+  return QString::fromUtf8(What) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(Code));
+}
+
+// Closes the descriptor it holds.
+class TFd {
+public:
+  explicit TFd(int Fd = -1) : FFd(Fd) {}
+  ~TFd() {
+    if (FFd >= 0)
+      ::close(FFd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return FFd; }
+
+private:
+  int FFd;
+};
+
+// A temporary file beside the target: removed unless Commit renamed it into place.
+class TTempFile {
+public:
+  explicit TTempFile(const QString& Target) {
+    const QDir Folder = QFileInfo(Target).dir();
+    for (int Attempt = 0; Attempt < 16; ++Attempt) {
+      const QString Name =
+          QStringLiteral(".parlane-%1.tmp").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+      FPath = QFile::encodeName(Folder.filePath(Name));
+      FFd = ::open(FPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (FFd >= 0 || errno != EEXIST)
+        break;
+    }
+    if (FFd < 0)
+      FPath.clear();
+  }
+  ~TTempFile() {
+    if (FFd >= 0)
+      ::close(FFd);
+    if (!FPath.isEmpty())
+      ::unlink(FPath.constData());
+  }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+  int Fd() const { return FFd; }
+  // Closes now and tells whether the close reported an error (late write errors can show up here).
+  bool Close() {
+    const int Fd = FFd;
+    FFd = -1;
+    return ::close(Fd) == 0;
+  }
+  bool Commit(const QString& Target) {
+    if (::rename(FPath.constData(), QFile::encodeName(Target).constData()) != 0)
+      return false;
+    FPath.clear();
+    return true;
+  }
+
+private:
+  QByteArray FPath;
+  int FFd = -1;
+};
+
+bool WriteAll(int Fd, const char* Data, size_t Size) {
+  while (Size > 0) {
+    const ssize_t N = ::write(Fd, Data, Size);
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N < 0)
+      return false;
+    Data += N;
+    Size -= size_t(N);
+  }
+  return true;
+}
+
+// Moves the data of In to Out: a reflink when the file system shares blocks, else copy_file_range,
+// else read and write. Both descriptors stay at matching offsets, so each method continues the last.
+TCopyResult CopyData(int In, int Out, qint64 Total, const TCopyProgress& Progress, QString& Error) {
+  qint64 Done = 0;
+  auto Report = [&] { return !Progress || Progress(Done, qMax(Total, Done)); };
+
+  if (::ioctl(Out, FICLONE, In) == 0) {
+    Done = Total;
+    return Report() ? crOk : crCancelled;
+  }
+
+  bool Reported = false;
+  // copy_file_range is only a faster path: on any error the read/write loop takes over from the same
+  // offsets and reports the precise read or write failure if there is a real one. Nothing copied at all
+  // is checked there too, since some kernels answer 0 for files that report no size (proc files).
+  ssize_t N;
+  while ((N = ::copy_file_range(In, nullptr, Out, nullptr, RangeChunk, 0)) > 0) {
+    Done += N;
+    Reported = true;
+    if (!Report())
+      return crCancelled;
+  }
+  if (N < 0 || Done == 0) {
+    std::vector<char> Buffer(BufferSize);
+    while ((N = ::read(In, Buffer.data(), Buffer.size())) != 0) {
+      if (N < 0 && errno == EINTR)
+        continue;
+      if (N < 0) {
+        Error = SystemError("Cannot read the source file", errno);
+        return crFailed;
+      }
+      if (!WriteAll(Out, Buffer.data(), size_t(N))) {
+        Error = SystemError("Cannot write the target file", errno);
+        return crFailed;
+      }
+      Done += N;
+      Reported = true;
+      if (!Report())
+        return crCancelled;
+    }
+  }
+  if (!Reported && !Report())
+    return crCancelled;
+  return crOk;
+}
+
+} // namespace
+
+TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, const TCopyProgress& Progress,
+                                 QString& Error) {
+  Error.clear();
+  const QByteArray SourceName = QFile::encodeName(Source);
+  struct stat St {};
+  // The type is checked before opening: opening a FIFO would wait for a writer, opening a device can act
+  // on it. O_NONBLOCK keeps a source swapped for a FIFO in between from blocking; fstat then sees it.
+  const bool Found = ::stat(SourceName.constData(), &St) == 0;
+  TFd In(Found && S_ISREG(St.st_mode) ? ::open(SourceName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1);
+  if (!Found || (S_ISREG(St.st_mode) && (In.Get() < 0 || ::fstat(In.Get(), &St) != 0))) {
+    Error = SystemError("Cannot open the source file", errno);
+    return crFailed;
+  }
+  if (!S_ISREG(St.st_mode)) {
+    Error = QStringLiteral("The source is not a regular file");
+    return crFailed;
+  }
+  ::fcntl(In.Get(), F_SETFL, ::fcntl(In.Get(), F_GETFL) & ~O_NONBLOCK);
+
+  TTempFile Temp(Target);
+  if (Temp.Fd() < 0) {
+    Error = SystemError("Cannot create a file in the target folder", errno);
+    return crFailed;
+  }
+  const TCopyResult Result = CopyData(In.Get(), Temp.Fd(), St.st_size, Progress, Error);
+  if (Result != crOk)
+    return Result;
+
+  // Mode and times are kept where the target file system can hold them; one that cannot (FAT has no
+  // permission bits) still gets the data.
+  ::fchmod(Temp.Fd(), St.st_mode & 0777);
+  const struct timespec Times[2] = {St.st_atim, St.st_mtim};
+  ::futimens(Temp.Fd(), Times);
+
+  if (!Temp.Close()) {
+    Error = SystemError("Cannot write the target file", errno);
+    return crFailed;
+  }
+  if (!Temp.Commit(Target)) {
+    Error = SystemError("Cannot replace the target file", errno);
+    return crFailed;
+  }
+  return crOk;
+}
+
+bool IsSameFile(const QString& A, const QString& B) {
+  struct stat SA {
+  }, SB{};
+  return ::stat(QFile::encodeName(A).constData(), &SA) == 0 && ::stat(QFile::encodeName(B).constData(), &SB) == 0 &&
+         SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
+}
+
+// ---- Mounted file systems ----
+
+namespace {
+
+// Path is Folder itself or lies below it. Both are clean absolute paths.
+bool IsInFolder(const QString& Path, const QString& Folder) {
+  if (Folder == QLatin1String("/"))
+    return Path.startsWith(QLatin1Char('/'));
+  return Path == Folder || (Path.startsWith(Folder) && Path.at(Folder.size()) == QLatin1Char('/'));
+}
+
+// Replaces each backslash + Marker + Digits digits in Base by the byte it stands for: mountinfo writes
+// blank, tab, newline and backslash as \ooo, udev names its /dev/disk links with \xNN.
+QByteArray Unescape(const QByteArray& In, const QByteArray& Marker, int Base, int Digits) {
+  QByteArray Out;
+  Out.reserve(In.size());
+  for (qsizetype I = 0; I < In.size(); ++I) {
+    const QByteArray Code = In.mid(I + 1 + Marker.size(), Digits);
+    bool Ok = In[I] == '\\' && In.mid(I + 1, Marker.size()) == Marker && Code.size() == Digits &&
+              std::all_of(Code.begin(), Code.end(), [](char C) { return std::isxdigit(uchar(C)); });
+    const int Value = Ok ? Code.toInt(&Ok, Base) : 0;
+    if (Ok && Value < 256) {
+      Out += char(Value);
+      I += Marker.size() + Digits;
+    } else {
+      Out += In[I];
+    }
+  }
+  return Out;
+}
+
+QString DecodeMountField(const QByteArray& Field) { return QFile::decodeName(Unescape(Field, QByteArray(), 8, 3)); }
+
+bool IsFixedLocal(const QString& FsType, const QString& MountPoint) {
+  static const QSet<QString> NotFixed = {QStringLiteral("nfs"),   QStringLiteral("nfs4"),  QStringLiteral("cifs"),
+                                         QStringLiteral("smb3"),  QStringLiteral("smbfs"), QStringLiteral("ncpfs"),
+                                         QStringLiteral("afs"),   QStringLiteral("ceph"),  QStringLiteral("glusterfs"),
+                                         QStringLiteral("davfs"), QStringLiteral("9p"),    QStringLiteral("iso9660"),
+                                         QStringLiteral("udf")};
+  return !NotFixed.contains(FsType) && !FsType.startsWith(QLatin1String("fuse")) &&
+         !IsInFolder(MountPoint, QStringLiteral("/media")) && !IsInFolder(MountPoint, QStringLiteral("/run/media"));
+}
+
+// Every mount of the table; a mount point mounted over again keeps only its newest mount.
+QList<TMountInfo> ParseMountTable(const QByteArray& Text) {
+  QList<TMountInfo> Mounts;
+  for (const QByteArray& Line : Text.split('\n')) {
+    // ID parent major:minor root mount-point options [optional fields...] - type source super-options
+    const QList<QByteArray> Fields = Line.simplified().split(' ');
+    const qsizetype Dash = Fields.indexOf("-");
+    if (Dash < 6 || Dash + 2 >= Fields.size())
+      continue;
+    TMountInfo M;
+    M.MountPoint = DecodeMountField(Fields[4]);
+    M.FsType = DecodeMountField(Fields[Dash + 1]);
+    M.Device = DecodeMountField(Fields[Dash + 2]);
+    M.Local = IsFixedLocal(M.FsType, M.MountPoint);
+    Mounts.removeIf([&](const TMountInfo& Old) { return Old.MountPoint == M.MountPoint; });
+    Mounts.append(M);
+  }
+  return Mounts;
+}
+
+bool IsPseudoMount(const TMountInfo& M) {
+  static const QSet<QString> PseudoTypes = {
+      QStringLiteral("proc"),        QStringLiteral("sysfs"),       QStringLiteral("cgroup"),
+      QStringLiteral("cgroup2"),     QStringLiteral("devpts"),      QStringLiteral("devtmpfs"),
+      QStringLiteral("mqueue"),      QStringLiteral("debugfs"),     QStringLiteral("tracefs"),
+      QStringLiteral("securityfs"),  QStringLiteral("pstore"),      QStringLiteral("bpf"),
+      QStringLiteral("autofs"),      QStringLiteral("configfs"),    QStringLiteral("fusectl"),
+      QStringLiteral("hugetlbfs"),   QStringLiteral("binfmt_misc"), QStringLiteral("nsfs"),
+      QStringLiteral("efivarfs"),    QStringLiteral("rpc_pipefs"),  QStringLiteral("selinuxfs"),
+      QStringLiteral("fuse.portal"), QStringLiteral("fuse.lxcfs")};
+  const QString& P = M.MountPoint;
+  if (PseudoTypes.contains(M.FsType) || IsInFolder(P, QStringLiteral("/proc")) || IsInFolder(P, QStringLiteral("/sys")))
+    return true;
+  if (M.FsType == QLatin1String("tmpfs"))
+    return IsInFolder(P, QStringLiteral("/run")) || IsInFolder(P, QStringLiteral("/dev"));
+  if (M.FsType == QLatin1String("overlay"))
+    return P != QLatin1String("/");
+  if (M.FsType == QLatin1String("squashfs"))
+    return IsInFolder(P, QStringLiteral("/snap"));
+  return false;
+}
+
+QByteArray ReadMountTable() {
+  QFile F(QStringLiteral("/proc/self/mountinfo"));
+  // A proc file reports size 0, so read until the end rather than by size.
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+// Canonical device path -> volume label.
+QHash<QString, QString> VolumeLabels() {
+  QHash<QString, QString> Labels;
+  QDirIterator It(QStringLiteral("/dev/disk/by-label"), QDir::Files | QDir::System);
+  while (It.hasNext()) {
+    It.next();
+    const QString Device = It.fileInfo().canonicalFilePath();
+    if (!Device.isEmpty())
+      Labels.insert(Device, QString::fromUtf8(Unescape(QFile::encodeName(It.fileName()), "x", 16, 2)));
+  }
+  return Labels;
+}
+
+} // namespace
+
+QList<TMountInfo> ParseMountInfo(const QByteArray& Text) {
+  QList<TMountInfo> Mounts = ParseMountTable(Text);
+  Mounts.removeIf(IsPseudoMount);
+  return Mounts;
+}
+
+QList<TMountInfo> MountedFileSystems() {
+  QList<TMountInfo> Mounts = ParseMountInfo(ReadMountTable());
+  // Containers bind-mount single files (/etc/hosts ...): a drive is a folder.
+  Mounts.removeIf([](const TMountInfo& M) { return !QFileInfo(M.MountPoint).isDir(); });
+  const QHash<QString, QString> Labels = VolumeLabels();
+  for (TMountInfo& M : Mounts) {
+    if (M.Device.startsWith(QLatin1String("/dev/")))
+      M.Label = Labels.value(QFileInfo(M.Device).canonicalFilePath());
+    struct statvfs Vfs {};
+    if (::statvfs(QFile::encodeName(M.MountPoint).constData(), &Vfs) == 0) {
+      M.Total = qint64(Vfs.f_blocks) * qint64(Vfs.f_frsize);
+      M.Free = qint64(Vfs.f_bavail) * qint64(Vfs.f_frsize);
+    }
+  }
+  return Mounts;
+}
+
+QString MountPointOf(const QString& Path, const QList<TMountInfo>& Mounts) {
+  if (!Path.startsWith(QLatin1Char('/')))
+    return {};
+  const QString Clean = QDir::cleanPath(Path);
+  QString Best;
+  for (const TMountInfo& M : Mounts)
+    if (M.MountPoint.size() > Best.size() && IsInFolder(Clean, M.MountPoint))
+      Best = M.MountPoint;
+  return Best;
+}
+
+QString MountPointOf(const QString& Path) { return MountPointOf(Path, ParseMountInfo(ReadMountTable())); }
+
+bool IsLocalFileSystem(const QString& Path) {
+  const QList<TMountInfo> Mounts = ParseMountTable(ReadMountTable());
+  const QString Point = MountPointOf(Path, Mounts);
+  const auto Holder =
+      std::find_if(Mounts.cbegin(), Mounts.cend(), [&](const TMountInfo& M) { return M.MountPoint == Point; });
+  return Holder != Mounts.cend() && Holder->Local;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// File-system services of the operating system (core part, no GUI): the copy routine, file identity
+// and the mounted file systems that make up the drive list.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+enum TCopyResult { crOk, crCancelled, crFailed };
+
+// Called after each copied chunk; answering false cancels the copy.
+using TCopyProgress = std::function<bool(qint64 Done, qint64 Total)>;
+
+// Copies the regular file Source to Target (replacing it) with its permission bits and its access and
+// modification times. The data go into a temporary file beside Target that replaces Target only when
+// everything was copied, so a failed or cancelled copy leaves Target as it was and no partial file.
+// Error receives what failed with the system's text.
+TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, const TCopyProgress& Progress,
+                                 QString& Error);
+
+// Both paths exist and name the same file (same device and inode, links followed).
+bool IsSameFile(const QString& A, const QString& B);
+
+struct TMountInfo {
+  QString MountPoint;
+  QString Device;
+  QString FsType;
+  QString Label;
+  qint64 Total = -1; // bytes; -1 when the file system could not be asked
+  qint64 Free = -1;  // bytes free to this user; -1 when unknown
+  bool Local = true; // a fixed local disk: not a network, removable or optical file system
+};
+
+// The mounts of a mountinfo text that a user would call drives, in mount order; pseudo file systems are
+// left out and a mount point mounted over again appears once. Label and sizes are not filled in.
+QList<TMountInfo> ParseMountInfo(const QByteArray& Text);
+// ParseMountInfo of this process's mount table, with labels and sizes.
+QList<TMountInfo> MountedFileSystems();
+
+// The longest mount point of Mounts that contains Path (at a component boundary); empty when none does.
+QString MountPointOf(const QString& Path, const QList<TMountInfo>& Mounts);
+QString MountPointOf(const QString& Path);
+
+// Path lies on a fixed local disk (judged by the mount that holds it, pseudo file systems included).
+bool IsLocalFileSystem(const QString& Path);

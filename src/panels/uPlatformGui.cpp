@@ -1,0 +1,146 @@
+#include "uPlatformGui.h"
+
+#include "uKeyCodes.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDrag>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+// Keys whose number does not follow from a range. Qt names the shifted symbol of a key, so the shifted
+// digits and punctuation of a US layout map back to the key that carries them.
+const QHash<int, quint16>& FixedKeys() {
+  // clang-format off
+  static const QHash<int, quint16> Keys = {
+      {Qt::Key_Backspace, vkBack}, {Qt::Key_Tab, vkTab}, {Qt::Key_Backtab, vkTab}, {Qt::Key_Return, vkReturn},
+      {Qt::Key_Enter, vkReturn}, {Qt::Key_Shift, vkShift}, {Qt::Key_Control, vkControl}, {Qt::Key_Alt, vkMenu},
+      {Qt::Key_AltGr, vkMenu}, {Qt::Key_Escape, vkEscape}, {Qt::Key_Space, vkSpace}, {Qt::Key_PageUp, vkPrior},
+      {Qt::Key_PageDown, vkNext}, {Qt::Key_End, vkEnd}, {Qt::Key_Home, vkHome}, {Qt::Key_Left, vkLeft},
+      {Qt::Key_Up, vkUp}, {Qt::Key_Right, vkRight}, {Qt::Key_Down, vkDown}, {Qt::Key_Insert, vkInsert},
+      {Qt::Key_Delete, vkDelete}, {Qt::Key_Meta, vkLWin}, {Qt::Key_Super_L, vkLWin}, {Qt::Key_Super_R, vkLWin},
+      {Qt::Key_Menu, vkApps},
+      {Qt::Key_ParenRight, vk0}, {Qt::Key_Exclam, vk1}, {Qt::Key_At, vk2}, {Qt::Key_NumberSign, vk3},
+      {Qt::Key_Dollar, vk4}, {Qt::Key_Percent, vk5}, {Qt::Key_AsciiCircum, vk6}, {Qt::Key_Ampersand, vk7},
+      {Qt::Key_Asterisk, vk8}, {Qt::Key_ParenLeft, vk9},
+      {Qt::Key_Semicolon, vkOem1}, {Qt::Key_Colon, vkOem1}, {Qt::Key_Equal, vkOemPlus}, {Qt::Key_Plus, vkOemPlus},
+      {Qt::Key_Comma, vkOemComma}, {Qt::Key_Less, vkOemComma}, {Qt::Key_Minus, vkOemMinus},
+      {Qt::Key_Underscore, vkOemMinus}, {Qt::Key_Period, vkOemPeriod}, {Qt::Key_Greater, vkOemPeriod},
+      {Qt::Key_Slash, vkOem2}, {Qt::Key_Question, vkOem2}, {Qt::Key_QuoteLeft, vkOem3}, {Qt::Key_AsciiTilde, vkOem3},
+      {Qt::Key_BracketLeft, vkOem4}, {Qt::Key_BraceLeft, vkOem4}, {Qt::Key_Backslash, vkOem5}, {Qt::Key_Bar, vkOem5},
+      {Qt::Key_BracketRight, vkOem6}, {Qt::Key_BraceRight, vkOem6}, {Qt::Key_Apostrophe, vkOem7},
+      {Qt::Key_QuoteDbl, vkOem7}};
+  // clang-format on
+  return Keys;
+}
+
+// The digits and operators of the keypad; its other keys (arrows, Home, Delete ... without Num Lock)
+// are the ordinary keys.
+quint16 KeypadKey(int QtKey) {
+  if (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9)
+    return quint16(vkNumpad0 + (QtKey - Qt::Key_0));
+  switch (QtKey) {
+  case Qt::Key_Asterisk:
+    return vkMultiply;
+  case Qt::Key_Plus:
+    return vkAdd;
+  case Qt::Key_Minus:
+    return vkSubtract;
+  case Qt::Key_Period:
+  case Qt::Key_Comma:
+    return vkDecimal;
+  case Qt::Key_Slash:
+    return vkDivide;
+  default:
+    return 0;
+  }
+}
+
+quint16 VirtualKey(int QtKey, bool Keypad) {
+  if (const quint16 Key = Keypad ? KeypadKey(QtKey) : 0)
+    return Key;
+  if (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z)
+    return quint16(vkA + (QtKey - Qt::Key_A));
+  if (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9)
+    return quint16(vk0 + (QtKey - Qt::Key_0));
+  if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24)
+    return quint16(vkF1 + (QtKey - Qt::Key_F1));
+  return FixedKeys().value(QtKey, 0);
+}
+
+QGuiApplication* GuiApp() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
+
+// A text with a scheme ("https:", "file:" ...) is a URL; anything else is a local path.
+QUrl UrlOf(const QString& Path) {
+  static const QRegularExpression Scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+  if (Scheme.match(Path).hasMatch())
+    return QUrl(Path);
+  return QUrl::fromLocalFile(QFileInfo(Path).absoluteFilePath());
+}
+
+} // namespace
+
+void KeyEventToKey(const QKeyEvent& Event, quint16& Key, QChar& KeyChar, TShiftState& Shift) {
+  const Qt::KeyboardModifiers Mods = Event.modifiers();
+  Key = VirtualKey(Event.key(), Mods.testFlag(Qt::KeypadModifier));
+
+  Shift = {};
+  if (Mods.testFlag(Qt::ShiftModifier) || Event.key() == Qt::Key_Backtab)
+    Shift |= ssShift;
+  if (Mods.testFlag(Qt::AltModifier))
+    Shift |= ssAlt;
+  if (Mods.testFlag(Qt::ControlModifier))
+    Shift |= ssCtrl;
+  if (Mods.testFlag(Qt::MetaModifier))
+    Shift |= ssCommand;
+
+  const QString Text = Event.text();
+  const bool Typed = Text.size() == 1 && Text[0].category() != QChar::Other_Control;
+  KeyChar = Typed && !(Shift & (ssCtrl | ssCommand)) ? Text[0] : QChar();
+}
+
+bool IsShiftDown() { return GuiApp() && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
+
+void ShellOpen(const QString& Path) { QDesktopServices::openUrl(UrlOf(Path)); }
+
+void SystemEdit(const QString& Path) {
+  const QString File = QFileInfo(Path).absoluteFilePath();
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(File)))
+    return;
+  for (const char* Name : {"gedit", "kate", "mousepad", "xed", "pluma", "gnome-text-editor"}) {
+    const QString Editor = QStandardPaths::findExecutable(QString::fromLatin1(Name));
+    if (!Editor.isEmpty()) {
+      QProcess::startDetached(Editor, {File});
+      return;
+    }
+  }
+}
+
+bool StartShellDrag(const QStringList& Paths, QWidget* Source) {
+  if (Paths.isEmpty())
+    return false;
+  QList<QUrl> Urls;
+  for (const QString& Path : Paths)
+    Urls.append(QUrl::fromLocalFile(Path));
+  auto* Data = new QMimeData;
+  Data->setUrls(Urls);
+  auto* Drag = new QDrag(Source); // the toolkit deletes it when the drag ends
+  Drag->setMimeData(Data);
+  return Drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction) == Qt::MoveAction;
+}
+
+void CopyToClipboard(const QString& Text) {
+  if (GuiApp())
+    if (QClipboard* Clipboard = QGuiApplication::clipboard())
+      Clipboard->setText(Text);
+}

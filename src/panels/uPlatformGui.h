@@ -1,0 +1,34 @@
+#pragma once
+// Desktop services that need the GUI toolkit: key events, the shell's open and edit actions,
+// dragging files out, the clipboard.
+
+#include "uTypes.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+class QKeyEvent;
+class QWidget;
+
+// The one translation of a toolkit key event into the program's key: Key is the virtual-key number of
+// uKeyCodes.h (0 for a key without one), KeyChar the typed printable character (0 when there is none or
+// Ctrl or Meta is held), Shift the modifiers.
+void KeyEventToKey(const QKeyEvent& Event, quint16& Key, QChar& KeyChar, TShiftState& Shift);
+
+// The Shift key is down now.
+bool IsShiftDown();
+
+// Opens a file, folder or URL with the desktop's default application; failures are ignored.
+void ShellOpen(const QString& Path);
+
+// Opens a file for editing with the desktop's default application, falling back to the first text
+// editor found on the search path.
+void SystemEdit(const QString& Path);
+
+// Drags the files out to any drop target (Copy or Move, Copy by default); true exactly when the drop moved
+// them. Returns false at once for an empty list.
+bool StartShellDrag(const QStringList& Paths, QWidget* Source);
+
+// Puts text on the clipboard when the application has one.
+void CopyToClipboard(const QString& Text);
