@@ -58,6 +58,12 @@ const TText BuiltinTexts[] = {
      "Cannot create a file in the target folder: %1"},
     {"Copy.WriteTargetFailed", "Het doelbestand kan niet worden geschreven: %1", "Cannot write the target file: %1"},
     {"Copy.ReplaceTargetFailed", "Het doelbestand kan niet worden vervangen: %1", "Cannot replace the target file: %1"},
+
+    // Settings file
+    {"Config.FolderFailed", "De instellingenmap %1 kan niet worden aangemaakt.",
+     "Cannot create the settings folder %1."},
+    {"Config.SaveFailed", "De instellingen kunnen niet worden opgeslagen in %1: %2",
+     "Cannot save the settings to %1: %2"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));

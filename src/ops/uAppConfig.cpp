@@ -1,0 +1,424 @@
+#include "uAppConfig.h"
+
+#include "uFileEntry.h"
+#include "uLang.h"
+#include "uPlatform.h"
+#include "uTypes.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <SimpleIni.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString FileNameOfSettings = QStringLiteral("parlane.ini");
+const QString LegacyFileNameOfSettings = QStringLiteral("settings.ini");
+const QString LanguageSubfolder = QStringLiteral("lang");
+
+constexpr int SettingsVersion = 2;
+// Launchers of files before version 2 whose hotkey is still the old default get the new one.
+constexpr int MigratedHotkeys = 6;
+
+constexpr const char* GeneralSection = "General";
+constexpr const char* WindowSection = "Window";
+constexpr const char* ThemeSection = "Theme";
+constexpr std::array<const char*, 2> ColorSections = {"ColorsLight", "ColorsDark"};
+constexpr const char* LaunchersSection = "Launchers";
+constexpr const char* LauncherPrefix = "Launcher";
+constexpr std::array<const char*, 2> PanelSections = {"LeftPanel", "RightPanel"};
+constexpr const char* EditorsSection = "Editors";
+constexpr const char* EditorPrefix = "Editor";
+constexpr const char* CountKey = "Count";
+constexpr const char* ItemPrefix = "Item";
+constexpr const char* CommandKey = "Command";
+// The active tab's key; the tab folders are this name followed by the tab's index.
+constexpr const char* TabKey = "Tab";
+
+QByteArray Indexed(const char* Prefix, int Index) { return QByteArray(Prefix) + QByteArray::number(Index); }
+
+// A value with a line break cannot be one INI line: written, it would add keys or sections of its
+// own (a folder name is enough to plant a launcher command). Such values are not stored.
+bool IsOneLine(const QString& Value) {
+  return !Value.contains(u'\n') && !Value.contains(u'\r');
+}
+
+// The INI file in memory, with QString values and bounded counts.
+class TIni {
+public:
+  TIni() {
+    FIni.SetUnicode(true);
+    FIni.SetSpaces(false); // "Key=value", as people write INI files by hand
+  }
+
+  // False when the file is missing or cannot be read; what can be parsed is kept.
+  bool Read(const QString& FileName) {
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly))
+      return false;
+    QByteArray Data = F.readAll();
+    // The parser stops at a NUL byte; a damaged block must not hide the lines after it.
+    Data.replace('\0', '\n');
+    return FIni.LoadData(Data.constData(), size_t(Data.size())) >= 0;
+  }
+
+  std::string Text() const {
+    std::string Out;
+    FIni.Save(Out);
+    return Out;
+  }
+
+  QString Str(const char* Section, const char* Key, const QString& Default = QString()) const {
+    const char* Value = FIni.GetValue(Section, Key);
+    return Value ? QString::fromUtf8(Value) : Default;
+  }
+
+  int Int(const char* Section, const char* Key, int Default) const {
+    bool Ok = false;
+    const int Value = Str(Section, Key).toInt(&Ok);
+    return Ok ? Value : Default;
+  }
+
+  bool Bool(const char* Section, const char* Key, bool Default) const {
+    return FIni.GetBoolValue(Section, Key, Default);
+  }
+
+  // The count stored under Key, at least 0 and at most Held, what the file can hold.
+  int Count(const char* Section, const char* Key, int Held) const {
+    return std::clamp(Int(Section, Key, 0), 0, Held);
+  }
+
+  int SectionCount() const {
+    CSimpleIniA::TNamesDepend Sections;
+    FIni.GetAllSections(Sections);
+    return int(Sections.size());
+  }
+
+  int KeyCount(const char* Section) const { return std::max(FIni.GetSectionSize(Section), 0); }
+
+  void SetStr(const char* Section, const char* Key, const QString& Value) {
+    FIni.SetValue(Section, Key, IsOneLine(Value) ? Value.toUtf8().constData() : "");
+  }
+  void SetInt(const char* Section, const char* Key, int Value) { FIni.SetLongValue(Section, Key, Value); }
+  void SetBool(const char* Section, const char* Key, bool Value) { FIni.SetBoolValue(Section, Key, Value); }
+
+  // Removes every key but keeps the section where it is in the file.
+  void Clear(const char* Section) {
+    CSimpleIniA::TNamesDepend Keys;
+    FIni.GetAllKeys(Section, Keys);
+    std::vector<std::string> Names;
+    for (const auto& K : Keys)
+      Names.emplace_back(K.pItem);
+    for (const std::string& Name : Names)
+      FIni.Delete(Section, Name.c_str(), false);
+    FIni.SetValue(Section, nullptr, nullptr);
+  }
+
+  void Remove(const char* Section) { FIni.Delete(Section, nullptr); }
+
+  // Count and Prefix0.. entries, one-line entries only.
+  void SetList(const char* Section, const char* Prefix, const QStringList& Items) {
+    Clear(Section);
+    int N = 0;
+    SetInt(Section, CountKey, 0); // first in the section
+    for (const QString& Item : Items)
+      if (IsOneLine(Item))
+        SetStr(Section, Indexed(Prefix, N++).constData(), Item);
+    SetInt(Section, CountKey, N);
+  }
+
+  // Entries Prefix0.. below the stored count; empty ones are skipped.
+  QStringList List(const char* Section, const char* CountName, const char* Prefix) const {
+    QStringList Items;
+    const int N = Count(Section, CountName, KeyCount(Section));
+    for (int I = 0; I < N; ++I) {
+      const QString Item = Str(Section, Indexed(Prefix, I).constData());
+      if (!Item.isEmpty())
+        Items.append(Item);
+    }
+    return Items;
+  }
+
+  // Numbered sections Prefix0.. replacing the OldCount ones: those kept stay where they are.
+  template <typename TItem, typename TWrite>
+  void SetSections(const char* CountSection, const char* Prefix, const QList<TItem>& Items, const TWrite& Write) {
+    const int OldCount = Count(CountSection, CountKey, SectionCount());
+    SetInt(CountSection, CountKey, int(Items.size()));
+    for (int I = 0; I < std::max(OldCount, int(Items.size())); ++I) {
+      const QByteArray Section = Indexed(Prefix, I);
+      if (I < OldCount)
+        Clear(Section.constData());
+      if (I < Items.size())
+        Write(Section.constData(), Items[I]);
+      else
+        Remove(Section.constData());
+    }
+  }
+
+private:
+  CSimpleIniA FIni;
+};
+
+// "F2" for launcher 0 ... "F7" for launcher 5: the defaults of settings version 1.
+QString EarlierDefaultHotkey(int Index) { return QStringLiteral("F%1").arg(Index + 2); }
+
+void ReadGeneral(const TIni& Ini, TAppConfig& C) {
+  const char* S = GeneralSection;
+  C.TerminalHost = Ini.Str(S, "TerminalHost", C.TerminalHost);
+  C.ShowHidden = Ini.Bool(S, "ShowHidden", C.ShowHidden);
+  C.ShowGit = Ini.Bool(S, "ShowGit", C.ShowGit);
+  C.SpareFlag = Ini.Bool(S, "SpareFlag", C.SpareFlag);
+  C.AutoCheckUpdates = Ini.Bool(S, "AutoCheckUpdates", C.AutoCheckUpdates);
+  C.LastUpdateCheck = Ini.Str(S, "LastUpdateCheck");
+  C.LastNotifiedVersion = Ini.Str(S, "LastNotifiedVersion");
+  C.Language = Ini.Str(S, "Language");
+  C.LeftPath = Ini.Str(S, "LeftPath");
+  C.RightPath = Ini.Str(S, "RightPath");
+  C.RightActive = Ini.Bool(S, "RightActive", false);
+}
+
+void WriteGeneral(TIni& Ini, const TAppConfig& C) {
+  const char* S = GeneralSection;
+  Ini.SetStr(S, "TerminalHost", C.TerminalHost);
+  Ini.SetBool(S, "ShowHidden", C.ShowHidden);
+  Ini.SetBool(S, "ShowGit", C.ShowGit);
+  Ini.SetBool(S, "SpareFlag", C.SpareFlag);
+  Ini.SetBool(S, "AutoCheckUpdates", C.AutoCheckUpdates);
+  Ini.SetStr(S, "LastUpdateCheck", C.LastUpdateCheck);
+  Ini.SetStr(S, "LastNotifiedVersion", C.LastNotifiedVersion);
+  Ini.SetStr(S, "Language", C.Language);
+  Ini.SetInt(S, "SettingsVersion", SettingsVersion);
+  Ini.SetStr(S, "LeftPath", C.LeftPath);
+  Ini.SetStr(S, "RightPath", C.RightPath);
+  Ini.SetBool(S, "RightActive", C.RightActive);
+}
+
+void ReadWindowAndTheme(const TIni& Ini, TAppConfig& C) {
+  C.WindowLeft = Ini.Int(WindowSection, "Left", -1);
+  C.WindowTop = Ini.Int(WindowSection, "Top", -1);
+  C.WindowWidth = Ini.Int(WindowSection, "Width", 0);
+  C.WindowHeight = Ini.Int(WindowSection, "Height", 0);
+  C.WindowMaximized = Ini.Bool(WindowSection, "Maximized", false);
+  C.ThemeMode = ThemeModeFromName(Ini.Str(ThemeSection, "Mode", ThemeModeName(tmSystem)));
+  C.CustomColors = Ini.Bool(ThemeSection, "CustomColors", false);
+  for (int Set = 0; Set < 2; ++Set)
+    for (int Slot = 0; Slot < ThemeColorCount; ++Slot)
+      C.ColorOverrides[Set][Slot] =
+          HexToColor(Ini.Str(ColorSections[Set], ThemeColorKey(TThemeColor(Slot)).toLatin1().constData()), 0);
+}
+
+void WriteWindowAndTheme(TIni& Ini, const TAppConfig& C) {
+  Ini.SetInt(WindowSection, "Left", C.WindowLeft);
+  Ini.SetInt(WindowSection, "Top", C.WindowTop);
+  Ini.SetInt(WindowSection, "Width", C.WindowWidth);
+  Ini.SetInt(WindowSection, "Height", C.WindowHeight);
+  Ini.SetBool(WindowSection, "Maximized", C.WindowMaximized);
+  Ini.SetStr(ThemeSection, "Mode", ThemeModeName(C.ThemeMode));
+  Ini.SetBool(ThemeSection, "CustomColors", C.CustomColors);
+  for (int Set = 0; Set < 2; ++Set) {
+    Ini.Clear(ColorSections[Set]);
+    for (int Slot = 0; Slot < ThemeColorCount; ++Slot)
+      if (const QRgb Color = C.ColorOverrides[Set][Slot])
+        Ini.SetStr(ColorSections[Set], ThemeColorKey(TThemeColor(Slot)).toLatin1().constData(),
+                   u'#' + ColorToHex(Color));
+  }
+}
+
+// Replaces the list only when the file holds launchers: a count of 0 keeps the built-in ones.
+void ReadLaunchers(const TIni& Ini, TAppConfig& C) {
+  const int Version = Ini.Int(GeneralSection, "SettingsVersion", 1);
+  const int N = Ini.Count(LaunchersSection, CountKey, Ini.SectionCount());
+  TLauncherList List;
+  for (int I = 0; I < N; ++I) {
+    const QByteArray Name = Indexed(LauncherPrefix, I);
+    const char* S = Name.constData();
+    TLauncher L{Ini.Str(S, "Name"), ShellKindFromName(Ini.Str(S, "Shell")), Ini.Str(S, CommandKey),
+                Ini.Str(S, "Hotkey")};
+    if (Version < SettingsVersion && I < MigratedHotkeys &&
+        L.Hotkey.compare(EarlierDefaultHotkey(I), Qt::CaseInsensitive) == 0)
+      L.Hotkey = DefaultHotkey(I);
+    if (!L.Name.isEmpty())
+      List.append(L);
+  }
+  // A damaged file may promise launchers it does not hold.
+  if (!List.isEmpty())
+    C.Launchers = List;
+}
+
+void WriteLaunchers(TIni& Ini, const TAppConfig& C) {
+  Ini.SetSections(LaunchersSection, LauncherPrefix, C.Launchers, [&Ini](const char* S, const TLauncher& L) {
+    Ini.SetStr(S, "Name", L.Name);
+    Ini.SetStr(S, "Shell", ShellKindName(L.ShellKind));
+    Ini.SetStr(S, CommandKey, L.Command);
+    Ini.SetStr(S, "Hotkey", L.Hotkey);
+  });
+}
+
+void ReadPanels(const TIni& Ini, TAppConfig& C) {
+  for (int P = 0; P < 2; ++P) {
+    const char* S = PanelSections[P];
+    C.SortModes[P] = Ini.Str(S, "SortMode", SortModeName(smName));
+    C.SortDescending[P] = Ini.Bool(S, "Descending", false);
+    C.PanelTabs[P] = Ini.List(S, "TabCount", TabKey);
+    C.ActiveTab[P] = std::clamp(Ini.Int(S, TabKey, 0), 0, std::max(int(C.PanelTabs[P].size()) - 1, 0));
+  }
+}
+
+void WritePanels(TIni& Ini, const TAppConfig& C) {
+  for (int P = 0; P < 2; ++P) {
+    const char* S = PanelSections[P];
+    Ini.Clear(S);
+    Ini.SetStr(S, "SortMode", C.SortModes[P]);
+    Ini.SetBool(S, "Descending", C.SortDescending[P]);
+    Ini.SetInt(S, TabKey, C.ActiveTab[P]);
+    QStringList Tabs = C.PanelTabs[P];
+    Tabs.removeIf([](const QString& Tab) { return !IsOneLine(Tab); });
+    Ini.SetInt(S, "TabCount", int(Tabs.size()));
+    for (int I = 0; I < Tabs.size(); ++I)
+      Ini.SetStr(S, Indexed(TabKey, I).constData(), Tabs[I]);
+  }
+}
+
+struct TListSection {
+  const char* Section;
+  QStringList TAppConfig::*List;
+};
+
+constexpr std::array<TListSection, 4> ListSections = {{{"Bookmarks", &TAppConfig::Bookmarks},
+                                                       {"RecentFolders", &TAppConfig::RecentFolders},
+                                                       {"RecentUrls", &TAppConfig::RecentUrls},
+                                                       {"CommandHistory", &TAppConfig::CommandHistory}}};
+
+// Replaces the list whenever the file has a count: a count of 0 leaves no associations. A count
+// that is no number, or one the file does not back with a single usable entry, is damage.
+void ReadEditors(const TIni& Ini, TAppConfig& C) {
+  const int Stored = Ini.Int(EditorsSection, CountKey, -1);
+  if (Stored < 0)
+    return;
+  TEditorAssocList List;
+  for (int I = 0; I < std::min(Stored, Ini.SectionCount()); ++I) {
+    const QByteArray Name = Indexed(EditorPrefix, I);
+    const TEditorAssoc A{NormalizeExtensions(Ini.Str(Name.constData(), "Extensions")),
+                         Ini.Str(Name.constData(), CommandKey)};
+    if (!A.Extensions.isEmpty() && !A.Command.isEmpty())
+      List.append(A);
+  }
+  if (Stored == 0 || !List.isEmpty())
+    C.EditorAssocs = List;
+}
+
+void WriteEditors(TIni& Ini, const TAppConfig& C) {
+  Ini.SetSections(EditorsSection, EditorPrefix, C.EditorAssocs, [&Ini](const char* S, const TEditorAssoc& A) {
+    Ini.SetStr(S, "Extensions", A.Extensions);
+    Ini.SetStr(S, CommandKey, A.Command);
+  });
+}
+
+QString LegacyConfigFileName() { return LegacySettingsDir() + u'/' + LegacyFileNameOfSettings; }
+
+// Copies Source with everything below it into Target; false at the first failure.
+bool CopyFolder(const QString& Source, const QString& Target) {
+  if (!QDir().mkpath(Target))
+    return false;
+  QDirIterator It(Source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  const QDir From(Source);
+  while (It.hasNext()) {
+    const QFileInfo Entry = It.nextFileInfo();
+    const QString To = Target + u'/' + From.relativeFilePath(Entry.filePath());
+    if (Entry.isDir() ? !QDir().mkpath(To) : !QFile::copy(Entry.filePath(), To))
+      return false;
+  }
+  return true;
+}
+
+// Takes over the settings of the earlier settings folder when this one has none yet.
+void MigrateLegacySettings() {
+  const QString Legacy = LegacyConfigFileName();
+  if (QFileInfo::exists(TAppConfig::ConfigFileName()) || !QFileInfo(Legacy).isFile())
+    return;
+  if (!EnsureSettingsDir() || !QFile::copy(Legacy, TAppConfig::ConfigFileName()))
+    return;
+  const QString Languages = LegacySettingsDir() + u'/' + LanguageSubfolder;
+  if (QFileInfo(Languages).isDir())
+    CopyFolder(Languages, SettingsDir() + u'/' + LanguageSubfolder);
+}
+
+} // namespace
+
+void AddRecent(QStringList& List, const QString& Item, int Max, bool IgnoreCase) {
+  if (Item.trimmed().isEmpty())
+    return;
+  const Qt::CaseSensitivity Cs = IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  List.removeIf([&](const QString& Entry) { return Entry.compare(Item, Cs) == 0; });
+  List.prepend(Item);
+  while (List.size() > std::max(Max, 0))
+    List.removeLast();
+}
+
+TAppConfig::TAppConfig()
+    : Launchers(DefaultLaunchers()), EditorAssocs(DefaultEditorAssocs()), TerminalHost(DefaultTerminalHost()),
+      SortModes{SortModeName(smName), SortModeName(smName)} {}
+
+QString TAppConfig::ConfigFileName() { return SettingsDir() + u'/' + FileNameOfSettings; }
+
+void TAppConfig::Load() {
+  MigrateLegacySettings();
+  TIni Ini;
+  if (!Ini.Read(ConfigFileName()))
+    return;
+  ReadGeneral(Ini, *this);
+  ReadWindowAndTheme(Ini, *this);
+  ReadLaunchers(Ini, *this);
+  ReadPanels(Ini, *this);
+  for (const TListSection& L : ListSections)
+    this->*L.List = Ini.List(L.Section, CountKey, ItemPrefix);
+  ReadEditors(Ini, *this);
+}
+
+void TAppConfig::Save() const {
+  const QString FileName = ConfigFileName();
+  if (!EnsureSettingsDir())
+    throw Exception(TranslateFmt(QStringLiteral("Config.FolderFailed"), {SettingsDir()}));
+  TIni Ini;
+  Ini.Read(FileName); // what this program does not know stays in the file
+  WriteGeneral(Ini, *this);
+  WriteWindowAndTheme(Ini, *this);
+  WriteLaunchers(Ini, *this);
+  WritePanels(Ini, *this);
+  for (const TListSection& L : ListSections)
+    Ini.SetList(L.Section, ItemPrefix, this->*L.List);
+  WriteEditors(Ini, *this);
+
+  // A temporary file in the same folder replaces the old one only when complete.
+  const std::string Text = Ini.Text();
+  QSaveFile F(FileName);
+  if (!F.open(QIODevice::WriteOnly) || F.write(Text.data(), qint64(Text.size())) != qint64(Text.size()) ||
+      !F.commit())
+    throw Exception(TranslateFmt(QStringLiteral("Config.SaveFailed"), {FileName, F.errorString()}));
+}
+
+bool TAppConfig::IsDark() const { return IsDarkMode(ThemeMode); }
+
+TThemeColors TAppConfig::Palette(bool Dark) const {
+  TThemeColors None;
+  ClearPalette(None);
+  return PaletteWithOverrides(Dark, CustomColors ? ColorOverrides[Dark ? 1 : 0] : None);
+}
+
+void TAppConfig::ResetLaunchers() { Launchers = DefaultLaunchers(); }
+
+void TAppConfig::ResetEditorAssocs() { EditorAssocs = DefaultEditorAssocs(); }
+
+QString TAppConfig::EditorFor(const QString& FileName) const { return ::EditorFor(EditorAssocs, FileName); }
+
+void TAppConfig::AddRecentFolder(const QString& Dir) { AddRecent(RecentFolders, Dir, 25, true); }
+
+void TAppConfig::AddCommand(const QString& Cmd) { AddRecent(CommandHistory, Cmd, 50, false); }
+
+void TAppConfig::AddRecentUrl(const QString& Url) { AddRecent(RecentUrls, Url, 20, false); }

@@ -1,0 +1,74 @@
+#pragma once
+// Every user setting of the program, read from and written to one UTF-8 INI file in the settings
+// folder. One instance, owned by the main window.
+
+#include "uLaunchers.h"
+#include "uTheme.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// The format of TAppConfig::LastUpdateCheck (QDate::toString / fromString).
+inline const QString LastUpdateCheckFormat = QStringLiteral("yyyy-MM-dd");
+
+// Removes every entry equal to Item (case ignored when IgnoreCase), puts Item at the top and keeps at
+// most Max entries. An empty or blank Item changes nothing.
+void AddRecent(QStringList& List, const QString& Item, int Max, bool IgnoreCase);
+
+class TAppConfig {
+public:
+  TAppConfig();
+
+  TLauncherList Launchers;
+  TEditorAssocList EditorAssocs;
+  QString TerminalHost;
+  bool ShowHidden = false;
+  bool ShowGit = true;
+  bool SpareFlag = true;
+  bool AutoCheckUpdates = true;
+  QString LastUpdateCheck; // LastUpdateCheckFormat
+  QString LastNotifiedVersion;
+  QString Language;
+  QString LeftPath;
+  QString RightPath;
+  bool RightActive = false;
+  // Index 0 the left panel, 1 the right one.
+  std::array<QString, 2> SortModes;
+  std::array<bool, 2> SortDescending = {false, false};
+  std::array<QStringList, 2> PanelTabs;
+  std::array<int, 2> ActiveTab = {0, 0};
+  QStringList Bookmarks;
+  QStringList RecentFolders;  // newest first, at most 25
+  QStringList CommandHistory; // newest first, at most 50
+  QStringList RecentUrls;     // newest first, at most 20
+  int WindowLeft = -1;
+  int WindowTop = -1;
+  int WindowWidth = 0; // below 1: no size stored
+  int WindowHeight = 0;
+  bool WindowMaximized = false;
+  TThemeMode ThemeMode = tmSystem;
+  bool CustomColors = false;
+  // Index 0 light, 1 dark; a slot of 0 is not overridden.
+  std::array<TThemeColors, 2> ColorOverrides{};
+
+  // Copies the settings of the earlier settings folder when there are none yet, then reads the file.
+  // A missing, unreadable or damaged file leaves the values it cannot give; never throws.
+  void Load();
+  // Writes the file atomically, keeping the sections and keys this program does not know.
+  // Throws Exception with a message for the user when the file cannot be written.
+  void Save() const;
+  static QString ConfigFileName();
+
+  bool IsDark() const;
+  // The built-in palette of that brightness with the overrides applied when CustomColors is set.
+  TThemeColors Palette(bool Dark) const;
+
+  void ResetLaunchers();
+  void ResetEditorAssocs();
+  QString EditorFor(const QString& FileName) const;
+
+  void AddRecentFolder(const QString& Dir);
+  void AddCommand(const QString& Cmd);
+  void AddRecentUrl(const QString& Url);
+};
