@@ -50,6 +50,12 @@ const TText BuiltinTexts[] = {
     {"Lang.CreateFolderFailed", "De map %1 kan niet worden aangemaakt.", "Cannot create the folder %1."},
     {"Lang.FormatMismatch", "De tekst %1 past niet bij %2 waarden.", "The text %1 does not fit %2 values."},
     {"Lang.WriteFileFailed", "Het bestand %1 kan niet worden geschreven: %2", "Cannot write the file %1: %2"},
+
+    // Drive list and drive menu
+    {"Drive.MenuTitle", "Stations", "Drives"},
+    {"Drive.NotReady", "Het station %1 is niet gereed.", "The drive %1 is not ready."},
+    {"Drive.NotReadyDetail", "niet gereed", "not ready"},
+    {"Drive.FreeOfTotal", "%1 vrij van %2", "%1 free of %2"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));
