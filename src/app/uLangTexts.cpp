@@ -58,6 +58,12 @@ const TText BuiltinTexts[] = {
      "Cannot create a file in the target folder: %1"},
     {"Copy.WriteTargetFailed", "Het doelbestand kan niet worden geschreven: %1", "Cannot write the target file: %1"},
     {"Copy.ReplaceTargetFailed", "Het doelbestand kan niet worden vervangen: %1", "Cannot replace the target file: %1"},
+
+    // Drive list and drive menu
+    {"Drive.MenuTitle", "Stations", "Drives"},
+    {"Drive.NotReady", "Het station %1 is niet gereed.", "The drive %1 is not ready."},
+    {"Drive.NotReadyDetail", "niet gereed", "not ready"},
+    {"Drive.FreeOfTotal", "%1 vrij van %2", "%1 free of %2"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));

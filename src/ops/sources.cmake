@@ -1,2 +1,4 @@
 # Sources of src/ops: core files go to parlane_core, widget files to parlane_gui.
 target_sources(parlane_core PRIVATE ops/uFileOps.cpp)
+target_sources(parlane_core PRIVATE ops/uDrives.cpp)
+target_sources(parlane_gui PRIVATE ops/uLaunchButton.cpp)
