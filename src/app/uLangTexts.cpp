@@ -50,6 +50,11 @@ const TText BuiltinTexts[] = {
     {"Lang.CreateFolderFailed", "De map %1 kan niet worden aangemaakt.", "Cannot create the folder %1."},
     {"Lang.FormatMismatch", "De tekst %1 past niet bij %2 waarden.", "The text %1 does not fit %2 values."},
     {"Lang.WriteFileFailed", "Het bestand %1 kan niet worden geschreven: %2", "Cannot write the file %1: %2"},
+
+    // File list
+    {"List.NameColumn", "Naam", "Name"},
+    {"List.SizeColumn", "Grootte", "Size"},
+    {"List.TimeColumn", "Gewijzigd", "Modified"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));
