@@ -13,7 +13,7 @@ test: test-deps build-all
 
 bench: deps configure
 	cmake --build $(BUILD) --parallel $(JOBS) --target benchmarks
-	@set -e; for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done
+	@set -e; for b in $(BUILD)/bench-bin/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 
 deps:
 	@scripts/install-deps

@@ -51,6 +51,14 @@ const TText BuiltinTexts[] = {
     {"Lang.FormatMismatch", "De tekst %1 past niet bij %2 waarden.", "The text %1 does not fit %2 values."},
     {"Lang.WriteFileFailed", "Het bestand %1 kan niet worden geschreven: %2", "Cannot write the file %1: %2"},
 
+    {"Copy.OpenSourceFailed", "Het bronbestand kan niet worden geopend: %1", "Cannot open the source file: %1"},
+    {"Copy.ReadSourceFailed", "Het bronbestand kan niet worden gelezen: %1", "Cannot read the source file: %1"},
+    {"Copy.SourceNotRegular", "De bron is geen gewoon bestand", "The source is not a regular file"},
+    {"Copy.CreateTargetFailed", "In de doelmap kan geen bestand worden aangemaakt: %1",
+     "Cannot create a file in the target folder: %1"},
+    {"Copy.WriteTargetFailed", "Het doelbestand kan niet worden geschreven: %1", "Cannot write the target file: %1"},
+    {"Copy.ReplaceTargetFailed", "Het doelbestand kan niet worden vervangen: %1", "Cannot replace the target file: %1"},
+
     // File list
     {"List.NameColumn", "Naam", "Name"},
     {"List.SizeColumn", "Grootte", "Size"},

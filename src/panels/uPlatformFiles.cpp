@@ -1,5 +1,7 @@
 #include "uPlatformFiles.h"
 
+#include "uLang.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -25,8 +28,9 @@ namespace {
 constexpr size_t RangeChunk = 8 * 1024 * 1024;
 constexpr size_t BufferSize = 1024 * 1024;
 
-QString SystemError(const char* What, int Code) {
-  return QString::fromUtf8(What) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(Code));
+// What failed (a language text with %1 for the system's reason) and why.
+QString SystemError(const char* Key, int Code) {
+  return TranslateFmt(QString::fromLatin1(Key), {QString::fromLocal8Bit(std::strerror(Code))});
 }
 
 // Closes the descriptor it holds.
@@ -129,11 +133,11 @@ TCopyResult CopyData(int In, int Out, qint64 Total, const TCopyProgress& Progres
       if (N < 0 && errno == EINTR)
         continue;
       if (N < 0) {
-        Error = SystemError("Cannot read the source file", errno);
+        Error = SystemError("Copy.ReadSourceFailed", errno);
         return crFailed;
       }
       if (!WriteAll(Out, Buffer.data(), size_t(N))) {
-        Error = SystemError("Cannot write the target file", errno);
+        Error = SystemError("Copy.WriteTargetFailed", errno);
         return crFailed;
       }
       Done += N;
@@ -159,18 +163,18 @@ TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, c
   const bool Found = ::stat(SourceName.constData(), &St) == 0;
   TFd In(Found && S_ISREG(St.st_mode) ? ::open(SourceName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1);
   if (!Found || (S_ISREG(St.st_mode) && (In.Get() < 0 || ::fstat(In.Get(), &St) != 0))) {
-    Error = SystemError("Cannot open the source file", errno);
+    Error = SystemError("Copy.OpenSourceFailed", errno);
     return crFailed;
   }
   if (!S_ISREG(St.st_mode)) {
-    Error = QStringLiteral("The source is not a regular file");
+    Error = Translate(QStringLiteral("Copy.SourceNotRegular"));
     return crFailed;
   }
   ::fcntl(In.Get(), F_SETFL, ::fcntl(In.Get(), F_GETFL) & ~O_NONBLOCK);
 
   TTempFile Temp(Target);
   if (Temp.Fd() < 0) {
-    Error = SystemError("Cannot create a file in the target folder", errno);
+    Error = SystemError("Copy.CreateTargetFailed", errno);
     return crFailed;
   }
   const TCopyResult Result = CopyData(In.Get(), Temp.Fd(), St.st_size, Progress, Error);
@@ -184,11 +188,11 @@ TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, c
   ::futimens(Temp.Fd(), Times);
 
   if (!Temp.Close()) {
-    Error = SystemError("Cannot write the target file", errno);
+    Error = SystemError("Copy.WriteTargetFailed", errno);
     return crFailed;
   }
   if (!Temp.Commit(Target)) {
-    Error = SystemError("Cannot replace the target file", errno);
+    Error = SystemError("Copy.ReplaceTargetFailed", errno);
     return crFailed;
   }
   return crOk;
@@ -350,3 +354,5 @@ bool IsLocalFileSystem(const QString& Path) {
       std::find_if(Mounts.cbegin(), Mounts.cend(), [&](const TMountInfo& M) { return M.MountPoint == Point; });
   return Holder != Mounts.cend() && Holder->Local;
 }
+
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -44,3 +44,6 @@ QString MountPointOf(const QString& Path);
 
 // Path lies on a fixed local disk (judged by the mount that holds it, pseudo file systems included).
 bool IsLocalFileSystem(const QString& Path);
+
+// A write past the file-size limit then fails with EFBIG, which the copy reports, instead of ending the program.
+void IgnoreFileSizeSignal();

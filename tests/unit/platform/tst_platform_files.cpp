@@ -1,3 +1,4 @@
+#include "uLang.h"
 #include "uPlatformFiles.h"
 #include "uTestSupport.h"
 
@@ -140,9 +141,9 @@ void TPlatformFilesTest::copyFaults_data() {
   QTest::addColumn<QString>("ExpectedError");
   QTest::newRow("missing source") << "missing" << ErrnoText(ENOENT);
   QTest::newRow("source is a folder") << "folder"
-                                      << "The source is not a regular file";
+                                      << Translate("Copy.SourceNotRegular");
   QTest::newRow("source is a FIFO (must not block)") << "fifo"
-                                                     << "The source is not a regular file";
+                                                     << Translate("Copy.SourceNotRegular");
   QTest::newRow("read fails even for root") << "eio" << ErrnoText(EIO);
   QTest::newRow("target folder missing") << "nofolder" << ErrnoText(ENOENT);
   QTest::newRow("target is a folder") << "targetfolder" << ErrnoText(EISDIR);
@@ -216,7 +217,8 @@ void TPlatformFilesTest::copyFailingWriteKeepsTarget() {
     QSKIP("the file system cloned the file without writing, so the size limit never applied");
   QCOMPARE(WEXITSTATUS(Status), int(crFailed));
   QVERIFY2(ChildError.contains(ErrnoText(EFBIG).toLocal8Bit()), ChildError.constData());
-  QVERIFY2(ChildError.startsWith("Cannot write the target file"), ChildError.constData());
+  QVERIFY2(QString::fromLocal8Bit(ChildError).startsWith(TranslateFmt("Copy.WriteTargetFailed", {ErrnoText(EFBIG)})),
+           ChildError.constData());
   QCOMPARE(ReadTestFile(Target), QByteArray("old target"));
   QCOMPARE(Entries(Dir.path()), (QStringList{"big.bin", "target.bin"}));
 }

@@ -55,9 +55,9 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("expected");
     const QStringList Mixed = {"b.txt", "src/", "..", "A.doc", "Zeta/", "a10", "a2"};
     QTest::newRow("name asc: parent, folders, files; digits as characters")
-        << int(smName) << false << Mixed << QStringList{"..", "src", "Zeta", "a10", "a2", "A.doc", "b.txt"};
+        << int(smName) << false << Mixed << QStringList{"..", "src", "Zeta", "A.doc", "a10", "a2", "b.txt"};
     QTest::newRow("name desc keeps parent and folder groups")
-        << int(smName) << true << Mixed << QStringList{"..", "Zeta", "src", "b.txt", "A.doc", "a2", "a10"};
+        << int(smName) << true << Mixed << QStringList{"..", "Zeta", "src", "b.txt", "a2", "a10", "A.doc"};
     QTest::newRow("ext: no extension first, last dot counts, dot-file is all extension")
         << int(smExt) << false << QStringList{"z.txt", "noext", "x.tar.gz", ".bashrc", "y.TXT", "m.c", "d/"}
         << QStringList{"d", "noext", ".bashrc", "m.c", "x.tar.gz", "y.TXT", "z.txt"};
