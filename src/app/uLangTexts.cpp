@@ -64,6 +64,10 @@ const TText BuiltinTexts[] = {
     {"Drive.NotReady", "Het station %1 is niet gereed.", "The drive %1 is not ready."},
     {"Drive.NotReadyDetail", "niet gereed", "not ready"},
     {"Drive.FreeOfTotal", "%1 vrij van %2", "%1 free of %2"},
+    // File list
+    {"List.NameColumn", "Naam", "Name"},
+    {"List.SizeColumn", "Grootte", "Size"},
+    {"List.TimeColumn", "Gewijzigd", "Modified"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));
