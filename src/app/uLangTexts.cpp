@@ -59,6 +59,15 @@ const TText BuiltinTexts[] = {
     {"Copy.WriteTargetFailed", "Het doelbestand kan niet worden geschreven: %1", "Cannot write the target file: %1"},
     {"Copy.ReplaceTargetFailed", "Het doelbestand kan niet worden vervangen: %1", "Cannot replace the target file: %1"},
 
+    // Drive list and drive menu
+    {"Drive.MenuTitle", "Stations", "Drives"},
+    {"Drive.NotReady", "Het station %1 is niet gereed.", "The drive %1 is not ready."},
+    {"Drive.NotReadyDetail", "niet gereed", "not ready"},
+    {"Drive.FreeOfTotal", "%1 vrij van %2", "%1 free of %2"},
+    // File list
+    {"List.NameColumn", "Naam", "Name"},
+    {"List.SizeColumn", "Grootte", "Size"},
+    {"List.TimeColumn", "Gewijzigd", "Modified"},
     // Settings file
     {"Config.FolderFailed", "De instellingenmap %1 kan niet worden aangemaakt.",
      "Cannot create the settings folder %1."},

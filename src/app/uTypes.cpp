@@ -1,9 +1,28 @@
 #include "uTypes.h"
 
+#include <QHash>
+#include <cmath>
+
 namespace {
 
 constexpr double UnixEpochDays = 25569.0; // 1970-01-01 as a TDateTime
 constexpr double MSecsPerDay = 86400000.0;
+
+// Zone offsets change only at quarter-hour instants, so one lookup serves a whole quarter hour; listing a
+// big folder then converts its times without a time-zone search per row.
+int LocalOffsetSeconds(qint64 Seconds) {
+  constexpr qint64 Quarter = 900;
+  thread_local QHash<qint64, int> Cache;
+  const qint64 Bucket = Seconds >= 0 ? Seconds / Quarter : -((-Seconds + Quarter - 1) / Quarter);
+  const auto Found = Cache.constFind(Bucket);
+  if (Found != Cache.constEnd())
+    return *Found;
+  if (Cache.size() > 65536)
+    Cache.clear();
+  const int Offset = QDateTime::fromSecsSinceEpoch(Bucket * Quarter).offsetFromUtc();
+  Cache.insert(Bucket, Offset);
+  return Offset;
+}
 
 } // namespace
 
@@ -17,13 +36,14 @@ TDateTime QDateTimeToDateTime(const QDateTime& Value) {
 TDateTime UnixToDateTime(qint64 Seconds, qint64 Nanoseconds) {
   if (Seconds == 0 && Nanoseconds == 0)
     return 0;
-  return QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(Seconds * 1000 + Nanoseconds / 1000000));
+  const double WallSeconds = double(Seconds + LocalOffsetSeconds(Seconds)) + double(Nanoseconds) / 1e9;
+  return WallSeconds / 86400.0 + UnixEpochDays;
 }
 
 QDateTime DateTimeToQDateTime(TDateTime Value) {
   if (Value <= 0)
     return {};
-  const qint64 WallMSecs = qint64((Value - UnixEpochDays) * MSecsPerDay + 0.5);
+  const qint64 WallMSecs = std::llround((Value - UnixEpochDays) * MSecsPerDay);
   const QDateTime Wall = QDateTime::fromMSecsSinceEpoch(WallMSecs, Qt::UTC);
   return QDateTime(Wall.date(), Wall.time(), Qt::LocalTime);
 }

@@ -1,0 +1,42 @@
+#include "uLocalFolder.h"
+
+#include "uPlatformFolder.h"
+
+QString NormalizeFolder(const QString& P) {
+  QString Result = P;
+  while (Result.endsWith(QLatin1Char('/')))
+    Result.chop(1);
+  return Result.isEmpty() ? QStringLiteral("/") : Result;
+}
+
+QString ParentFolder(const QString& P) {
+  const QString N = NormalizeFolder(P);
+  if (N == QLatin1String("/"))
+    return {};
+  const qsizetype Slash = N.lastIndexOf(QLatin1Char('/'));
+  if (Slash < 0)
+    return {};
+  const QString Q = NormalizeFolder(N.left(Slash));
+  return Q != N ? Q : QString();
+}
+
+QList<TFileEntry> ListLocal(const QString& Path, bool ShowHidden, TSortMode Mode, bool Desc) {
+  QList<TFileEntry> Rows;
+  if (!ParentFolder(Path).isEmpty())
+    Rows.append(ParentEntry());
+  QList<TFolderItem> Items;
+  ReadFolderItems(Path, Items);
+  Rows.reserve(Rows.size() + Items.size());
+  for (const TFolderItem& Item : Items) {
+    if (!ShowHidden && Item.Name.startsWith(QLatin1Char('.')))
+      continue;
+    TFileEntry E;
+    E.Name = Item.Name;
+    E.IsDir = Item.IsDir;
+    E.Size = Item.Size;
+    E.Time = UnixToDateTime(Item.MTimeSec, Item.MTimeNsec);
+    Rows.append(std::move(E));
+  }
+  SortFileEntries(Rows, Mode, Desc);
+  return Rows;
+}

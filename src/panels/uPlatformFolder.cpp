@@ -1,0 +1,62 @@
+#include "uPlatformFolder.h"
+
+#include <QFile>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t DentBufferSize = 256 * 1024;
+constexpr unsigned StatMask = STATX_TYPE | STATX_SIZE | STATX_MTIME;
+
+bool IsDotOrDotDot(const char* Name) {
+  return Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0));
+}
+
+// Follows links so a link to a folder lists as a folder; a dangling link lists as itself.
+void FillFromStat(int DirFd, const char* Name, TFolderItem& Item) {
+  struct statx St {};
+  if (::statx(DirFd, Name, AT_STATX_DONT_SYNC, StatMask, &St) != 0 &&
+      ::statx(DirFd, Name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, StatMask, &St) != 0)
+    return;
+  Item.IsDir = S_ISDIR(St.stx_mode);
+  Item.Size = Item.IsDir ? 0 : qint64(St.stx_size);
+  Item.MTimeSec = St.stx_mtime.tv_sec;
+  Item.MTimeNsec = qint32(St.stx_mtime.tv_nsec);
+}
+
+} // namespace
+
+bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items) {
+  Items.clear();
+  const int DirFd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (DirFd < 0)
+    return false;
+  std::vector<char> Buffer(DentBufferSize);
+  bool Ok = true;
+  for (;;) {
+    const ssize_t N = ::getdents64(DirFd, Buffer.data(), Buffer.size());
+    if (N <= 0) {
+      Ok = N == 0;
+      break;
+    }
+    for (ssize_t Offset = 0; Offset < N;) {
+      const auto* D = reinterpret_cast<const dirent64*>(Buffer.data() + Offset);
+      Offset += D->d_reclen;
+      if (D->d_name[0] == 0 || IsDotOrDotDot(D->d_name))
+        continue;
+      TFolderItem Item;
+      Item.Name = QFile::decodeName(D->d_name);
+      Item.IsDir = D->d_type == DT_DIR;
+      FillFromStat(DirFd, D->d_name, Item);
+      Items.append(std::move(Item));
+    }
+  }
+  ::close(DirFd);
+  if (!Ok)
+    Items.clear();
+  return Ok;
+}
