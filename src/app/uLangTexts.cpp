@@ -73,6 +73,35 @@ const TText BuiltinTexts[] = {
      "Cannot create the settings folder %1."},
     {"Config.SaveFailed", "De instellingen kunnen niet worden opgeslagen in %1: %2",
      "Cannot save the settings to %1: %2"},
+
+    // File panel
+    {"Panel.FilterPrompt", "Filteren", "Filter"},
+    {"Panel.GitHint", "Takken en werkbomen", "Branches and worktrees"},
+    {"Panel.DriveHint", "Stations (Alt+F1, Alt+F2)", "Drives (Alt+F1, Alt+F2)"},
+    {"Panel.RecentHint", "Recente mappen (Alt+Omlaag)", "Recent folders (Alt+Down)"},
+    {"Panel.FavoritesHint", "Favorieten (Ctrl+D)", "Favourites (Ctrl+D)"},
+    {"Panel.SortExtNote", "ext.", "ext."},
+    {"Panel.MarkTitle", "Bestanden markeren", "Mark files"},
+    {"Panel.UnmarkTitle", "Markering opheffen", "Unmark files"},
+    {"Panel.MaskPrompt", "Masker (meerdere met ; of , scheiden):", "Mask (separate several with ; or ,):"},
+    {"Panel.RemoteUnavailable", "Externe locaties zoals %1 kunnen nog niet worden geopend.",
+     "Remote locations such as %1 cannot be opened yet."},
+    {"Status.Marked", "%1 gemarkeerd, %2", "%1 marked, %2"},
+    {"Status.Folder", "%1 mappen, %2 bestanden, %3", "%1 folders, %2 files, %3"},
+
+    // Main window
+    {"App.Settings", "Instellingen", "Settings"},
+    {"App.StatusBrowser", "%1: map openen in %2", "%1: open the folder in %2"},
+    {"App.FileBrowser", "Bestanden", "Files"},
+    {"Keys.View", "Bekijken", "View"},
+    {"Keys.Edit", "Bewerken", "Edit"},
+    {"Keys.Copy", "Kopiëren", "Copy"},
+    {"Keys.Move", "Verplaatsen", "Move"},
+    {"Keys.Rename", "Hernoemen", "Rename"},
+    {"Keys.NewFolder", "Nieuwe map", "New folder"},
+    {"Keys.Delete", "Verwijderen", "Delete"},
+    {"Launch.Hint", "Start: %1", "Runs: %1"},
+    {"Launch.NoCommand", "Geen opdracht ingesteld: opent de shell", "No command set: opens the shell"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));

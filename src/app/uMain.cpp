@@ -1,44 +1,434 @@
 #include "uMain.h"
 
+#include "uAppConfig.h"
+#include "uFileListView.h"
+#include "uFilePanel.h"
 #include "uLang.h"
+#include "uLaunchButton.h"
+#include "uPlatform.h"
+#include "uRoundBox.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
+constexpr int DefaultWidth = 1150;
+constexpr int DefaultHeight = 720;
 constexpr int HeaderHeight = 42;
 constexpr int StatusHeight = 30;
+constexpr int BarHeight = 34;
+constexpr int SplitterWidth = 8;
+constexpr int PanelMinimum = 150;
+constexpr int ThemePollMs = 4000;
+constexpr int PromptMax = 40;
+constexpr int LauncherSpacing = 6;
+constexpr int MinLauncherWidth = 36;
+const QString PromptEllipsis = QString(QChar(0x2026));
+const QString PromptSuffix = QStringLiteral(">");
+const QString CaptionSeparator = QStringLiteral(" - ");
+const QString StatusLeftText = QStringLiteral("Parlane");
+
+struct TKeyButtonInfo {
+  const char* Caption;
+  const char* Key;
+};
+constexpr std::array<TKeyButtonInfo, TMainForm::KeyButtonCount> KeyButtonInfos = {{
+    {"Keys.View", "F3"},
+    {"Keys.Edit", "F4"},
+    {"Keys.Copy", "F5"},
+    {"Keys.Move", "F6"},
+    {"Keys.Rename", "Shift+F6"},
+    {"Keys.NewFolder", "F7"},
+    {"Keys.Delete", "F8"},
+}};
 
 QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
 
-} // namespace
-
-TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent) {
-  SetLanguage(QString());
-  DarkMode = IsDarkMode(tmSystem);
-  ApplyPalette(DarkMode, DefaultPalette(DarkMode));
-  resize(1150, 720);
-  setMinimumSize(700, 400);
-  ApplyLanguage();
-  ApplyTheme();
+QLabel* NewText(QWidget* Parent) {
+  auto* Label = new QLabel(Parent);
+  QFont F = Label->font();
+  SetUIFont(F);
+  Label->setFont(F);
+  Label->setWordWrap(false);
+  Label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return Label;
 }
 
+void SetTextColor(QWidget* W, TThemeColor C) {
+  QPalette Pal = W->palette();
+  Pal.setColor(QPalette::WindowText, Slot(C));
+  W->setPalette(Pal);
+}
+
+// A bar that fills itself with one palette slot.
+class TBar : public QWidget {
+public:
+  TBar(QWidget* Parent, TThemeColor Fill) : QWidget(Parent), FFill(Fill) {}
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter P(this);
+    P.fillRect(rect(), Slot(FFill));
+  }
+
+private:
+  TThemeColor FFill;
+};
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_unique<TAppConfig>()) {
+  FConfig->Load();
+  SetLanguage(FConfig->Language);
+  FDarkMode = FConfig->IsDark();
+  ApplyPalette(FDarkMode, FConfig->Palette(FDarkMode));
+  setMinimumSize(700, 400);
+  PlaceWindow();
+  BuildLayout();
+  ApplyLanguage();
+  ApplyTheme();
+  FThemeTimer.setInterval(ThemePollMs);
+  connect(&FThemeTimer, &QTimer::timeout, this, [this] { CheckSystemTheme(); });
+  FThemeTimer.start();
+  RestorePanels();
+  SetActivePanel(FConfig->RightActive ? FRightPanel : FLeftPanel);
+  if (FConfig->WindowMaximized)
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::PlaceWindow() {
+  if (FConfig->WindowWidth < 1 || FConfig->WindowHeight < 1) {
+    resize(DefaultWidth, DefaultHeight);
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+      move(Screen->availableGeometry().center() - QPoint(DefaultWidth / 2, DefaultHeight / 2));
+    return;
+  }
+  setGeometry(FConfig->WindowLeft, FConfig->WindowTop, FConfig->WindowWidth, FConfig->WindowHeight);
+}
+
+// ---- Layout ----
+
+void TMainForm::BuildLayout() {
+  auto* Box = new QVBoxLayout(this);
+  Box->setContentsMargins(0, 0, 0, 0);
+  Box->setSpacing(0);
+  Box->addWidget(BuildHeader());
+  FPanelArea = new QWidget(this);
+  auto* AreaBox = new QHBoxLayout(FPanelArea);
+  AreaBox->setContentsMargins(8, 8, 8, 8);
+  FSplitter = new QSplitter(Qt::Horizontal, FPanelArea);
+  FSplitter->setHandleWidth(SplitterWidth);
+  FSplitter->setChildrenCollapsible(false);
+  FSplitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
+  FLeftPanel = NewPanel();
+  FRightPanel = NewPanel();
+  AreaBox->addWidget(FSplitter);
+  FPanelArea->installEventFilter(this);
+  Box->addWidget(FPanelArea, 1);
+  Box->addWidget(BuildCommandBar());
+  Box->addWidget(BuildKeyBar());
+  Box->addWidget(BuildStatusBar());
+  setTabOrder(FLeftPanel->List(), FRightPanel->List());
+}
+
+QWidget* TMainForm::BuildHeader() {
+  FHeaderBar = new TBar(this, tcHeaderBg);
+  FHeaderBar->setFixedHeight(HeaderHeight);
+  auto* Box = new QHBoxLayout(FHeaderBar);
+  Box->setContentsMargins(10, 7, 10, 7);
+  Box->setSpacing(0);
+  FLauncherStrip = new QWidget(FHeaderBar);
+  FLauncherStrip->installEventFilter(this);
+  FSettingsButton = new TLaunchButton(FHeaderBar);
+  FSettingsButton->SetSubCaption(QStringLiteral("F9"));
+  Box->addWidget(FLauncherStrip, 1);
+  Box->addWidget(FSettingsButton);
+  return FHeaderBar;
+}
+
+QWidget* TMainForm::BuildCommandBar() {
+  FCommandBar = new QWidget(this);
+  FCommandBar->setFixedHeight(BarHeight + 2);
+  auto* Box = new QHBoxLayout(FCommandBar);
+  Box->setContentsMargins(12, 4, 8, 6);
+  Box->setSpacing(6);
+  FPromptText = NewText(FCommandBar);
+  FCommandBox = new TRoundBox(FCommandBar);
+  auto* EditBox = new QHBoxLayout(FCommandBox);
+  EditBox->setContentsMargins(6, 0, 6, 0);
+  FCommandEdit = new QLineEdit(FCommandBox);
+  FCommandEdit->setFocusPolicy(Qt::ClickFocus);
+  QFont F = FCommandEdit->font();
+  SetUIFont(F);
+  FCommandEdit->setFont(F);
+  EditBox->addWidget(FCommandEdit);
+  Box->addWidget(FPromptText);
+  Box->addWidget(FCommandBox, 1);
+  return FCommandBar;
+}
+
+QWidget* TMainForm::BuildKeyBar() {
+  FKeyBar = new QWidget(this);
+  FKeyBar->setFixedHeight(BarHeight);
+  FKeyBar->installEventFilter(this);
+  for (int I = 0; I < KeyButtonCount; ++I) {
+    FKeyButtons[size_t(I)] = new TLaunchButton(FKeyBar);
+    FKeyButtons[size_t(I)]->SetSubCaption(QString::fromLatin1(KeyButtonInfos[size_t(I)].Key));
+  }
+  return FKeyBar;
+}
+
+QWidget* TMainForm::BuildStatusBar() {
+  FStatusBar = new TBar(this, tcHeaderBg);
+  FStatusBar->setFixedHeight(StatusHeight);
+  auto* Box = new QHBoxLayout(FStatusBar);
+  Box->setContentsMargins(12, 0, 12, 0);
+  FStatusLeft = NewText(FStatusBar);
+  FStatusLeft->setText(StatusLeftText);
+  FStatusRight = NewText(FStatusBar);
+  Box->addWidget(FStatusLeft);
+  Box->addStretch(1);
+  Box->addWidget(FStatusRight);
+  return FStatusBar;
+}
+
+TFilePanel* TMainForm::NewPanel() {
+  auto* Panel = new TFilePanel(FSplitter);
+  Panel->setMinimumWidth(PanelMinimum);
+  FSplitter->addWidget(Panel);
+  Panel->OnActivated = [this](TFilePanel* Sender) {
+    if (Sender != FActivePanel)
+      SetActivePanel(Sender);
+  };
+  Panel->OnPathChanged = [this](TFilePanel* Sender) {
+    FConfig->AddRecentFolder(Sender->Path());
+    if (Sender == FActivePanel)
+      UpdateCaption();
+  };
+  Panel->OnDragDone = [this](TFilePanel*) {
+    FLeftPanel->Refresh();
+    FRightPanel->Refresh();
+  };
+  return Panel;
+}
+
+void TMainForm::SplitPanels() {
+  const int Half = (FSplitter->width() - FSplitter->handleWidth()) / 2;
+  FSplitter->setSizes({Half, FSplitter->width() - FSplitter->handleWidth() - Half});
+}
+
+void TMainForm::LayoutKeyButtons() {
+  const float W = float(FKeyBar->width() - 8 - 8 - 36) / float(KeyButtonCount);
+  for (int I = 0; I < KeyButtonCount; ++I)
+    FKeyButtons[size_t(I)]->setGeometry(8 + int(std::lround(float(I) * (W + 6))), 3, int(std::lround(W)),
+                                        FKeyBar->height() - 6);
+}
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Resize) {
+    if (Watched == FPanelArea)
+      SplitPanels();
+    else if (Watched == FKeyBar)
+      LayoutKeyButtons();
+    else if (Watched == FLauncherStrip)
+      FitLaunchers();
+  }
+  return QWidget::eventFilter(Watched, Event);
+}
+
+// ---- Panels and the active side ----
+
+void TMainForm::RestorePanels() {
+  const std::array<TFilePanel*, 2> Panels = {FLeftPanel, FRightPanel};
+  const std::array<QString, 2> Fallbacks = {FConfig->LeftPath, FConfig->RightPath};
+  for (size_t Side = 0; Side < Panels.size(); ++Side) {
+    TFilePanel* P = Panels[Side];
+    P->SetShowHidden(FConfig->ShowHidden);
+    P->SetShowGit(FConfig->ShowGit);
+    P->SetSort(SortModeFromName(FConfig->SortModes[Side]), FConfig->SortDescending[Side]);
+    P->RestoreTabs(FConfig->PanelTabs[Side], FConfig->ActiveTab[Side], Fallbacks[Side]);
+  }
+}
+
+void TMainForm::SetActivePanel(TFilePanel* Panel) {
+  FActivePanel = Panel;
+  FLeftPanel->SetActive(Panel == FLeftPanel);
+  FRightPanel->SetActive(Panel == FRightPanel);
+  UpdateCaption();
+}
+
+TFilePanel* TMainForm::OtherPanel() const { return FActivePanel == FLeftPanel ? FRightPanel : FLeftPanel; }
+
+QString TMainForm::ActivePath() const { return FActivePanel ? FActivePanel->Path() : HomeDir(); }
+
+void TMainForm::UpdateCaption() {
+  setWindowTitle(Translate(QStringLiteral("App.Name")) + CaptionSeparator + ActivePath());
+  UpdatePrompt();
+}
+
+void TMainForm::UpdatePrompt() {
+  QString S = ActivePath();
+  if (S.size() > PromptMax)
+    S = PromptEllipsis + S.right(PromptMax - 1);
+  FPromptText->setText(S + PromptSuffix);
+  FPromptText->setFixedWidth(int(std::ceil(TextWidth(FPromptText->font(), FPromptText->text()))) + 4);
+}
+
+// ---- Header launchers ----
+
+void TMainForm::UpdateLaunchers() {
+  for (QWidget* Child : FLauncherStrip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    delete Child;
+  for (int I = 0; I < int(FConfig->Launchers.size()); ++I)
+    AddLauncherButton(I, I);
+  FitLaunchers();
+}
+
+void TMainForm::AddLauncherButton(int Index, int Tag) {
+  const TLauncher& L = FConfig->Launchers[Index];
+  auto* B = new TLaunchButton(FLauncherStrip);
+  B->SetCaption(L.Name);
+  B->SetSubCaption(L.Hotkey);
+  B->SetAccentColor(LauncherColor(L.Command, L.ShellKind == skPowerShell));
+  B->setProperty("Tag", Tag);
+  B->setToolTip(L.Command.isEmpty() ? Translate(QStringLiteral("Launch.NoCommand"))
+                                    : TranslateFmt(QStringLiteral("Launch.Hint"), {L.Command}));
+  B->show();
+}
+
+void TMainForm::FitLaunchers() {
+  const QList<TLaunchButton*> Buttons = FLauncherStrip->findChildren<TLaunchButton*>(Qt::FindDirectChildrenOnly);
+  const qreal Avail = FLauncherStrip->width() - 8;
+  if (Avail <= 0 || Buttons.isEmpty())
+    return;
+  auto Need = [&] {
+    qreal Sum = 0;
+    for (TLaunchButton* B : Buttons)
+      Sum += B->PreferredWidth() + LauncherSpacing;
+    return Sum;
+  };
+  for (TLaunchButton* B : Buttons)
+    B->SetCompact(false);
+  qreal Needed = Need();
+  if (Needed > Avail) {
+    for (TLaunchButton* B : Buttons)
+      B->SetCompact(true);
+    Needed = Need();
+  }
+  const qreal Scale = Avail < Needed ? Avail / Needed : 1;
+  int X = 0;
+  for (TLaunchButton* B : Buttons) {
+    const int W = std::max(MinLauncherWidth, int(std::floor(B->PreferredWidth() * Scale)));
+    B->setGeometry(X, 0, W, FLauncherStrip->height());
+    X += W + LauncherSpacing;
+  }
+}
+
+// ---- Theme and language ----
+
 void TMainForm::ApplyTheme() {
-  ApplyStyle(DarkMode);
-  SetDarkTitleBar(this, DarkMode);
-  QFont Font = font();
-  SetUIFont(Font);
-  setFont(Font);
+  FDarkMode = FConfig->IsDark();
+  ApplyPalette(FDarkMode, FConfig->Palette(FDarkMode));
+  ApplyStyle(FDarkMode);
+  for (QLabel* Text : {FPromptText, FStatusLeft, FStatusRight})
+    SetTextColor(Text, tcTextDim);
+  FCommandBox->SetColors(Palette[tcEditBg], Palette[tcEditBorder]);
+  MakeEditTransparent(FCommandEdit, Palette[tcTextMain]);
+  FLeftPanel->ApplyTheme();
+  FRightPanel->ApplyTheme();
+  SetDarkTitleBar(this, FDarkMode);
+  for (QWidget* W : findChildren<QWidget*>())
+    W->update();
   update();
 }
 
-void TMainForm::ApplyLanguage() { setWindowTitle(Translate(QStringLiteral("App.Name"))); }
+void TMainForm::CheckSystemTheme() {
+  if (FConfig->ThemeMode == tmSystem && SystemUsesDark() != FDarkMode)
+    ApplyTheme();
+}
+
+void TMainForm::ApplyLanguage() {
+  FSettingsButton->SetCaption(Translate(QStringLiteral("App.Settings")));
+  FSettingsButton->setFixedWidth(int(std::ceil(FSettingsButton->PreferredWidth())));
+  FStatusRight->setText(TranslateFmt(QStringLiteral("App.StatusBrowser"),
+                                     {QStringLiteral("Ctrl+E"), Translate(QStringLiteral("App.FileBrowser"))}));
+  for (int I = 0; I < KeyButtonCount; ++I)
+    FKeyButtons[size_t(I)]->SetCaption(Translate(QString::fromLatin1(KeyButtonInfos[size_t(I)].Caption)));
+  LayoutKeyButtons();
+  UpdateLaunchers();
+  UpdateCaption();
+  FLeftPanel->ApplyLanguage();
+  FRightPanel->ApplyLanguage();
+}
 
 void TMainForm::paintEvent(QPaintEvent*) {
   QPainter P(this);
   P.fillRect(rect(), Slot(tcAppBg));
-  P.fillRect(0, 0, width(), HeaderHeight, Slot(tcHeaderBg));
-  P.fillRect(0, height() - StatusHeight, width(), StatusHeight, Slot(tcHeaderBg));
+}
+
+// ---- Show and close ----
+
+void TMainForm::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  SetDarkTitleBar(this, FDarkMode);
+  if (FActivePanel)
+    FActivePanel->FocusList();
+  if (FStartupQueued)
+    return;
+  FStartupQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        UpdateCaption();
+        if (FActivePanel)
+          FActivePanel->FocusList();
+      },
+      Qt::QueuedConnection);
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+  if (FBusy) {
+    Event->ignore();
+    return;
+  }
+  SaveState();
+  Event->accept();
+}
+
+void TMainForm::SaveState() {
+  FConfig->LeftPath = FLeftPanel->Path();
+  FConfig->RightPath = FRightPanel->Path();
+  FConfig->RightActive = FActivePanel == FRightPanel;
+  const std::array<TFilePanel*, 2> Panels = {FLeftPanel, FRightPanel};
+  for (size_t Side = 0; Side < Panels.size(); ++Side) {
+    FConfig->PanelTabs[Side] = Panels[Side]->TabPaths();
+    FConfig->ActiveTab[Side] = Panels[Side]->TabIndex();
+    FConfig->SortModes[Side] = SortModeName(Panels[Side]->SortMode());
+    FConfig->SortDescending[Side] = Panels[Side]->SortDesc();
+  }
+  FConfig->WindowMaximized = isMaximized();
+  if (windowState() == Qt::WindowNoState) {
+    FConfig->WindowLeft = geometry().left();
+    FConfig->WindowTop = geometry().top();
+    FConfig->WindowWidth = width();
+    FConfig->WindowHeight = height();
+  }
+  try {
+    FConfig->Save();
+  } catch (const Exception&) {
+    // A settings file that cannot be written must not keep the window from closing.
+  }
 }

@@ -1,19 +1,92 @@
 #pragma once
-// The main window.
+// The main window: header with launchers, two file panels, command line, function-key bar, status bar.
 
+#include <QTimer>
 #include <QWidget>
+#include <array>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class TAppConfig;
+class TFilePanel;
+class TLaunchButton;
+class TRoundBox;
 
 class TMainForm : public QWidget {
-  Q_OBJECT
 public:
-  explicit TMainForm(QWidget* Parent = nullptr);
+  static constexpr int KeyButtonCount = 7;
 
+  explicit TMainForm(QWidget* Parent = nullptr);
+  ~TMainForm() override;
+
+  TFilePanel* LeftPanel() const { return FLeftPanel; }
+  TFilePanel* RightPanel() const { return FRightPanel; }
+  TFilePanel* ActivePanel() const { return FActivePanel; }
+  TAppConfig& Config() const { return *FConfig; }
+  QLineEdit* CommandEdit() const { return FCommandEdit; }
+  QLabel* PromptText() const { return FPromptText; }
+  QWidget* LauncherStrip() const { return FLauncherStrip; }
+  QSplitter* Splitter() const { return FSplitter; }
+  TLaunchButton* KeyButton(int Index) const { return FKeyButtons[size_t(Index)]; }
+
+  void SetActivePanel(TFilePanel* Panel);
+  TFilePanel* OtherPanel() const;
+  QString ActivePath() const;
+  // While a job runs keys, commands, drops and closing are refused.
+  bool Busy() const { return FBusy; }
+  void SetBusy(bool Value) { FBusy = Value; }
+
+  void UpdateCaption();
+  void UpdatePrompt();
+  void UpdateLaunchers();
+  void FitLaunchers();
   void ApplyTheme();
   void ApplyLanguage();
+  void SplitPanels();
+  void LayoutKeyButtons();
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-  bool DarkMode = true;
+  void BuildLayout();
+  QWidget* BuildHeader();
+  QWidget* BuildCommandBar();
+  QWidget* BuildKeyBar();
+  QWidget* BuildStatusBar();
+  TFilePanel* NewPanel();
+  void PlaceWindow();
+  void RestorePanels();
+  void SaveState();
+  void CheckSystemTheme();
+  void AddLauncherButton(int Index, int Tag);
+
+  std::unique_ptr<TAppConfig> FConfig;
+  bool FDarkMode = true;
+  bool FBusy = false;
+  bool FStartupQueued = false;
+
+  QWidget* FHeaderBar = nullptr;
+  QWidget* FLauncherStrip = nullptr;
+  TLaunchButton* FSettingsButton = nullptr;
+  QWidget* FPanelArea = nullptr;
+  QSplitter* FSplitter = nullptr;
+  TFilePanel* FLeftPanel = nullptr;
+  TFilePanel* FRightPanel = nullptr;
+  TFilePanel* FActivePanel = nullptr;
+  QWidget* FCommandBar = nullptr;
+  QLabel* FPromptText = nullptr;
+  TRoundBox* FCommandBox = nullptr;
+  QLineEdit* FCommandEdit = nullptr;
+  QWidget* FKeyBar = nullptr;
+  std::array<TLaunchButton*, KeyButtonCount> FKeyButtons{};
+  QWidget* FStatusBar = nullptr;
+  QLabel* FStatusLeft = nullptr;
+  QLabel* FStatusRight = nullptr;
+  QTimer FThemeTimer;
 };

@@ -20,6 +20,15 @@ QString ParentFolder(const QString& P) {
   return Q != N ? Q : QString();
 }
 
+QString JoinPath(const QString& Dir, const QString& Name) {
+  return Dir.endsWith(QLatin1Char('/')) ? Dir + Name : Dir + QLatin1Char('/') + Name;
+}
+
+QString LastComponent(const QString& P) {
+  const QString N = NormalizeFolder(P);
+  return N == QLatin1String("/") ? QString() : N.mid(N.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 QList<TFileEntry> ListLocal(const QString& Path, bool ShowHidden, TSortMode Mode, bool Desc) {
   QList<TFileEntry> Rows;
   if (!ParentFolder(Path).isEmpty())

@@ -1,0 +1,831 @@
+#include "uFilePanel.h"
+
+#include "uDialogs.h"
+#include "uDirWatch.h"
+#include "uDriveMenu.h"
+#include "uDrives.h"
+#include "uFileListView.h"
+#include "uFileOps.h"
+#include "uKeyCodes.h"
+#include "uLang.h"
+#include "uLaunchButton.h"
+#include "uLocalFolder.h"
+#include "uPlatform.h"
+#include "uPlatformGui.h"
+#include "uRemote.h"
+#include "uRoundBox.h"
+#include "uTabStrip.h"
+#include "uTheme.h"
+#include "uThemeStyle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int AccentHeight = 3;
+constexpr int PathRowHeight = 34;
+constexpr int StatusRowHeight = 26;
+constexpr int FilterWidth = 180;
+constexpr int TypeAheadMs = 1000;
+constexpr int RefreshDelayMs = 400;
+constexpr int DriveCaptionLength = 5;
+const QString DrivePlaceholder = QStringLiteral("--");
+const QString RecentSymbol = QString(QChar(0x21BA));    // anticlockwise open circle arrow
+const QString FavoritesSymbol = QString(QChar(0x2605)); // black star
+const QString DefaultMask = QStringLiteral("*");
+
+QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
+
+bool Held(TShiftState Shift, TShiftStateFlag Flag) { return Shift.testFlag(Flag); }
+bool CtrlOrCommand(TShiftState Shift) { return Held(Shift, ssCtrl) || Held(Shift, ssCommand); }
+bool ExactlyShift(TShiftState Shift) { return Shift == TShiftState(ssShift); }
+bool ExactlyAlt(TShiftState Shift) { return Shift == TShiftState(ssAlt); }
+
+void Consume(quint16& Key, QChar& KeyChar) {
+  Key = 0;
+  KeyChar = QChar();
+}
+
+QLabel* NewText(QWidget* Parent) {
+  auto* Label = new QLabel(Parent);
+  QFont F = Label->font();
+  SetUIFont(F);
+  Label->setFont(F);
+  Label->setWordWrap(false);
+  return Label;
+}
+
+void SetTextColor(QWidget* W, TThemeColor C) {
+  QPalette Pal = W->palette();
+  Pal.setColor(QPalette::WindowText, Slot(C));
+  Pal.setColor(QPalette::Text, Slot(C));
+  W->setPalette(Pal);
+}
+
+} // namespace
+
+TFilePanel::TFilePanel(QWidget* Parent) : QWidget(Parent), FWatcher(std::make_unique<TDirWatcher>()) {
+  BuildLayout();
+  WireList();
+  FWatcher->OnChange = [this](TDirWatcher*) { FRefreshTimer.start(); };
+  FRefreshTimer.setSingleShot(true);
+  FRefreshTimer.setInterval(RefreshDelayMs);
+  connect(&FRefreshTimer, &QTimer::timeout, this, [this] { RefreshTick(); });
+  ApplyTheme();
+}
+
+TFilePanel::~TFilePanel() { FWatcher->Stop(); }
+
+void TFilePanel::BuildLayout() {
+  auto* Box = new QVBoxLayout(this);
+  Box->setContentsMargins(0, 0, 0, 0);
+  Box->setSpacing(0);
+  FAccentStrip = new QWidget(this);
+  FAccentStrip->setFixedHeight(AccentHeight);
+  FAccentStrip->setAutoFillBackground(true);
+  Box->addWidget(FAccentStrip);
+  FTabStrip = new TTabStrip(this);
+  FTabStrip->setFixedHeight(TTabStrip::StripHeight);
+  FTabStrip->hide();
+  FTabStrip->OnTabClick = [this](TTabStrip*, int Index, Qt::MouseButton Button) {
+    Raise(OnActivated);
+    if (Button == Qt::MiddleButton)
+      CloseTabAt(Index);
+    else
+      SwitchTab(Index);
+    FocusList();
+  };
+  FTabStrip->OnTabClose = [this](TTabStrip*, int Index) {
+    Raise(OnActivated);
+    CloseTabAt(Index);
+    FocusList();
+  };
+  Box->addWidget(FTabStrip);
+  Box->addWidget(BuildPathRow());
+  FList = new TFileListView(this);
+  Box->addWidget(FList, 1);
+  Box->addWidget(BuildStatusRow());
+
+  FDriveMenu = new TDriveMenu(this);
+  FDriveMenu->OnChoose = [this](TDriveMenu*) { DriveChosen(); };
+  FDriveMenu->OnNotReady = [this](TDriveMenu* Menu) {
+    FocusList();
+    ShowError(DriveNotReadyMessage(Menu->Chosen()));
+  };
+  FDriveMenu->OnCancel = [this](TDriveMenu*) { FocusList(); };
+}
+
+QWidget* TFilePanel::BuildPathRow() {
+  auto* Row = new QWidget(this);
+  Row->setFixedHeight(PathRowHeight);
+  auto* Box = new QHBoxLayout(Row);
+  Box->setContentsMargins(4, 4, 4, 4);
+  Box->setSpacing(4);
+  auto NewButton = [Row](const QString& Caption, int Width) {
+    auto* B = new TLaunchButton(Row);
+    B->SetCaption(Caption);
+    B->setFixedWidth(Width);
+    return B;
+  };
+  FDriveButton = NewButton(DrivePlaceholder, 56);
+  FDriveButton->OnClick = [this](TLaunchButton*) { ShowDrives(); };
+  FRecentButton = NewButton(RecentSymbol, 32);
+  FRecentButton->OnClick = [this](TLaunchButton*) {
+    Raise(OnActivated);
+    Raise(OnRecentClick);
+  };
+  FFavoritesButton = NewButton(FavoritesSymbol, 32);
+  FFavoritesButton->OnClick = [this](TLaunchButton*) {
+    Raise(OnActivated);
+    Raise(OnFavoritesClick);
+  };
+  FPathBox = new TRoundBox(Row);
+  auto* EditBox = new QHBoxLayout(FPathBox);
+  EditBox->setContentsMargins(6, 0, 6, 0);
+  FPathEdit = new QLineEdit(FPathBox);
+  FPathEdit->setFocusPolicy(Qt::ClickFocus);
+  QFont F = FPathEdit->font();
+  SetUIFont(F);
+  FPathEdit->setFont(F);
+  FPathEdit->installEventFilter(this);
+  EditBox->addWidget(FPathEdit);
+  Box->addWidget(FDriveButton);
+  Box->addWidget(FPathBox, 1);
+  Box->addWidget(FRecentButton);
+  Box->addWidget(FFavoritesButton);
+  return Row;
+}
+
+QWidget* TFilePanel::BuildStatusRow() {
+  auto* Row = new QWidget(this);
+  Row->setFixedHeight(StatusRowHeight);
+  auto* Box = new QHBoxLayout(Row);
+  Box->setContentsMargins(4, 2, 10, 2);
+  Box->setSpacing(8);
+  FFilterEdit = new QLineEdit(Row);
+  FFilterEdit->setFixedWidth(FilterWidth);
+  QFont F = FFilterEdit->font();
+  SetUIFont(F);
+  FFilterEdit->setFont(F);
+  FFilterEdit->hide();
+  FFilterEdit->installEventFilter(this);
+  connect(FFilterEdit, &QLineEdit::textEdited, this, [this](const QString& Text) {
+    if (FFilterGuard)
+      return;
+    FList->SetFilter(Text);
+    UpdateStatus();
+  });
+  FStatusText = NewText(Row);
+  FGitText = NewText(Row);
+  FGitText->setCursor(Qt::PointingHandCursor);
+  FGitText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  FGitText->installEventFilter(this);
+  Box->addWidget(FFilterEdit);
+  Box->addWidget(FStatusText, 1);
+  Box->addWidget(FGitText);
+  return Row;
+}
+
+void TFilePanel::WireList() {
+  FList->OnActivated = [this](TFileListView*) { Raise(OnActivated); };
+  FList->OnOpen = [this](TFileListView*) { OpenCurrent(); };
+  FList->OnKeyDown = [this](quint16& Key, QChar& KeyChar, TShiftState Shift) { PanelKeyDown(Key, KeyChar, Shift); };
+  FList->OnContextMenu = [this](TFileListView*, QPointF ScreenPos) {
+    if (OnContextMenu)
+      OnContextMenu(this, ScreenPos);
+  };
+  FList->OnMarksChanged = [this](TFileListView*) { UpdateStatus(); };
+  FList->OnFilterReset = [this](TFileListView*) { ResetFilter(); };
+  FList->OnHeaderClick = [this](TFileListView*, int Column) { HeaderClick(Column); };
+  FList->OnStartDrag = [this](TFileListView*) { StartDrag(); };
+  FList->OnDropFiles = [this](TFileListView*, const QStringList& Files, int Row) { DropFiles(Files, Row); };
+}
+
+void TFilePanel::Raise(const TNotifyEvent& Event) {
+  if (Event)
+    Event(this);
+}
+
+void TFilePanel::SetOnCursorChanged(std::function<void(TFileListView*)> Handler) {
+  FList->OnRowChanged = std::move(Handler);
+}
+
+// ---- Navigation and listing ----
+
+void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
+  QString T = APath.trimmed();
+  if (IsRemoteUrl(T)) {
+    OpenUrl(T);
+    return;
+  }
+  if (T.startsWith(QLatin1Char('~')))
+    T = HomeDir() + QLatin1Char('/') + T.mid(2);
+  if (T.isEmpty())
+    return;
+  T = NormalizeFolder(QDir::cleanPath(QDir::current().absoluteFilePath(T)));
+  if (!QFileInfo(T).isDir()) {
+    QApplication::beep();
+    return;
+  }
+  if (!FNoHistory)
+    FTabs.Current().RecordNavigation(FPath, T);
+  FPath = T;
+  FTabs.Current().Path = T;
+  FInResults = false;
+  FTypeAhead.clear();
+  const QList<TFileEntry> Rows = ListLocalRows();
+  FPathEdit->setText(FPath);
+  UpdateDriveButton();
+  int Cursor = 0;
+  if (!SelectName.isEmpty())
+    for (int I = 0; I < Rows.size(); ++I)
+      if (Rows[I].Name == SelectName) {
+        Cursor = I;
+        break;
+      }
+  FList->SetEntries(Rows, Cursor);
+  if (FAutoRefresh)
+    FWatcher->Watch(FPath);
+  UpdateStatus();
+  UpdateTabs();
+  Raise(OnPathChanged);
+}
+
+QList<TFileEntry> TFilePanel::ListLocalRows() const { return ListLocal(FPath, FShowHidden, FSortMode, FSortDesc); }
+
+void TFilePanel::Refresh() {
+  if (FPath.isEmpty())
+    return;
+  if (!QFileInfo(FPath).isDir()) {
+    QString Up = ParentFolder(FPath);
+    while (!Up.isEmpty() && !QFileInfo(Up).isDir())
+      Up = ParentFolder(Up);
+    const QScopedValueRollback Guard(FNoHistory, true);
+    Navigate(Up.isEmpty() ? HomeDir() : Up);
+    return;
+  }
+  const QList<TFileEntry>& Shown = FList->Entries();
+  const int OldRow = FList->Row();
+  const QString OldName = OldRow >= 0 && OldRow < Shown.size() ? Shown[OldRow].Name : QString();
+  QSet<QString> Marked;
+  QHash<QString, qint64> Sizes;
+  for (const TFileEntry& E : FList->AllEntries()) {
+    if (E.Marked)
+      Marked.insert(E.Name);
+    if (E.IsDir && E.HasSize)
+      Sizes.insert(E.Name, E.Size);
+  }
+  QList<TFileEntry> Rows = ListLocalRows();
+  int Cursor = qBound(0, OldRow, int(Rows.size()) - 1);
+  for (int I = 0; I < Rows.size(); ++I) {
+    TFileEntry& E = Rows[I];
+    if (E.IsDir && Sizes.contains(E.Name)) {
+      E.Size = Sizes.value(E.Name);
+      E.HasSize = true;
+    }
+    E.Marked = !E.IsParent && Marked.contains(E.Name);
+    if (!OldName.isEmpty() && E.Name == OldName)
+      Cursor = I;
+  }
+  FList->UpdateEntries(Rows, Cursor);
+  UpdateStatus();
+}
+
+void TFilePanel::RefreshTick() {
+  if (PathEditFocused() || FDriveMenu->isVisible() || FInResults || IsRemote() || IsArchive()) {
+    FRefreshTimer.start();
+    return;
+  }
+  Refresh();
+}
+
+void TFilePanel::GoUp() {
+  const QString Up = ParentFolder(FPath);
+  if (!Up.isEmpty())
+    Navigate(Up, LastComponent(FPath));
+}
+
+void TFilePanel::OpenCurrent() {
+  const int Row = FList->Row();
+  if (Row < 0 || Row >= FList->Entries().size())
+    return;
+  const TFileEntry E = FList->Entries()[Row];
+  if (E.IsParent)
+    GoUp();
+  else if (E.IsDir)
+    Navigate(JoinPath(FPath, E.Name));
+  else
+    ShellOpen(JoinPath(FPath, E.Name));
+}
+
+bool TFilePanel::OpenUrl(const QString& Url) {
+  ShowMessage(TranslateFmt(QStringLiteral("Panel.RemoteUnavailable"), {Url}));
+  FPathEdit->setText(LocationText());
+  return false;
+}
+
+QString TFilePanel::CurrentName() const {
+  const int Row = FList->Row();
+  if (Row < 0 || Row >= FList->Entries().size() || FList->Entries()[Row].IsParent)
+    return {};
+  return FList->Entries()[Row].Name;
+}
+
+QString TFilePanel::FolderUnderCursor() const {
+  const int Row = FList->Row();
+  if (IsRemote() || Row < 0 || Row >= FList->Entries().size())
+    return {};
+  const TFileEntry& E = FList->Entries()[Row];
+  return E.IsDir && !E.IsParent ? JoinPath(FPath, E.Name) : QString();
+}
+
+QStringList TFilePanel::SelectedPaths() const {
+  QStringList Result;
+  for (const TFileEntry& E : FList->Entries())
+    if (E.Marked)
+      Result << JoinPath(FPath, E.Name);
+  if (Result.isEmpty() && !CurrentName().isEmpty())
+    Result << JoinPath(FPath, CurrentName());
+  return Result;
+}
+
+// ---- Sorting ----
+
+void TFilePanel::SetSort(TSortMode AMode, bool ADesc) {
+  FSortMode = AMode;
+  FSortDesc = ADesc;
+  UpdateSortIndicator();
+  if (FList->AllEntries().isEmpty())
+    return;
+  const QString Name = FList->Row() >= 0 && FList->Row() < FList->Entries().size()
+                           ? FList->Entries()[FList->Row()].Name
+                           : QString();
+  QList<TFileEntry> Rows = FList->AllEntries();
+  SortFileEntries(Rows, FSortMode, FSortDesc);
+  int Cursor = 0;
+  for (int I = 0; I < Rows.size(); ++I)
+    if (Rows[I].Name == Name)
+      Cursor = I;
+  FList->UpdateEntries(Rows, Cursor);
+}
+
+void TFilePanel::ToggleSort(TSortMode AMode) {
+  if (AMode == FSortMode)
+    SetSort(AMode, !FSortDesc);
+  else
+    SetSort(AMode, AMode == smSize || AMode == smTime);
+}
+
+void TFilePanel::HeaderClick(int Column) {
+  if (Column == 0 && FSortMode == smName && FSortDesc)
+    SetSort(smExt, false);
+  else if (Column == 0 && FSortMode == smExt && FSortDesc)
+    SetSort(smName, false);
+  else
+    ToggleSort(Column == 1 ? smSize : Column == 2 ? smTime : smName);
+}
+
+void TFilePanel::UpdateSortIndicator() {
+  if (FSortMode == smExt)
+    FList->SetSortIndicator(0, FSortDesc, Translate(QStringLiteral("Panel.SortExtNote")));
+  else
+    FList->SetSortIndicator(FSortMode == smSize ? 1 : FSortMode == smTime ? 2 : 0, FSortDesc, QString());
+}
+
+// ---- Status line, filter, path edit ----
+
+void TFilePanel::UpdateStatus() {
+  qint64 Total = 0;
+  const int MarkedCount = FList->MarkedCount(Total);
+  if (MarkedCount > 0) {
+    FStatusText->setText(
+        TranslateFmt(QStringLiteral("Status.Marked"), {QString::number(MarkedCount), FormatSize(Total)}));
+    return;
+  }
+  int Folders = 0;
+  int Files = 0;
+  qint64 Bytes = 0;
+  for (const TFileEntry& E : FList->Entries()) {
+    if (E.IsParent)
+      continue;
+    if (E.IsDir) {
+      ++Folders;
+    } else {
+      ++Files;
+      Bytes += E.Size;
+    }
+  }
+  FStatusText->setText(TranslateFmt(QStringLiteral("Status.Folder"),
+                                    {QString::number(Folders), QString::number(Files), FormatSize(Bytes)}));
+}
+
+QString TFilePanel::StatusText() const { return FStatusText->text(); }
+
+void TFilePanel::ShowFilter() {
+  if (FFilterEdit->isVisible() && FFilterEdit->hasFocus())
+    return;
+  FFilterEdit->show();
+  FFilterEdit->setFocus();
+  FFilterEdit->selectAll();
+}
+
+void TFilePanel::ResetFilter() {
+  FFilterGuard = true;
+  FFilterEdit->clear();
+  FFilterGuard = false;
+  FFilterEdit->hide();
+}
+
+void TFilePanel::EditPath() {
+  FPathEdit->setFocus();
+  FPathEdit->selectAll();
+}
+
+bool TFilePanel::PathEditFocused() const { return FPathEdit->hasFocus(); }
+
+void TFilePanel::FocusList() { FList->setFocus(); }
+
+void TFilePanel::AskMarkMask(bool Value) {
+  QString Mask = DefaultMask;
+  if (InputQuery(Translate(Value ? QStringLiteral("Panel.MarkTitle") : QStringLiteral("Panel.UnmarkTitle")),
+                 Translate(QStringLiteral("Panel.MaskPrompt")), Mask))
+    FList->MarkByMask(Mask, Value);
+  FocusList();
+}
+
+// Branch and worktree menus arrive with the git support; until then there is nothing to show.
+void TFilePanel::ShowGitMenu() { QApplication::beep(); }
+
+// Keys of the filter and path edits; true when consumed.
+bool TFilePanel::FilterKey(quint16 Key) {
+  if (Key == vkEscape) {
+    FFilterEdit->clear();
+    FList->SetFilter(QString());
+    UpdateStatus();
+    FFilterEdit->hide();
+    FocusList();
+    return true;
+  }
+  if (Key == vkTab || Key == vkReturn || Key == vkUp || Key == vkDown) {
+    FocusList();
+    return true;
+  }
+  return false;
+}
+
+bool TFilePanel::PathKey(quint16 Key) {
+  if (Key == vkReturn)
+    Navigate(FPathEdit->text());
+  if (Key != vkReturn && Key != vkEscape)
+    return false;
+  FPathEdit->setText(LocationText());
+  FocusList();
+  return true;
+}
+
+bool TFilePanel::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::KeyPress && (Watched == FFilterEdit || Watched == FPathEdit)) {
+    quint16 Key = 0;
+    QChar KeyChar;
+    TShiftState Shift;
+    KeyEventToKey(*static_cast<QKeyEvent*>(Event), Key, KeyChar, Shift);
+    return Watched == FFilterEdit ? FilterKey(Key) : PathKey(Key);
+  }
+  if (Event->type() == QEvent::FocusOut && Watched == FFilterEdit && FFilterEdit->text().isEmpty())
+    FFilterEdit->hide();
+  if (Event->type() == QEvent::FocusIn && (Watched == FFilterEdit || Watched == FPathEdit))
+    Raise(OnActivated);
+  if (Event->type() == QEvent::MouseButtonRelease && Watched == FGitText)
+    ShowGitMenu();
+  return QWidget::eventFilter(Watched, Event);
+}
+
+// ---- Keyboard map ----
+
+bool TFilePanel::TypeAheadActive() const {
+  return !FTypeAhead.isEmpty() && FTypeAheadTick.isValid() && FTypeAheadTick.elapsed() <= TypeAheadMs;
+}
+
+void TFilePanel::TypeAheadChar(QChar C) {
+  if (!FTypeAheadTick.isValid() || FTypeAheadTick.elapsed() > TypeAheadMs)
+    FTypeAhead.clear();
+  FTypeAheadTick.start();
+  FTypeAhead += C;
+  const QString Prefix = FTypeAhead.toLower();
+  const QList<TFileEntry>& Rows = FList->Entries();
+  for (int I = 0; I < Rows.size(); ++I)
+    if (!Rows[I].IsParent && Rows[I].Name.toLower().startsWith(Prefix)) {
+      FList->SetRow(I);
+      return;
+    }
+}
+
+void TFilePanel::PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
+  const bool NoAltCtrlCmd = !Held(Shift, ssAlt) && !CtrlOrCommand(Shift);
+  const bool CtrlNoShiftAlt = CtrlOrCommand(Shift) && !Held(Shift, ssShift) && !Held(Shift, ssAlt);
+  const int Row = FList->Row();
+  if (Key == vkInsert || (KeyChar == QLatin1Char(' ') && !TypeAheadActive() && NoAltCtrlCmd)) {
+    FList->ToggleMark(Row);
+    FList->SetRow(Row + 1);
+    return Consume(Key, KeyChar);
+  }
+  if ((Key == vkUp || Key == vkDown) && ExactlyShift(Shift)) {
+    FList->ToggleMark(Row);
+    FList->SetRow(Key == vkUp ? Row - 1 : Row + 1);
+    return Consume(Key, KeyChar);
+  }
+  if (Key == vkEscape && FList->AnyMarked()) {
+    FList->MarkAll(false);
+    return Consume(Key, KeyChar);
+  }
+  if ((Key == vkS || KeyChar.toLower() == QLatin1Char('s')) && CtrlNoShiftAlt) {
+    ShowFilter();
+    return Consume(Key, KeyChar);
+  }
+  if (Key == vkEscape && !FList->Filter().isEmpty()) {
+    FilterKey(vkEscape);
+    return Consume(Key, KeyChar);
+  }
+  if ((Key == vkB || KeyChar.toLower() == QLatin1Char('b')) && CtrlNoShiftAlt) {
+    ShowGitMenu();
+    return Consume(Key, KeyChar);
+  }
+  if (Key == vkTab && Held(Shift, ssCtrl)) {
+    CycleTab(Held(Shift, ssShift) ? -1 : 1);
+    return Consume(Key, KeyChar);
+  }
+  if (Key == vkDown && ExactlyAlt(Shift)) {
+    Raise(OnActivated);
+    Raise(OnRecentClick);
+    return Consume(Key, KeyChar);
+  }
+  if ((Key == vkLeft || Key == vkRight) && ExactlyAlt(Shift)) {
+    Key == vkLeft ? GoBack() : GoForward();
+    return Consume(Key, KeyChar);
+  }
+  if (Key == vkMultiply || Key == vkAdd || Key == vkSubtract) {
+    const quint16 Pressed = Key;
+    Consume(Key, KeyChar);
+    if (Pressed == vkMultiply)
+      FList->InvertMarks();
+    else
+      AskMarkMask(Pressed == vkAdd);
+    return;
+  }
+  bool Acted = true;
+  if (Key == vkBack)
+    GoUp();
+  else if (Key == vkReturn && !CtrlOrCommand(Shift))
+    OpenCurrent();
+  else if ((Key == vkPrior || Key == vkNext) && Held(Shift, ssCtrl))
+    Key == vkPrior ? GoUp() : OpenCurrent();
+  else if ((Key == vkUp || Key == vkDown) && Held(Shift, ssCommand))
+    Key == vkUp ? GoUp() : OpenCurrent();
+  else
+    Acted = false;
+  if (Acted)
+    Key = 0;
+  if (!KeyChar.isNull() && KeyChar.unicode() >= 32 && NoAltCtrlCmd) {
+    TypeAheadChar(KeyChar);
+    KeyChar = QChar();
+    Key = 0;
+  }
+}
+
+// ---- Drag and drop ----
+
+void TFilePanel::StartDrag() {
+  if (IsRemote() || IsArchive())
+    return;
+  const QStringList Paths = SelectedPaths();
+  if (Paths.isEmpty())
+    return;
+  StartShellDrag(Paths, FList);
+  Raise(OnDragDone);
+}
+
+void TFilePanel::DropFiles(const QStringList& Files, int Row) {
+  if (FInResults || !OnDropFiles)
+    return;
+  QString TargetDir = FPath;
+  if (Row >= 0 && Row < FList->Entries().size() && !IsArchive() && !IsRemote()) {
+    const TFileEntry& E = FList->Entries()[Row];
+    if (E.IsParent)
+      TargetDir = ParentFolder(FPath);
+    else if (E.IsDir)
+      TargetDir = JoinPath(FPath, E.Name);
+  }
+  OnDropFiles(this, Files, TargetDir, IsShiftDown());
+}
+
+// ---- Path bar and drives ----
+
+void TFilePanel::UpdateDriveButton() {
+  const QString Drive = DriveOfPath(FPath);
+  if (Drive.isEmpty()) {
+    FDriveButton->SetCaption(DrivePlaceholder);
+    return;
+  }
+  FLastFolderByDrive.insert(Drive, FPath);
+  FDriveButton->SetCaption(DriveCaption(Drive).left(DriveCaptionLength));
+  FDriveButton->setToolTip(Drive);
+}
+
+void TFilePanel::ShowDrives() {
+  Raise(OnActivated);
+  FDriveMenu->Popup(ListDrives(), DriveOfPath(FPath), QRectF(FList->geometry()));
+}
+
+void TFilePanel::DriveChosen() {
+  const TDriveInfo Drive = FDriveMenu->Chosen();
+  FocusList();
+  if (!QFileInfo(Drive.Path).isDir()) {
+    ShowError(DriveNotReadyMessage(Drive));
+    return;
+  }
+  const QString Last = FLastFolderByDrive.value(Drive.Path);
+  Navigate(!Last.isEmpty() && QFileInfo(Last).isDir() ? Last : Drive.Path);
+}
+
+QPointF TFilePanel::RecentMenuPoint() const { return FRecentButton->mapToGlobal(QPointF(0, FRecentButton->height())); }
+
+QPointF TFilePanel::FavoritesMenuPoint() const {
+  return FFavoritesButton->mapToGlobal(QPointF(0, FFavoritesButton->height()));
+}
+
+// ---- Tabs and history ----
+
+void TFilePanel::RememberCursorName() { FTabs.Current().LastName = CurrentName(); }
+
+void TFilePanel::NewTab() {
+  RememberCursorName();
+  const QString Folder = FolderUnderCursor();
+  FTabs.InsertAfterCurrent(Folder.isEmpty() ? FPath : Folder);
+  SwitchTab(FTabs.Index() + 1);
+}
+
+void TFilePanel::SwitchTab(int Index) {
+  if (!FTabs.IsValidIndex(Index))
+    return;
+  RememberCursorName();
+  FTabs.Select(Index);
+  LoadTab();
+}
+
+void TFilePanel::LoadTab() {
+  {
+    const QScopedValueRollback Guard(FNoHistory, true);
+    Navigate(FTabs.Current().Path, FTabs.Current().LastName);
+  }
+  UpdateTabs();
+}
+
+void TFilePanel::CloseTab() { CloseTabAt(FTabs.Index()); }
+
+void TFilePanel::CloseTabAt(int Index) {
+  switch (FTabs.CloseAt(Index)) {
+  case coIgnored:
+    return;
+  case coOnlyTab:
+    QApplication::beep();
+    return;
+  case coClosedCurrent:
+    LoadTab();
+    return;
+  case coClosedOther:
+    UpdateTabs();
+    return;
+  }
+}
+
+void TFilePanel::CycleTab(int Delta) {
+  const int Target = FTabs.CycleTarget(Delta);
+  if (Target >= 0)
+    SwitchTab(Target);
+}
+
+void TFilePanel::OpenInTab(const QString& Dir) {
+  const int Found = FTabs.FindLocal(Dir);
+  if (Found >= 0) {
+    SwitchTab(Found);
+    return;
+  }
+  RememberCursorName();
+  FTabs.InsertAfterCurrent(Dir);
+  SwitchTab(FTabs.Index() + 1);
+}
+
+void TFilePanel::RestoreTabs(const QStringList& Paths, int AIndex, const QString& Fallback) {
+  FTabs.Restore(Paths, AIndex, Fallback);
+  const QScopedValueRollback Guard(FNoHistory, true);
+  Navigate(FTabs.Current().Path);
+  if (FPath.isEmpty())
+    Navigate(HomeDir());
+  UpdateTabs();
+}
+
+void TFilePanel::UpdateTabs() {
+  const bool Visible = FTabs.StripVisible();
+  FTabStrip->setVisible(Visible);
+  if (!Visible)
+    return;
+  QStringList Captions;
+  QList<bool> Remote;
+  for (int I = 0; I < FTabs.Count(); ++I) {
+    Captions << LocalTabCaption(FTabs.At(I).Path);
+    Remote << (FTabs.At(I).Session != nullptr);
+  }
+  FTabStrip->SetTabs(Captions, Remote, FTabs.Index());
+}
+
+void TFilePanel::GoBack() {
+  const QString Entry = FTabs.Current().TakeBack();
+  if (Entry.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  const QString Old = FPath;
+  {
+    const QScopedValueRollback Guard(FNoHistory, true);
+    Navigate(Entry, LastComponent(Old));
+  }
+  FTabs.Current().AddForward(Old);
+}
+
+void TFilePanel::GoForward() {
+  const QString Entry = FTabs.Current().TakeForward();
+  if (Entry.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  const QString Old = FPath;
+  {
+    const QScopedValueRollback Guard(FNoHistory, true);
+    Navigate(Entry);
+  }
+  FTabs.Current().AddBack(Old);
+}
+
+// ---- Properties, theme, language ----
+
+void TFilePanel::SetShowHidden(bool Value) {
+  if (Value == FShowHidden)
+    return;
+  FShowHidden = Value;
+  if (!FPath.isEmpty())
+    Refresh();
+}
+
+void TFilePanel::SetShowGit(bool Value) { FShowGit = Value; }
+
+void TFilePanel::SetAutoRefresh(bool Value) {
+  FAutoRefresh = Value;
+  FWatcher->Watch(Value ? FPath : QString());
+}
+
+bool TFilePanel::Active() const { return FList->Active(); }
+
+void TFilePanel::SetActive(bool Value) {
+  FList->SetActive(Value);
+  QPalette Pal = FAccentStrip->palette();
+  Pal.setColor(QPalette::Window, Slot(Value ? tcAccent : tcPanelBg));
+  FAccentStrip->setPalette(Pal);
+}
+
+void TFilePanel::ApplyTheme() {
+  FTabStrip->update();
+  FPathBox->SetColors(Palette[tcEditBg], Palette[tcEditBorder]);
+  MakeEditTransparent(FPathEdit, Palette[tcTextMain]);
+  SetTextColor(FStatusText, tcTextDim);
+  SetTextColor(FGitText, tcTextDim);
+  for (TLaunchButton* B : {FDriveButton, FRecentButton, FFavoritesButton})
+    B->update();
+  SetActive(Active());
+  FList->update();
+  update();
+}
+
+void TFilePanel::ApplyLanguage() {
+  FFilterEdit->setPlaceholderText(Translate(QStringLiteral("Panel.FilterPrompt")));
+  FGitText->setToolTip(Translate(QStringLiteral("Panel.GitHint")));
+  FDriveButton->setToolTip(Translate(QStringLiteral("Panel.DriveHint")));
+  FRecentButton->setToolTip(Translate(QStringLiteral("Panel.RecentHint")));
+  FFavoritesButton->setToolTip(Translate(QStringLiteral("Panel.FavoritesHint")));
+  UpdateStatus();
+  UpdateSortIndicator();
+  FList->update();
+}
+
+void TFilePanel::paintEvent(QPaintEvent*) {
+  QPainter P(this);
+  P.fillRect(rect(), Slot(tcPanelBg));
+}

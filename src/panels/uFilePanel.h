@@ -1,0 +1,171 @@
+#pragma once
+// One of the two file panels: tabs, path bar, the list of a location, status line and quick filter.
+
+#include "uFileEntry.h"
+#include "uPanelTab.h"
+#include "uTypes.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class TDirWatcher;
+class TDriveMenu;
+class TFileListView;
+class TLaunchButton;
+class TRemoteSession;
+class TRoundBox;
+class TTabStrip;
+
+class TFilePanel : public QWidget {
+public:
+  using TNotifyEvent = std::function<void(TFilePanel* Sender)>;
+  using TContextMenuEvent = std::function<void(TFilePanel* Sender, QPointF ScreenPos)>;
+  using TPanelDropEvent =
+      std::function<void(TFilePanel* Sender, const QStringList& Files, const QString& TargetDir, bool Move)>;
+
+  explicit TFilePanel(QWidget* Parent = nullptr);
+  ~TFilePanel() override;
+
+  const QString& Path() const { return FPath; }
+  TFileListView* List() const { return FList; }
+  int TabIndex() const { return FTabs.Index(); }
+  bool InResults() const { return FInResults; }
+  TRemoteSession* Remote() const { return nullptr; }
+  bool IsRemote() const { return Remote() != nullptr; }
+  bool IsArchive() const { return false; }
+  TSortMode SortMode() const { return FSortMode; }
+  bool SortDesc() const { return FSortDesc; }
+  bool ShowHidden() const { return FShowHidden; }
+  void SetShowHidden(bool Value);
+  bool ShowGit() const { return FShowGit; }
+  void SetShowGit(bool Value);
+  bool AutoRefresh() const { return FAutoRefresh; }
+  void SetAutoRefresh(bool Value);
+  bool Active() const;
+  void SetActive(bool Value);
+
+  // Navigation and listing.
+  void Navigate(const QString& APath, const QString& SelectName = QString());
+  void Refresh();
+  void GoUp();
+  void OpenCurrent();
+  void SetSort(TSortMode AMode, bool ADesc);
+  void ToggleSort(TSortMode AMode);
+  QString CurrentName() const;
+  QString FolderUnderCursor() const;
+  QStringList SelectedPaths() const;
+  // The location shown, as the path edit shows it.
+  QString LocationText() const { return FPath; }
+  bool OpenUrl(const QString& Url);
+
+  void ShowFilter();
+  void EditPath();
+  bool PathEditFocused() const;
+  void FocusList();
+  void AskMarkMask(bool Value);
+  void ShowGitMenu();
+  void ApplyTheme();
+  void ApplyLanguage();
+
+  // Tabs and history.
+  void NewTab();
+  void CloseTab();
+  void CloseTabAt(int Index);
+  void SwitchTab(int Index);
+  void CycleTab(int Delta);
+  void OpenInTab(const QString& Dir);
+  QStringList TabPaths() const { return FTabs.Paths(); }
+  void RestoreTabs(const QStringList& Paths, int AIndex, const QString& Fallback);
+  void GoBack();
+  void GoForward();
+  int TabCount() const { return FTabs.Count(); }
+
+  // Path bar.
+  void ShowDrives();
+  QPointF RecentMenuPoint() const;
+  QPointF FavoritesMenuPoint() const;
+  TTabStrip* TabStrip() const { return FTabStrip; }
+  TDriveMenu* DriveMenu() const { return FDriveMenu; }
+  QLineEdit* PathEdit() const { return FPathEdit; }
+  QLineEdit* FilterEdit() const { return FFilterEdit; }
+  TLaunchButton* DriveButton() const { return FDriveButton; }
+  QString StatusText() const;
+
+  // The list's cursor or listing changed (Sender is the list).
+  void SetOnCursorChanged(std::function<void(TFileListView* Sender)> Handler);
+
+  TNotifyEvent OnActivated;
+  TNotifyEvent OnPathChanged;
+  TNotifyEvent OnDragDone;
+  TNotifyEvent OnRecentClick;
+  TNotifyEvent OnFavoritesClick;
+  TNotifyEvent OnRemoteOpened;
+  TContextMenuEvent OnContextMenu;
+  TPanelDropEvent OnDropFiles;
+
+protected:
+  void paintEvent(QPaintEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  void BuildLayout();
+  QWidget* BuildPathRow();
+  QWidget* BuildStatusRow();
+  void WireList();
+  void Raise(const TNotifyEvent& Event);
+
+  QList<TFileEntry> ListLocalRows() const;
+  void UpdateStatus();
+  void UpdateDriveButton();
+  void UpdateSortIndicator();
+  void UpdateTabs();
+  void LoadTab();
+  void RememberCursorName();
+  void HeaderClick(int Column);
+  void PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift);
+  bool FilterKey(quint16 Key);
+  bool PathKey(quint16 Key);
+  void TypeAheadChar(QChar C);
+  bool TypeAheadActive() const;
+  void StartDrag();
+  void DropFiles(const QStringList& Files, int Row);
+  void DriveChosen();
+  void RefreshTick();
+  void ResetFilter();
+
+  TPanelTabs FTabs;
+  bool FNoHistory = false;
+  QString FPath;
+  bool FShowHidden = false;
+  bool FShowGit = true;
+  bool FAutoRefresh = true;
+  bool FInResults = false;
+  TSortMode FSortMode = smName;
+  bool FSortDesc = false;
+  QString FTypeAhead;
+  QElapsedTimer FTypeAheadTick;
+  bool FFilterGuard = false;
+  QHash<QString, QString> FLastFolderByDrive;
+
+  QWidget* FAccentStrip = nullptr;
+  TTabStrip* FTabStrip = nullptr;
+  TLaunchButton* FDriveButton = nullptr;
+  TLaunchButton* FRecentButton = nullptr;
+  TLaunchButton* FFavoritesButton = nullptr;
+  TRoundBox* FPathBox = nullptr;
+  QLineEdit* FPathEdit = nullptr;
+  TFileListView* FList = nullptr;
+  QLineEdit* FFilterEdit = nullptr;
+  QLabel* FStatusText = nullptr;
+  QLabel* FGitText = nullptr;
+  TDriveMenu* FDriveMenu = nullptr;
+  std::unique_ptr<TDirWatcher> FWatcher;
+  QTimer FRefreshTimer;
+};
