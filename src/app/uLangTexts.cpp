@@ -102,6 +102,10 @@ const TText BuiltinTexts[] = {
     {"Keys.Delete", "Verwijderen", "Delete"},
     {"Launch.Hint", "Start: %1", "Runs: %1"},
     {"Launch.NoCommand", "Geen opdracht ingesteld: opent de shell", "No command set: opens the shell"},
+
+    // Operations
+    {"Ops.Cancelled", "De bewerking is geannuleerd.", "The operation was cancelled."},
+    {"Ops.ErrorLine", "%1: %2", "%1: %2"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));
