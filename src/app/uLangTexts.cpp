@@ -106,6 +106,30 @@ const TText BuiltinTexts[] = {
     // Operations
     {"Ops.Cancelled", "De bewerking is geannuleerd.", "The operation was cancelled."},
     {"Ops.ErrorLine", "%1: %2", "%1: %2"},
+    // Copy, move, delete and count engine; file search
+    {"Ops.SameSourceTarget", "Bron en doel zijn hetzelfde.", "Source and target are the same."},
+    {"Ops.IntoItself", "Een map kan niet naar zichzelf of een eigen submap worden gekopieerd of verplaatst.",
+     "A folder cannot be copied or moved into itself or one of its subfolders."},
+    {"Ops.NameCollision", "Een bestand en een map met de naam %1 botsen.",
+     "A file and a folder of the name %1 collide."},
+    {"Ops.LinkLoop", "De koppeling leidt terug naar een map die al wordt gekopieerd; overgeslagen.",
+     "The link leads back to a folder that is being copied; left out."},
+    {"Ops.CreateFolderFailed", "De map %1 kan niet worden aangemaakt: %2", "Cannot create the folder %1: %2"},
+    {"Ops.ReadFolderFailed", "De map kan niet worden gelezen: %1", "Cannot read the folder: %1"},
+    {"Ops.MoveFailed", "Verplaatsen of hernoemen is mislukt: %1", "Cannot move or rename: %1"},
+    {"Ops.MoveLinkFailed", "De koppeling kan op het doel niet worden aangemaakt: %1",
+     "Cannot create the link at the target: %1"},
+    {"Ops.DeleteSourceFailed", "Gekopieerd, maar de bron kan niet worden verwijderd: %1",
+     "Copied, but the source cannot be deleted: %1"},
+    {"Ops.DeleteFailed", "Verwijderen is mislukt: %1", "Cannot delete: %1"},
+    {"Ops.DeleteInsideFailed", "%1 kan niet worden verwijderd: %2", "Cannot delete %1: %2"},
+    {"Ops.TrashFailed", "Naar de prullenbak verplaatsen is mislukt: %1", "Cannot move to the trash: %1"},
+    {"Ops.TrashBrokenLink",
+     "Een koppeling die nergens heen leidt kan niet naar de prullenbak; verwijder haar definitief.",
+     "A link that leads nowhere cannot go to the trash; delete it permanently instead."},
+    {"Ops.TimeLimit", "De tijdslimiet is bereikt.", "The time limit was reached."},
+    {"Search.Summary", "%1 gevonden, %2 bestanden bekeken in %3 mappen",
+     "%1 found, %2 files examined in %3 folders"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));

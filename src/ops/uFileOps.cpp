@@ -1,8 +1,13 @@
 #include "uFileOps.h"
 
 #include "uLang.h"
+#include "uLocalFolder.h"
+#include "uPlatformFiles.h"
 
+#include <QDateTime>
 #include <QMutexLocker>
+
+#include <algorithm>
 
 // ---- Shared steps of every job ----
 
@@ -79,7 +84,287 @@ void TFileOperation::PerItem(const QString& Path, const std::function<void()>& S
   }
 }
 
+// ---- Copy, move, delete, count ----
+
+namespace {
+
+[[noreturn]] void ThrowSystemError(const char* Key, int Code) {
+  throw Exception(TranslateFmt(QString::fromLatin1(Key), {SystemErrorText(Code)}));
+}
+
+void Check(int Code, const char* Key) {
+  if (Code != 0)
+    ThrowSystemError(Key, Code);
+}
+
+void CheckFolderCreated(int Code, const QString& Folder) {
+  if (Code != 0)
+    throw Exception(TranslateFmt(QStringLiteral("Ops.CreateFolderFailed"), {Folder, SystemErrorText(Code)}));
+}
+
+// The folder that will hold Path.
+QString HolderOf(const QString& Path) {
+  const QString Parent = ParentFolder(Path);
+  return Parent.isEmpty() ? QStringLiteral("/") : Parent;
+}
+
+// A copied folder keeps who else may read it; its owner can always fill it.
+quint32 FolderModeFor(const TEntryInfo& Source) { return (Source.Mode & 0777) | 0700; }
+
+} // namespace
+
+QString TFileOperation::TargetPath(const QString& Source, const QString& Dest, bool Single) {
+  QString D = Dest;
+  if (!D.startsWith(QLatin1Char('/')))
+    D = JoinPath(HolderOf(NormalizeFolder(Source)), D);
+  const QString Folder = NormalizeFolder(D);
+  // On a case-insensitive file system the source's own name in other case is an existing folder too:
+  // that is a rename of the source, not a move into it.
+  const bool CaseVariant = Single && Folder != NormalizeFolder(Source) && IsSameEntry(NormalizeFolder(Source), Folder);
+  const bool IntoFolder =
+      !Single || D.endsWith(QLatin1Char('/')) || (GetEntryInfo(D, true).Kind == ekFolder && !CaseVariant);
+  return IntoFolder ? JoinPath(Folder, LastComponent(Source)) : Folder;
+}
+
+void TFileOperation::CheckNotIntoItself(const QString& Source, const QString& Target, bool FollowLinks) {
+  const QString S = NormalizeFolder(Source), T = NormalizeFolder(Target);
+  const TEntryInfo SI = GetEntryInfo(S, FollowLinks), TI = GetEntryInfo(T, FollowLinks);
+  if (S == T || (SI.Kind != ekMissing && TI.Kind != ekMissing && SI.Id == TI.Id))
+    throw Exception(Translate(QStringLiteral("Ops.SameSourceTarget")));
+  if (SI.Kind == ekFolder && IsWithinFolder(T, SI.Id))
+    throw Exception(Translate(QStringLiteral("Ops.IntoItself")));
+}
+
+void TFileOperation::Copy(const QStringList& Sources, const QString& Dest) {
+  for (const QString& S : Sources)
+    PerItem(S, [&] {
+      const QString T = TargetPath(S, Dest, Sources.size() == 1);
+      CheckNotIntoItself(S, T, true);
+      CheckFolderCreated(MakeFolders(HolderOf(T)), HolderOf(T));
+      CopyTree(NormalizeFolder(S), T, ekMissing, false);
+    });
+}
+
+// Kind: the entry's kind from its folder listing, ekMissing when not known. NewFolder: T lies in a
+// folder this copy created, so nothing is there yet.
+void TFileOperation::CopyTree(const QString& S, const QString& T, TEntryKind Kind, bool NewFolder) {
+  const TEntryInfo Info = Kind == ekFile ? TEntryInfo{ekFile, {}, 0, 0} : GetEntryInfo(S, true);
+  if (Info.Kind != ekFolder) {
+    CopyOneFile(S, T, NewFolder);
+    return;
+  }
+  SetCurrent(S);
+  if (FOpenFolders.contains(Info.Id))
+    throw Exception(Translate(QStringLiteral("Ops.LinkLoop")));
+  QList<TDirEntry> Entries;
+  Check(ReadFolderEntries(S, Entries), "Ops.ReadFolderFailed");
+  const bool Created = NewFolder || GetEntryInfo(T, false).Kind == ekMissing;
+  CheckFolderCreated(MakeFolders(T, FolderModeFor(Info)), T);
+
+  FOpenFolders << Info.Id << GetEntryInfo(T, true).Id;
+  const struct TClose {
+    QList<TFileId>& Open;
+    ~TClose() { Open.resize(Open.size() - 2); }
+  } Close{FOpenFolders};
+  for (const TDirEntry& E : Entries) {
+    const QString Name = JoinPath(S, E.Name);
+    PerItem(Name, [&] { CopyTree(Name, JoinPath(T, E.Name), E.Kind, Created); });
+  }
+}
+
+void TFileOperation::CopyOneFile(const QString& S, const QString& T, bool NewFolder) {
+  SetCurrent(S);
+  const TEntryKind Existing = NewFolder ? ekMissing : GetEntryInfo(T, false).Kind;
+  if (Existing != ekMissing && Existing != ekFolder && !AskOverwrite(S, T)) {
+    FileDone(GetEntryInfo(S, true).Size); // a skipped file still advances the progress
+    return;
+  }
+  CopyFileData(S, T);
+}
+
+void TFileOperation::CopyFileData(const QString& S, const QString& T) {
+  qint64 Copied = 0;
+  QString Error;
+  const auto Progress = [this, &Copied](qint64 Done, qint64) {
+    Copied = Done;
+    AddProgress(Done);
+    return !CancelRequested();
+  };
+  if (CopyFileWithProgress(S, T, Progress, Error) == crOk) {
+    FileDone(Copied);
+    return;
+  }
+  CheckCancelled(); // a cancelled copy ends the job; the routine left no partial target
+  throw Exception(Error);
+}
+
+void TFileOperation::Move(const QStringList& Sources, const QString& Dest) {
+  for (const QString& S : Sources)
+    PerItem(S, [&] {
+      const QString Source = NormalizeFolder(S);
+      const QString T = TargetPath(S, Dest, Sources.size() == 1);
+      if (!IsSameEntry(Source, T))
+        CheckNotIntoItself(Source, T, false);
+      CheckFolderCreated(MakeFolders(HolderOf(T)), HolderOf(T));
+      MoveItem(Source, T);
+    });
+}
+
+void TFileOperation::MoveItem(const QString& S, const QString& T) {
+  SetCurrent(S);
+  if (IsSameEntry(S, T)) { // the same entry, perhaps spelt in another case: rename in place
+    if (S != T)
+      Check(RenameEntry(S, T, true), "Ops.MoveFailed");
+    return;
+  }
+  const TEntryInfo SI = GetEntryInfo(S, false), TI = GetEntryInfo(T, false);
+  const bool SFolder = SI.Kind == ekFolder, TFolder = TI.Kind == ekFolder;
+  if (SFolder && TFolder) {
+    MergeMove(S, T);
+    return;
+  }
+  if (SI.Kind != ekMissing && TI.Kind != ekMissing && SFolder != TFolder)
+    throw Exception(TranslateFmt(QStringLiteral("Ops.NameCollision"), {LastComponent(T)}));
+  // An existing target file is replaced in one step by the rename or the copy, never deleted first.
+  const bool Replace = TI.Kind != ekMissing;
+  if (Replace && !AskOverwrite(S, T)) {
+    FileDone(SI.Size);
+    return;
+  }
+  const int Code = RenameEntry(S, T, Replace);
+  if (Code == 0)
+    AdvanceAfterRename(S, T);
+  else if (IsOtherFileSystemError(Code))
+    MoveAcross(S, T, SI);
+  else
+    ThrowSystemError("Ops.MoveFailed", Code);
+}
+
+// To another file system: the source goes only once its copy is complete.
+void TFileOperation::MoveAcross(const QString& S, const QString& T, const TEntryInfo& Source) {
+  switch (Source.Kind) {
+  case ekFolder:
+    CheckFolderCreated(MakeFolders(T, FolderModeFor(Source)), T);
+    MergeMove(S, T);
+    return;
+  case ekLink:
+    Check(CopyLink(S, T), "Ops.MoveLinkFailed");
+    Check(RemoveEntry(S), "Ops.DeleteSourceFailed");
+    FileDone(Source.Size);
+    return;
+  default:
+    CopyFileData(S, T);
+    Check(RemoveEntry(S), "Ops.DeleteSourceFailed");
+  }
+}
+
+void TFileOperation::MergeMove(const QString& SDir, const QString& TDir) {
+  QList<TDirEntry> Entries;
+  Check(ReadFolderEntries(SDir, Entries), "Ops.ReadFolderFailed");
+  for (const TDirEntry& E : Entries) {
+    const QString Name = JoinPath(SDir, E.Name);
+    PerItem(Name, [&] { MoveItem(Name, JoinPath(TDir, E.Name)); });
+  }
+  RemoveEntry(SDir); // stays when skipped or failed items are left in it
+}
+
+// A rename moves everything at once: the progress advances by what Count found for it.
+void TFileOperation::AdvanceAfterRename(const QString& S, const QString& T) {
+  if (FTotalItems <= 0)
+    return;
+  std::pair<int, qint64> Moved;
+  if (const auto Known = FCounted.constFind(S); Known != FCounted.cend()) {
+    Moved = *Known;
+  } else {
+    TFileOperation Counter;
+    Counter.Count({T});
+    Moved = {Counter.TotalItems(), Counter.TotalBytes()};
+  }
+  FDoneItems += Moved.first;
+  FDoneBytes += Moved.second;
+  FCommittedBytes = qint64(FDoneBytes);
+}
+
+void TFileOperation::Delete(const QStringList& Sources, bool ToTrash) {
+  for (const QString& S : Sources)
+    PerItem(S, [&] {
+      const QString P = NormalizeFolder(S);
+      if (!ToTrash) {
+        DeleteTree(P, P, ekMissing, GetEntryInfo(HolderOf(P), true).Id.Device);
+        return;
+      }
+      SetCurrent(P);
+      QString Error;
+      if (!MoveToTrash(P, Error))
+        throw Exception(Error);
+      ++FDoneItems;
+    });
+}
+
+// The first failure ends the deletion of the whole top-level source Top. Device: that of the folder
+// holding P; a folder of another device is a mount point, removed (if at all) but never emptied.
+void TFileOperation::DeleteTree(const QString& P, const QString& Top, TEntryKind Kind, quint64 Device) {
+  SetCurrent(P);
+  const auto Fail = [&](int Code) {
+    if (P == Top)
+      ThrowSystemError("Ops.DeleteFailed", Code);
+    throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"), {P, SystemErrorText(Code)}));
+  };
+  const TEntryInfo Info = Kind == ekFolder || Kind == ekMissing ? GetEntryInfo(P, false) : TEntryInfo{Kind, {}, 0, 0};
+  if (Info.Kind != ekFolder || Info.Id.Device != Device) {
+    if (const int Code = RemoveEntry(P))
+      Fail(Code);
+    ++FDoneItems;
+    return;
+  }
+  AllowOwnerWrite(P); // removing entries needs a writable folder; a refusal shows in the removal
+  QList<TDirEntry> Entries;
+  if (const int Code = ReadFolderEntries(P, Entries))
+    Fail(Code);
+  for (const TDirEntry& E : Entries)
+    DeleteTree(JoinPath(P, E.Name), Top, E.Kind, Device);
+  if (const int Code = RemoveEntry(P))
+    Fail(Code);
+}
+
+void TFileOperation::Count(const QStringList& Sources) {
+  FTotalItems = 0;
+  FTotalBytes = 0;
+  FCounted.clear();
+  for (const QString& S : Sources) {
+    const QString P = NormalizeFolder(S);
+    const int Items = FTotalItems;
+    const qint64 Bytes = FTotalBytes;
+    const TEntryInfo Info = GetEntryInfo(P, false);
+    CountPath(P, Info.Kind, Info.Size);
+    FCounted.insert(P, {FTotalItems - Items, FTotalBytes - Bytes});
+  }
+}
+
+// A path that does not exist counts as one file of 0 bytes; a folder that cannot be read as empty.
+void TFileOperation::CountPath(const QString& P, TEntryKind Kind, qint64 Size) {
+  CheckCancelled();
+  if (FDeadline != 0 && QDateTime::currentMSecsSinceEpoch() > FDeadline)
+    throw EOperationAborted(Translate(QStringLiteral("Ops.TimeLimit")));
+  if (Kind != ekFolder) {
+    FTotalBytes += Size;
+    ++FTotalItems;
+    return;
+  }
+  QList<TDirEntry> Entries;
+  ReadFolderEntries(P, Entries, true);
+  for (const TDirEntry& E : Entries)
+    CountPath(JoinPath(P, E.Name), E.Kind, E.Size);
+}
+
 // ---- Free functions ----
+
+bool IsValidFileName(const QString& Name) {
+  const QString Trimmed = Name.trimmed();
+  if (Trimmed.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String(".."))
+    return false;
+  return std::none_of(Name.cbegin(), Name.cend(), [](QChar C) { return C.unicode() < 32 || C == QLatin1Char('/'); });
+}
 
 QString FormatSize(qint64 Bytes) {
   const auto Scaled = [Bytes](const char* Key, int Shift, int Decimals) {

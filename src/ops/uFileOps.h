@@ -1,8 +1,11 @@
 #pragma once
 // The copy, move, delete and count engine, the base of every long job, and small file helpers.
 
+#include "uPlatformOps.h"
 #include "uTypes.h"
 
+#include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -32,9 +35,14 @@ public:
   TOverwriteQuery OnOverwrite;
   TProgressProc OnProgress;
 
+  // Each source (file or folder, recursively, links followed) into or to Dest; see TargetPath.
   void Copy(const QStringList& Sources, const QString& Dest);
+  // Each source into or to Dest (also a single rename): a rename on one file system, else a copy whose
+  // source is deleted once its copy succeeded. Links are moved as links.
   void Move(const QStringList& Sources, const QString& Dest);
+  // To the desktop's trash, or permanently and recursively; links go, never what they lead to.
   void Delete(const QStringList& Sources, bool ToTrash);
+  // Recomputes TotalItems and TotalBytes (links not followed); gives up past Deadline.
   void Count(const QStringList& Sources);
 
   virtual void Cancel() { FCancelRequested = true; }
@@ -64,9 +72,32 @@ protected:
   // Runs Step; an EOperationAborted passes, any other Exception becomes an error line for Path.
   void PerItem(const QString& Path, const std::function<void()>& Step);
 
+  // Where Source goes for Dest. A relative Dest is taken from Source's folder. A Single source goes
+  // to the name Dest itself unless Dest is an existing folder or ends with '/'; otherwise every source
+  // goes into the folder Dest under its own name.
+  static QString TargetPath(const QString& Source, const QString& Dest, bool Single);
+  // Throws when Target is Source itself or lies inside the folder Source. FollowLinks: a link counts
+  // as what it leads to (a copy), else as itself (a move).
+  static void CheckNotIntoItself(const QString& Source, const QString& Target, bool FollowLinks);
+
   mutable QMutex FCurrentLock;
 
 private:
+  void CopyTree(const QString& S, const QString& T, TEntryKind Kind, bool NewFolder);
+  void CopyOneFile(const QString& S, const QString& T, bool NewFolder);
+  void CopyFileData(const QString& S, const QString& T);
+  void MoveItem(const QString& S, const QString& T);
+  void MoveAcross(const QString& S, const QString& T, const TEntryInfo& Source);
+  void MergeMove(const QString& SDir, const QString& TDir);
+  void AdvanceAfterRename(const QString& S, const QString& T);
+  void DeleteTree(const QString& P, const QString& Top, TEntryKind Kind, quint64 Device);
+  void CountPath(const QString& P, TEntryKind Kind, qint64 Size);
+
+  // The source and target folders of the copy in progress, outermost first: a folder reached again
+  // through a link would copy itself without end.
+  QList<TFileId> FOpenFolders;
+  // Files and bytes of each source that Count counted, so a renamed source needs no new count.
+  QHash<QString, std::pair<int, qint64>> FCounted;
   bool FOverwriteAll = false;
   bool FSkipAll = false;
   QStringList FErrors;
@@ -79,6 +110,9 @@ private:
   std::atomic<bool> FCancelRequested = false;
   std::atomic<qint64> FDeadline = 0;
 };
+
+// Name can be given to a new file or folder: not blank, not "." or "..", no '/' and no control character.
+bool IsValidFileName(const QString& Name);
 
 // A size for people: bytes, then KB, MB, GB, TB in binary steps; fixed number format.
 QString FormatSize(qint64 Bytes);

@@ -1,0 +1,296 @@
+#include "uPlatformOps.h"
+
+#include "uLang.h"
+#include "uLocalFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t DentBufferSize = 64 * 1024;
+
+QByteArray Native(const QString& Path) { return QFile::encodeName(Path); }
+
+int Result(int Status) { return Status == 0 ? 0 : errno; }
+
+TEntryKind KindOf(mode_t Mode) {
+  if (S_ISREG(Mode))
+    return ekFile;
+  if (S_ISDIR(Mode))
+    return ekFolder;
+  if (S_ISLNK(Mode))
+    return ekLink;
+  return ekOther;
+}
+
+TEntryKind KindOf(unsigned char DirentType) {
+  switch (DirentType) {
+  case DT_REG:
+    return ekFile;
+  case DT_DIR:
+    return ekFolder;
+  case DT_LNK:
+    return ekLink;
+  case DT_UNKNOWN:
+    return ekMissing;
+  default:
+    return ekOther;
+  }
+}
+
+bool IsDotOrDotDot(const char* Name) { return Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)); }
+
+// The folder lists an entry spelt exactly Name.
+bool FolderListsName(const QString& Folder, const QString& Name) {
+  QList<TDirEntry> Entries;
+  ReadFolderEntries(Folder, Entries);
+  return std::any_of(Entries.cbegin(), Entries.cend(), [&](const TDirEntry& E) { return E.Name == Name; });
+}
+
+// A name beside Target that nothing else uses.
+QByteArray TemporaryNameBeside(const QString& Target) {
+  const quint64 Random = QRandomGenerator::system()->generate64();
+  return Native(
+      JoinPath(ParentFolder(Target), QStringLiteral(".parlane-%1.tmp").arg(Random, 16, 16, QLatin1Char('0'))));
+}
+
+} // namespace
+
+TEntryInfo GetEntryInfo(const QString& Path, bool FollowLinks) {
+  struct stat St {};
+  const QByteArray Name = Native(Path);
+  TEntryInfo Info;
+  if ((FollowLinks ? ::stat(Name.constData(), &St) : ::lstat(Name.constData(), &St)) != 0)
+    return Info;
+  Info.Kind = KindOf(St.st_mode);
+  Info.Id = {quint64(St.st_dev), quint64(St.st_ino)};
+  Info.Size = Info.Kind == ekFolder ? 0 : qint64(St.st_size);
+  Info.Mode = St.st_mode & 07777;
+  return Info;
+}
+
+int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries, bool WithSizes) {
+  Entries.clear();
+  const int DirFd = ::open(Native(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (DirFd < 0)
+    return errno;
+  std::vector<char> Buffer(DentBufferSize);
+  int Code = 0;
+  for (;;) {
+    const ssize_t N = ::getdents64(DirFd, Buffer.data(), Buffer.size());
+    if (N <= 0) {
+      Code = N == 0 ? 0 : errno;
+      break;
+    }
+    for (ssize_t Offset = 0; Offset < N;) {
+      const auto* D = reinterpret_cast<const dirent64*>(Buffer.data() + Offset);
+      Offset += D->d_reclen;
+      if (D->d_name[0] == 0 || IsDotOrDotDot(D->d_name))
+        continue;
+      TDirEntry E;
+      E.Name = QFile::decodeName(D->d_name);
+      E.Kind = KindOf(D->d_type);
+      if (E.Kind == ekMissing || (WithSizes && E.Kind != ekFolder)) {
+        struct stat St {};
+        if (::fstatat(DirFd, D->d_name, &St, AT_SYMLINK_NOFOLLOW) == 0) {
+          E.Kind = KindOf(St.st_mode);
+          E.Size = E.Kind == ekFolder ? 0 : qint64(St.st_size);
+        } else if (E.Kind == ekMissing) {
+          E.Kind = ekOther; // gone meanwhile; whoever uses it next gets the real error
+        }
+      }
+      Entries.append(std::move(E));
+    }
+  }
+  ::close(DirFd);
+  if (Code != 0)
+    Entries.clear();
+  return Code;
+}
+
+int MakeFolders(const QString& Path, quint32 Mode) {
+  const QByteArray Name = Native(Path);
+  if (::mkdir(Name.constData(), mode_t(Mode)) == 0)
+    return 0;
+  int Code = errno;
+  if (const QString Parent = ParentFolder(Path); Code == ENOENT && !Parent.isEmpty()) {
+    Code = MakeFolders(Parent);
+    if (Code == 0)
+      Code = Result(::mkdir(Name.constData(), mode_t(Mode)));
+  }
+  if (Code == EEXIST) {
+    struct stat St {};
+    return ::stat(Name.constData(), &St) == 0 && S_ISDIR(St.st_mode) ? 0 : EEXIST;
+  }
+  return Code;
+}
+
+int RenameEntry(const QString& From, const QString& To, bool Replace) {
+  const QByteArray Old = Native(From), New = Native(To);
+  if (Replace)
+    return Result(::rename(Old.constData(), New.constData()));
+  if (::renameat2(AT_FDCWD, Old.constData(), AT_FDCWD, New.constData(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL)
+    return errno;
+  // A file system without RENAME_NOREPLACE: check first, then rename.
+  struct stat St {};
+  if (::lstat(New.constData(), &St) == 0)
+    return EEXIST;
+  return Result(::rename(Old.constData(), New.constData()));
+}
+
+int RemoveEntry(const QString& Path) {
+  const QByteArray Name = Native(Path);
+  if (::unlink(Name.constData()) == 0)
+    return 0;
+  const int FileCode = errno;
+  if (FileCode != EISDIR && FileCode != EPERM)
+    return FileCode;
+  if (::rmdir(Name.constData()) == 0)
+    return 0;
+  return errno == ENOTDIR ? FileCode : errno;
+}
+
+int AllowOwnerWrite(const QString& Path) {
+  const QByteArray Name = Native(Path);
+  struct stat St {};
+  if (::lstat(Name.constData(), &St) != 0)
+    return errno;
+  if (S_ISLNK(St.st_mode) || (St.st_mode & S_IWUSR))
+    return 0;
+  return Result(::chmod(Name.constData(), (St.st_mode & 07777) | S_IWUSR));
+}
+
+int CopyLink(const QString& From, const QString& To) {
+  std::vector<char> Text(256);
+  for (;;) {
+    const ssize_t N = ::readlink(Native(From).constData(), Text.data(), Text.size());
+    if (N < 0)
+      return errno;
+    if (size_t(N) < Text.size()) {
+      Text[size_t(N)] = 0;
+      break;
+    }
+    Text.resize(Text.size() * 2);
+  }
+  const QByteArray Target = Native(To);
+  if (::symlink(Text.data(), Target.constData()) == 0)
+    return 0;
+  if (errno != EEXIST)
+    return errno;
+  // Replace what is there in one step: a link under a free name, renamed over it.
+  const QByteArray Temp = TemporaryNameBeside(To);
+  if (::symlink(Text.data(), Temp.constData()) != 0)
+    return errno;
+  if (::rename(Temp.constData(), Target.constData()) == 0)
+    return 0;
+  const int Code = errno;
+  ::unlink(Temp.constData());
+  return Code;
+}
+
+bool MoveToTrash(const QString& Path, QString& Error) {
+  // Without the data folder Qt cannot set up the home trash and puts the trash folders into the
+  // working folder instead, so make sure it is there.
+  const QString DataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (!DataHome.isEmpty())
+    MakeFolders(DataHome, 0700);
+  if (GetEntryInfo(Path, false).Kind == ekLink && GetEntryInfo(Path, true).Kind == ekMissing) {
+    Error = Translate(QStringLiteral("Ops.TrashBrokenLink")); // Qt refuses links that lead nowhere
+    return false;
+  }
+  QFile File(Path);
+  if (File.moveToTrash())
+    return true;
+  Error = TranslateFmt(QStringLiteral("Ops.TrashFailed"), {File.errorString()});
+  return false;
+}
+
+bool IsSameEntry(const QString& A, const QString& B) {
+  const TEntryInfo IA = GetEntryInfo(A, false), IB = GetEntryInfo(B, false);
+  if (IA.Kind == ekMissing || IB.Kind == ekMissing || !(IA.Id == IB.Id))
+    return false;
+  if (A == B || IA.Kind == ekFolder)
+    return true; // a folder has one entry
+  // Hard links share the file too: one entry only when both paths lead through the same folder to a
+  // name that folder does not list as spelt in B (it found it by another spelling).
+  const QString FolderB = ParentFolder(B);
+  const TEntryInfo PA = GetEntryInfo(ParentFolder(A), true), PB = GetEntryInfo(FolderB, true);
+  if (!(PA.Id == PB.Id))
+    return false;
+  return LastComponent(A) == LastComponent(B) || !FolderListsName(FolderB, LastComponent(B));
+}
+
+bool IsWithinFolder(const QString& Path, const TFileId& Folder) {
+  QString P = QDir::cleanPath(Path);
+  for (;;) {
+    const TEntryInfo Info = GetEntryInfo(P, true);
+    if (Info.Kind != ekMissing && Info.Id == Folder)
+      return true;
+    P = ParentFolder(P);
+    if (P.isEmpty())
+      return false;
+  }
+}
+
+bool MatchesMask(const QString& Name, const QString& Mask) {
+  // fnmatch also knows [...] sets; "[[]" makes a '[' stand for itself.
+  QString Pattern = Mask;
+  Pattern.replace(QLatin1Char('['), QLatin1String("[[]"));
+  return ::fnmatch(Native(Pattern).constData(), Native(Name).constData(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
+}
+
+bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Data) {
+  Data.clear();
+  const QByteArray Name = Native(Path);
+  struct stat St {};
+  // The type is checked before opening: opening a FIFO could release a writer waiting for a reader.
+  if (::stat(Name.constData(), &St) != 0 || !S_ISREG(St.st_mode) || St.st_size > MaxSize)
+    return false;
+  const int Fd = ::open(Name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0)
+    return false;
+  bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
+  // One byte more than the size, so the end shows in the first read; a file that grew is read on.
+  Data.resize(qsizetype(St.st_size) + 1);
+  qsizetype Done = 0;
+  while (Ok) {
+    if (Done == Data.size()) {
+      if (Data.size() > MaxSize) {
+        Ok = false;
+        break;
+      }
+      Data.resize(std::min<qsizetype>(Data.size() * 2, qsizetype(MaxSize) + 1));
+    }
+    const ssize_t N = ::read(Fd, Data.data() + Done, size_t(Data.size() - Done));
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N <= 0) {
+      Ok = N == 0;
+      break;
+    }
+    Done += N;
+  }
+  ::close(Fd);
+  Data.resize(Ok ? Done : 0);
+  return Ok;
+}
+
+bool IsOtherFileSystemError(int Code) { return Code == EXDEV; }
+
+QString SystemErrorText(int Code) { return QString::fromLocal8Bit(std::strerror(Code)); }

@@ -1,0 +1,222 @@
+#pragma once
+// Helpers of the file operation tests: trees written from and read back into short text lists, a
+// scratch tmpfs, and a forked child for faults that root would not see (file-size limit, user nobody).
+
+#include "uFileOps.h"
+#include "uLang.h"
+#include "uTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace FileOpsTest {
+
+inline QByteArray Native(const QString& Path) { return QFile::encodeName(Path); }
+
+inline QByteArray Pattern(qint64 Size) {
+  QByteArray Data(Size, Qt::Uninitialized);
+  for (qint64 I = 0; I < Size; ++I)
+    Data[I] = char((I * 7 + I / 4096) & 0xFF);
+  return Data;
+}
+
+// Builds entries below Root. "d/" a folder, "d/f=text" a file, "d/f#N" a file of N pattern bytes,
+// "d/l->target" a link, "d/h=>f" a hard link of the file f (below Root), "d/p|" a FIFO; missing
+// parents are created.
+inline void MakeTree(const QString& Root, const QStringList& Spec) {
+  for (const QString& Item : Spec) {
+    const auto Path = [&](qsizetype End) {
+      const QString P = Root + QLatin1Char('/') + Item.left(End);
+      QDir().mkpath(QFileInfo(P).path());
+      return P;
+    };
+    if (const qsizetype Arrow = Item.indexOf(QLatin1String("->")); Arrow > 0)
+      QVERIFY(::symlink(Native(Item.mid(Arrow + 2)).constData(), Native(Path(Arrow)).constData()) == 0);
+    else if (const qsizetype Hard = Item.indexOf(QLatin1String("=>")); Hard > 0)
+      QVERIFY(::link(Native(Root + QLatin1Char('/') + Item.mid(Hard + 2)).constData(),
+                     Native(Path(Hard)).constData()) == 0);
+    else if (const qsizetype Eq = Item.indexOf(QLatin1Char('=')); Eq > 0)
+      WriteTestFile(Path(Eq), Item.mid(Eq + 1).toUtf8());
+    else if (const qsizetype Hash = Item.indexOf(QLatin1Char('#')); Hash > 0)
+      WriteTestFile(Path(Hash), Pattern(Item.mid(Hash + 1).toLongLong()));
+    else if (Item.endsWith(QLatin1Char('|')))
+      QVERIFY(::mkfifo(Native(Path(Item.size() - 1)).constData(), 0600) == 0);
+    else
+      QVERIFY(QDir().mkpath(Path(Item.size())));
+  }
+}
+
+// The text of the link Path.
+inline QString LinkText(const QString& Path) {
+  char Buffer[4096];
+  const ssize_t N = ::readlink(Native(Path).constData(), Buffer, sizeof Buffer);
+  return N < 0 ? QString() : QString::fromUtf8(Buffer, N);
+}
+
+// Every entry below Root in the notation of MakeTree, sorted; files longer than 40 bytes as "f#N"
+// (N bytes) when they hold the pattern, else "f#N?"; a link with its text, never followed.
+inline QStringList TreeOf(const QString& Root) {
+  QStringList Tree;
+  QDirIterator It(Root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString Path = It.next();
+    const QString Rel = QDir(Root).relativeFilePath(Path);
+    struct stat St {};
+    ::lstat(Native(Path).constData(), &St);
+    if (S_ISLNK(St.st_mode))
+      Tree << Rel + QStringLiteral("->") + LinkText(Path);
+    else if (S_ISDIR(St.st_mode))
+      Tree << Rel + QLatin1Char('/');
+    else if (S_ISFIFO(St.st_mode))
+      Tree << Rel + QLatin1Char('|');
+    else if (St.st_size > 40)
+      Tree << Rel + QStringLiteral("#%1%2").arg(St.st_size).arg(ReadTestFile(Path) == Pattern(St.st_size) ? "" : "?");
+    else
+      Tree << Rel + QLatin1Char('=') + QString::fromUtf8(ReadTestFile(Path));
+  }
+  Tree.sort();
+  return Tree;
+}
+
+// A tmpfs at Dir for the life of the object; Mounted() is false where this machine refuses mounting
+// (PARLANE_TEST_NO_MOUNT=1 acts so, to run the fallbacks).
+class TScratchMount {
+public:
+  explicit TScratchMount(const QString& Dir, const QByteArray& Options = "size=1m") : FDir(Native(Dir)) {
+    QDir().mkpath(Dir);
+    FMounted = !qEnvironmentVariableIsSet("PARLANE_TEST_NO_MOUNT") &&
+               ::mount("tmpfs", FDir.constData(), "tmpfs", 0, Options.constData()) == 0;
+  }
+  ~TScratchMount() {
+    if (FMounted)
+      ::umount2(FDir.constData(), MNT_DETACH);
+  }
+  TScratchMount(const TScratchMount&) = delete;
+  TScratchMount& operator=(const TScratchMount&) = delete;
+  bool Mounted() const { return FMounted; }
+  bool MakeReadOnly() {
+    return FMounted && ::mount(nullptr, FDir.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+private:
+  QByteArray FDir;
+  bool FMounted = false;
+};
+
+// Runs Work in a forked child after Setup and returns the lines Work gave, or one line starting
+// with "child:" when the child failed. For faults that need a limit or another user.
+inline QStringList RunInChild(const std::function<void()>& Setup, const std::function<QStringList()>& Work) {
+  int Pipe[2];
+  if (::pipe(Pipe) != 0)
+    return {QStringLiteral("child: no pipe")};
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    ::close(Pipe[0]);
+    QByteArray Out;
+    try {
+      Setup();
+      Out = Work().join(QLatin1Char('\n')).toUtf8();
+    } catch (const std::exception& E) {
+      Out = QByteArray("child: ") + E.what();
+    }
+    const bool Written = ::write(Pipe[1], Out.constData(), size_t(Out.size())) == Out.size();
+    ::_exit(Written ? 0 : 1);
+  }
+  ::close(Pipe[1]);
+  QByteArray In;
+  char Buffer[4096];
+  for (ssize_t N; (N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;)
+    In.append(Buffer, N);
+  ::close(Pipe[0]);
+  int Status = 0;
+  ::waitpid(Child, &Status, 0);
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+    return {QStringLiteral("child: ended badly")};
+  return QString::fromUtf8(In).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Limits the files the calling process may write (a full disk for that process).
+inline void LimitFileSize(rlim_t Bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit Limit = {Bytes, Bytes};
+  ::setrlimit(RLIMIT_FSIZE, &Limit);
+}
+
+// The user nobody, for whom permission bits count (root ignores them).
+inline bool NobodyIds(uid_t& Uid, gid_t& Gid) {
+  const passwd* Pw = ::getpwnam("nobody");
+  if (!Pw)
+    return false;
+  Uid = Pw->pw_uid;
+  Gid = Pw->pw_gid;
+  return true;
+}
+
+// Hands Root and everything below it to nobody.
+inline void GiveToNobody(const QString& Root) {
+  uid_t Uid;
+  gid_t Gid;
+  if (!NobodyIds(Uid, Gid))
+    return;
+  ::lchown(Native(Root).constData(), Uid, Gid);
+  QDirIterator It(Root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (It.hasNext())
+    ::lchown(Native(It.next()).constData(), Uid, Gid);
+}
+
+inline void BecomeNobody() {
+  uid_t Uid;
+  gid_t Gid;
+  if (!NobodyIds(Uid, Gid) || ::setgroups(0, nullptr) != 0 || ::setgid(Gid) != 0 || ::setuid(Uid) != 0)
+    throw std::runtime_error("cannot become nobody");
+}
+
+// The text of a language key up to its first placeholder: what an error line must contain.
+inline QString Fragment(const QString& KeyOrText) {
+  if (!KeyOrText.startsWith(QLatin1String("Ops.")) && !KeyOrText.startsWith(QLatin1String("Copy.")))
+    return KeyOrText;
+  const QString Text = Translate(KeyOrText);
+  return Text.left(Text.indexOf(QLatin1Char('%')));
+}
+
+// Each error line "<Root>/<path>: <message>" as "<path>: <message>".
+inline QStringList RelativeErrors(const TFileOperation& Op, const QString& Root) {
+  QStringList Lines = Op.Errors();
+  Lines.replaceInStrings(Root + QLatin1Char('/'), QString());
+  return Lines;
+}
+
+// Expected: "<path>: <key or text>" per line, in order.
+inline void CompareErrors(const QStringList& Actual, const QStringList& Expected) {
+  QCOMPARE(Actual.size(), Expected.size());
+  for (qsizetype I = 0; I < Expected.size(); ++I) {
+    const qsizetype Colon = Expected[I].indexOf(QLatin1String(": "));
+    const QString Path = Expected[I].left(Colon), Message = Fragment(Expected[I].mid(Colon + 2));
+    QVERIFY2(Actual[I].startsWith(Path + QLatin1String(": ")) && Actual[I].contains(Message),
+             qPrintable(Actual[I] + QLatin1String(" <> ") + Expected[I]));
+  }
+}
+
+inline QStringList Under(const QString& Root, const QStringList& Paths) {
+  QStringList Full;
+  for (const QString& P : Paths)
+    Full << Root + QLatin1Char('/') + P;
+  return Full;
+}
+
+} // namespace FileOpsTest
