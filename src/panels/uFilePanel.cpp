@@ -173,6 +173,8 @@ QWidget* TFilePanel::BuildStatusRow() {
   Box->setSpacing(8);
   FFilterEdit = new QLineEdit(Row);
   FFilterEdit->setFixedWidth(FilterWidth);
+  // Not a tab stop: Tab goes from list to list, and a shown filter must not catch it on the way.
+  FFilterEdit->setFocusPolicy(Qt::ClickFocus);
   QFont F = FFilterEdit->font();
   SetUIFont(F);
   FFilterEdit->setFont(F);
