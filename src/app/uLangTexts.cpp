@@ -106,6 +106,15 @@ const TText BuiltinTexts[] = {
     // Operations
     {"Ops.Cancelled", "De bewerking is geannuleerd.", "The operation was cancelled."},
     {"Ops.ErrorLine", "%1: %2", "%1: %2"},
+
+    // Launchers and editor associations
+    {"Launch.PromptDefault", "Invoer", "Input"},
+    {"Launch.NoFolder", "De map %1 bestaat niet.", "The folder %1 does not exist."},
+    {"Launch.NoTerminal", "Er is geen terminalprogramma gevonden. Installeer er een of kies %1 in de instellingen.",
+     "No terminal program was found. Install one, or choose %1 in the settings."},
+    {"Launch.StartFailed", "%1 kan niet worden gestart: %2", "Cannot start %1: %2"},
+    {"Launch.EditorFailed", "De editor %1 kan niet worden gestart: %2", "Cannot start the editor %1: %2"},
+    {"Launch.FileFailed", "Het starterbestand %1 kan niet worden geschreven: %2", "Cannot write the launcher file %1: %2"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));
