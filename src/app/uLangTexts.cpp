@@ -106,6 +106,16 @@ const TText BuiltinTexts[] = {
     // Operations
     {"Ops.Cancelled", "De bewerking is geannuleerd.", "The operation was cancelled."},
     {"Ops.ErrorLine", "%1: %2", "%1: %2"},
+
+    // Main window commands and menus
+    {"Main.EditorFailed", "De editor %1 kan niet worden gestart: %2", "Cannot start the editor %1: %2"},
+    {"Menu.OpenInBrowser", "Openen in %1", "Open in %1"},
+    {"Menu.CopyPath", "Pad kopiëren", "Copy path"},
+    {"Menu.MarkAll", "Alles markeren", "Mark all"},
+    {"Menu.UnmarkAll", "Alle markeringen opheffen", "Unmark all"},
+    {"Menu.NoRecent", "Geen recente mappen", "No recent folders"},
+    {"Menu.AddFavorite", "%1 aan favorieten toevoegen", "Add %1 to favourites"},
+    {"Menu.RemoveFavorite", "%1 uit favorieten verwijderen", "Remove %1 from favourites"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));

@@ -6,6 +6,7 @@
 #include "uLang.h"
 #include "uLaunchButton.h"
 #include "uPlatform.h"
+#include "uPlatformGui.h"
 #include "uRoundBox.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
@@ -14,7 +15,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
@@ -95,7 +98,9 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
   ApplyPalette(FDarkMode, FConfig->Palette(FDarkMode));
   setMinimumSize(700, 400);
   PlaceWindow();
+  FContextMenu = new QMenu(this);
   BuildLayout();
+  BuildKeyTable();
   ApplyLanguage();
   ApplyTheme();
   FThemeTimer.setInterval(ThemePollMs);
@@ -174,6 +179,7 @@ QWidget* TMainForm::BuildCommandBar() {
   QFont F = FCommandEdit->font();
   SetUIFont(F);
   FCommandEdit->setFont(F);
+  FCommandEdit->installEventFilter(this);
   EditBox->addWidget(FCommandEdit);
   Box->addWidget(FPromptText);
   Box->addWidget(FCommandBox, 1);
@@ -218,6 +224,9 @@ TFilePanel* TMainForm::NewPanel() {
     if (Sender == FActivePanel)
       UpdateCaption();
   };
+  Panel->OnContextMenu = [this](TFilePanel* Sender, QPointF ScreenPos) { ShowPanelMenu(Sender, ScreenPos); };
+  Panel->OnRecentClick = [this](TFilePanel* Sender) { ShowRecentMenu(Sender); };
+  Panel->OnFavoritesClick = [this](TFilePanel* Sender) { ShowFavoritesMenu(Sender); };
   Panel->OnDragDone = [this](TFilePanel*) {
     FLeftPanel->Refresh();
     FRightPanel->Refresh();
@@ -238,6 +247,14 @@ void TMainForm::LayoutKeyButtons() {
 }
 
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FCommandEdit && Event->type() == QEvent::KeyPress && FActivePanel) {
+    quint16 Key = 0;
+    QChar KeyChar;
+    TShiftState Shift;
+    KeyEventToKey(*static_cast<QKeyEvent*>(Event), Key, KeyChar, Shift);
+    if (CommandKeyDown(Key))
+      return true;
+  }
   if (Event->type() == QEvent::Resize) {
     if (Watched == FPanelArea)
       SplitPanels();
