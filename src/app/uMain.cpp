@@ -89,6 +89,22 @@ private:
   TThemeColor FFill;
 };
 
+// The gap between the panels: it moves them but draws no grip.
+class TPanelSplitter : public QSplitter {
+public:
+  explicit TPanelSplitter(QWidget* Parent) : QSplitter(Qt::Horizontal, Parent) {}
+
+protected:
+  class THandle : public QSplitterHandle {
+  public:
+    using QSplitterHandle::QSplitterHandle;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {}
+  };
+  QSplitterHandle* createHandle() override { return new THandle(orientation(), this); }
+};
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_unique<TAppConfig>()) {
@@ -134,10 +150,9 @@ void TMainForm::BuildLayout() {
   FPanelArea = new QWidget(this);
   auto* AreaBox = new QHBoxLayout(FPanelArea);
   AreaBox->setContentsMargins(8, 8, 8, 8);
-  FSplitter = new QSplitter(Qt::Horizontal, FPanelArea);
+  FSplitter = new TPanelSplitter(FPanelArea);
   FSplitter->setHandleWidth(SplitterWidth);
   FSplitter->setChildrenCollapsible(false);
-  FSplitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
   FLeftPanel = NewPanel();
   FRightPanel = NewPanel();
   AreaBox->addWidget(FSplitter);
