@@ -56,23 +56,6 @@ constexpr std::array<TKeyButtonInfo, TMainForm::KeyButtonCount> KeyButtonInfos =
     {"Keys.Delete", "F8"},
 }};
 
-QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
-
-QLabel* NewText(QWidget* Parent) {
-  auto* Label = new QLabel(Parent);
-  QFont F = Label->font();
-  SetUIFont(F);
-  Label->setFont(F);
-  Label->setWordWrap(false);
-  Label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  return Label;
-}
-
-void SetTextColor(QWidget* W, TThemeColor C) {
-  QPalette Pal = W->palette();
-  Pal.setColor(QPalette::WindowText, Slot(C));
-  W->setPalette(Pal);
-}
 
 // A bar that fills itself with one palette slot.
 class TBar : public QWidget {
@@ -82,7 +65,7 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter P(this);
-    P.fillRect(rect(), Slot(FFill));
+    P.fillRect(rect(), SlotColor(FFill));
   }
 
 private:
@@ -185,17 +168,10 @@ QWidget* TMainForm::BuildCommandBar() {
   auto* Box = new QHBoxLayout(FCommandBar);
   Box->setContentsMargins(12, 4, 8, 6);
   Box->setSpacing(6);
-  FPromptText = NewText(FCommandBar);
+  FPromptText = NewUIText(FCommandBar);
   FCommandBox = new TRoundBox(FCommandBar);
-  auto* EditBox = new QHBoxLayout(FCommandBox);
-  EditBox->setContentsMargins(6, 0, 6, 0);
-  FCommandEdit = new QLineEdit(FCommandBox);
-  FCommandEdit->setFocusPolicy(Qt::ClickFocus);
-  QFont F = FCommandEdit->font();
-  SetUIFont(F);
-  FCommandEdit->setFont(F);
+  FCommandEdit = FCommandBox->Edit();
   FCommandEdit->installEventFilter(this);
-  EditBox->addWidget(FCommandEdit);
   Box->addWidget(FPromptText);
   Box->addWidget(FCommandBox, 1);
   return FCommandBar;
@@ -217,9 +193,9 @@ QWidget* TMainForm::BuildStatusBar() {
   FStatusBar->setFixedHeight(StatusHeight);
   auto* Box = new QHBoxLayout(FStatusBar);
   Box->setContentsMargins(12, 0, 12, 0);
-  FStatusLeft = NewText(FStatusBar);
+  FStatusLeft = NewUIText(FStatusBar);
   FStatusLeft->setText(StatusLeftText);
-  FStatusRight = NewText(FStatusBar);
+  FStatusRight = NewUIText(FStatusBar);
   Box->addWidget(FStatusLeft);
   Box->addStretch(1);
   Box->addWidget(FStatusRight);
@@ -377,8 +353,7 @@ void TMainForm::ApplyTheme() {
   ApplyStyle(FDarkMode);
   for (QLabel* Text : {FPromptText, FStatusLeft, FStatusRight})
     SetTextColor(Text, tcTextDim);
-  FCommandBox->SetColors(Palette[tcEditBg], Palette[tcEditBorder]);
-  MakeEditTransparent(FCommandEdit, Palette[tcTextMain]);
+  FCommandBox->ApplyTheme();
   FLeftPanel->ApplyTheme();
   FRightPanel->ApplyTheme();
   SetDarkTitleBar(this, FDarkMode);
@@ -408,7 +383,7 @@ void TMainForm::ApplyLanguage() {
 
 void TMainForm::paintEvent(QPaintEvent*) {
   QPainter P(this);
-  P.fillRect(rect(), Slot(tcAppBg));
+  P.fillRect(rect(), SlotColor(tcAppBg));
 }
 
 // ---- Show and close ----

@@ -43,7 +43,6 @@ const QString RecentSymbol = QString(QChar(0x21BA));    // anticlockwise open ci
 const QString FavoritesSymbol = QString(QChar(0x2605)); // black star
 const QString DefaultMask = QStringLiteral("*");
 
-QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
 
 bool Held(TShiftState Shift, TShiftStateFlag Flag) { return Shift.testFlag(Flag); }
 bool CtrlOrCommand(TShiftState Shift) { return Held(Shift, ssCtrl) || Held(Shift, ssCommand); }
@@ -53,22 +52,6 @@ bool ExactlyAlt(TShiftState Shift) { return Shift == TShiftState(ssAlt); }
 void Consume(quint16& Key, QChar& KeyChar) {
   Key = 0;
   KeyChar = QChar();
-}
-
-QLabel* NewText(QWidget* Parent) {
-  auto* Label = new QLabel(Parent);
-  QFont F = Label->font();
-  SetUIFont(F);
-  Label->setFont(F);
-  Label->setWordWrap(false);
-  return Label;
-}
-
-void SetTextColor(QWidget* W, TThemeColor C) {
-  QPalette Pal = W->palette();
-  Pal.setColor(QPalette::WindowText, Slot(C));
-  Pal.setColor(QPalette::Text, Slot(C));
-  W->setPalette(Pal);
 }
 
 } // namespace
@@ -149,15 +132,8 @@ QWidget* TFilePanel::BuildPathRow() {
     Raise(OnFavoritesClick);
   };
   FPathBox = new TRoundBox(Row);
-  auto* EditBox = new QHBoxLayout(FPathBox);
-  EditBox->setContentsMargins(6, 0, 6, 0);
-  FPathEdit = new QLineEdit(FPathBox);
-  FPathEdit->setFocusPolicy(Qt::ClickFocus);
-  QFont F = FPathEdit->font();
-  SetUIFont(F);
-  FPathEdit->setFont(F);
+  FPathEdit = FPathBox->Edit();
   FPathEdit->installEventFilter(this);
-  EditBox->addWidget(FPathEdit);
   Box->addWidget(FDriveButton);
   Box->addWidget(FPathBox, 1);
   Box->addWidget(FRecentButton);
@@ -184,8 +160,9 @@ QWidget* TFilePanel::BuildStatusRow() {
     FList->SetFilter(Text);
     UpdateStatus();
   });
-  FStatusText = NewText(Row);
-  FGitText = NewText(Row);
+  FStatusText = NewUIText(Row);
+  FGitText = NewUIText(Row);
+  FGitText->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   FGitText->setCursor(Qt::PointingHandCursor);
   FGitText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   FGitText->installEventFilter(this);
@@ -797,14 +774,13 @@ bool TFilePanel::Active() const { return FList->Active(); }
 void TFilePanel::SetActive(bool Value) {
   FList->SetActive(Value);
   QPalette Pal = FAccentStrip->palette();
-  Pal.setColor(QPalette::Window, Slot(Value ? tcAccent : tcPanelBg));
+  Pal.setColor(QPalette::Window, SlotColor(Value ? tcAccent : tcPanelBg));
   FAccentStrip->setPalette(Pal);
 }
 
 void TFilePanel::ApplyTheme() {
   FTabStrip->update();
-  FPathBox->SetColors(Palette[tcEditBg], Palette[tcEditBorder]);
-  MakeEditTransparent(FPathEdit, Palette[tcTextMain]);
+  FPathBox->ApplyTheme();
   SetTextColor(FStatusText, tcTextDim);
   SetTextColor(FGitText, tcTextDim);
   for (TLaunchButton* B : {FDriveButton, FRecentButton, FFavoritesButton})
@@ -827,5 +803,5 @@ void TFilePanel::ApplyLanguage() {
 
 void TFilePanel::paintEvent(QPaintEvent*) {
   QPainter P(this);
-  P.fillRect(rect(), Slot(tcPanelBg));
+  P.fillRect(rect(), SlotColor(tcPanelBg));
 }
