@@ -88,6 +88,7 @@ const TText BuiltinTexts[] = {
      "Remote locations such as %1 cannot be opened yet."},
     {"Status.Marked", "%1 gemarkeerd, %2", "%1 marked, %2"},
     {"Status.Folder", "%1 mappen, %2 bestanden, %3", "%1 folders, %2 files, %3"},
+    {"Status.Results", "%1 gevonden", "%1 found"},
 
     // Main window
     {"App.Settings", "Instellingen", "Settings"},

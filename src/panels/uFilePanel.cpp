@@ -239,9 +239,50 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
 
 QList<TFileEntry> TFilePanel::ListLocalRows() const { return ListLocal(FPath, FShowHidden, FSortMode, FSortDesc); }
 
+QString TFilePanel::RowPath(const QString& Name) const {
+  return QDir::isAbsolutePath(Name) ? Name : JoinPath(FPath, Name);
+}
+
+void TFilePanel::ShowResults(const QStringList& Paths) {
+  const QList<TFileEntry> Rows = ListPaths(FPath, Paths, FSortMode, FSortDesc);
+  FInResults = true;
+  FResultCount = int(Rows.size()) - 1;
+  FList->SetEntries(Rows, std::min(1, FResultCount));
+  FWatcher->Watch(QString());
+  UpdateStatus();
+  FocusList();
+}
+
+void TFilePanel::LeaveResults() {
+  if (!FInResults)
+    return;
+  FInResults = false;
+  const QScopedValueRollback Guard(FNoHistory, true);
+  Navigate(FPath);
+}
+
+void TFilePanel::RefreshResults() {
+  QStringList Paths;
+  for (const TFileEntry& E : FList->AllEntries())
+    if (!E.IsParent)
+      Paths << RowPath(E.Name);
+  const int OldRow = FList->Row();
+  const QString OldName = OldRow >= 0 && OldRow < FList->Entries().size() ? FList->Entries()[OldRow].Name : QString();
+  const QList<TFileEntry> Rows = ListPaths(FPath, Paths, FSortMode, FSortDesc);
+  int Cursor = qBound(0, OldRow, int(Rows.size()) - 1);
+  for (int I = 0; I < Rows.size(); ++I)
+    if (Rows[I].Name == OldName)
+      Cursor = I;
+  FResultCount = int(Rows.size()) - 1;
+  FList->UpdateEntries(Rows, Cursor);
+  UpdateStatus();
+}
+
 void TFilePanel::Refresh() {
   if (FPath.isEmpty())
     return;
+  if (FInResults)
+    return RefreshResults();
   if (!QFileInfo(FPath).isDir()) {
     QString Up = ParentFolder(FPath);
     while (!Up.isEmpty() && !QFileInfo(Up).isDir())
@@ -286,6 +327,8 @@ void TFilePanel::RefreshTick() {
 }
 
 void TFilePanel::GoUp() {
+  if (FInResults)
+    return LeaveResults();
   const QString Up = ParentFolder(FPath);
   if (!Up.isEmpty())
     Navigate(Up, LastComponent(FPath));
@@ -296,12 +339,15 @@ void TFilePanel::OpenCurrent() {
   if (Row < 0 || Row >= FList->Entries().size())
     return;
   const TFileEntry E = FList->Entries()[Row];
+  const QString Full = RowPath(E.Name);
   if (E.IsParent)
     GoUp();
   else if (E.IsDir)
-    Navigate(JoinPath(FPath, E.Name));
+    Navigate(Full);
+  else if (FInResults)
+    Navigate(QFileInfo(Full).path(), QFileInfo(Full).fileName());
   else
-    ShellOpen(JoinPath(FPath, E.Name));
+    ShellOpen(Full);
 }
 
 bool TFilePanel::OpenUrl(const QString& Url) {
@@ -322,16 +368,16 @@ QString TFilePanel::FolderUnderCursor() const {
   if (IsRemote() || Row < 0 || Row >= FList->Entries().size())
     return {};
   const TFileEntry& E = FList->Entries()[Row];
-  return E.IsDir && !E.IsParent ? JoinPath(FPath, E.Name) : QString();
+  return E.IsDir && !E.IsParent ? RowPath(E.Name) : QString();
 }
 
 QStringList TFilePanel::SelectedPaths() const {
   QStringList Result;
   for (const TFileEntry& E : FList->Entries())
     if (E.Marked)
-      Result << JoinPath(FPath, E.Name);
+      Result << RowPath(E.Name);
   if (Result.isEmpty() && !CurrentName().isEmpty())
-    Result << JoinPath(FPath, CurrentName());
+    Result << RowPath(CurrentName());
   return Result;
 }
 
@@ -386,6 +432,10 @@ void TFilePanel::UpdateStatus() {
   if (MarkedCount > 0) {
     FStatusText->setText(
         TranslateFmt(QStringLiteral("Status.Marked"), {QString::number(MarkedCount), FormatSize(Total)}));
+    return;
+  }
+  if (FInResults) {
+    FStatusText->setText(TranslateFmt(QStringLiteral("Status.Results"), {QString::number(FResultCount)}));
     return;
   }
   int Folders = 0;
@@ -524,6 +574,10 @@ void TFilePanel::PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
     FList->MarkAll(false);
     return Consume(Key, KeyChar);
   }
+  if (Key == vkEscape && FInResults) {
+    LeaveResults();
+    return Consume(Key, KeyChar);
+  }
   if ((Key == vkS || KeyChar.toLower() == QLatin1Char('s')) && CtrlNoShiftAlt) {
     ShowFilter();
     return Consume(Key, KeyChar);
@@ -599,7 +653,7 @@ void TFilePanel::DropFiles(const QStringList& Files, int Row) {
     if (E.IsParent)
       TargetDir = ParentFolder(FPath);
     else if (E.IsDir)
-      TargetDir = JoinPath(FPath, E.Name);
+      TargetDir = RowPath(E.Name);
   }
   OnDropFiles(this, Files, TargetDir, IsShiftDown());
 }
