@@ -106,6 +106,38 @@ const TText BuiltinTexts[] = {
     // Operations
     {"Ops.Cancelled", "De bewerking is geannuleerd.", "The operation was cancelled."},
     {"Ops.ErrorLine", "%1: %2", "%1: %2"},
+
+    // Dialogs and the operation runner
+    {"Dialog.Ok", "OK", "OK"},
+    {"Dialog.Cancel", "Annuleren", "Cancel"},
+    {"Dialog.Yes", "Ja", "Yes"},
+    {"Dialog.No", "Nee", "No"},
+    {"Dialog.Delete", "Verwijderen", "Delete"},
+    {"Dialog.AccountTitle", "Serveraccount", "Server account"},
+    {"Dialog.AccountName", "Naam:", "Name:"},
+    {"Dialog.AccountUrl", "Adres (bijvoorbeeld sftp://gebruiker@server/):",
+     "Address (for example sftp://user@host/):"},
+    {"Dialog.AccountPassword", "Wachtwoord:", "Password:"},
+    {"Filter.Placeholder", "Typ om te filteren", "Type to filter"},
+    {"Run.Cancel", "Annuleren", "Cancel"},
+    {"Run.Cancelling", "Bezig met annuleren…", "Cancelling…"},
+    {"Run.Preparing", "Voorbereiden…", "Preparing…"},
+    {"Run.Items", "%1 van %2 bestanden", "%1 of %2 files"},
+    {"Run.Bytes", "%1 van %2", "%1 of %2"},
+    {"Run.Rate", "%1/s", "%1/s"},
+    {"Run.Remaining", "nog %1", "%1 left"},
+    {"Run.Separator", "·", "·"},
+    {"Run.Errors", "Niet alles is gelukt:\\n\\n%1", "Not everything succeeded:\\n\\n%1"},
+    {"Run.Failed", "De taak is mislukt.", "The job failed."},
+    {"Run.InternalError", "De taak is gestopt door een interne fout. %1",
+     "The job stopped because of an internal error. %1"},
+    {"Overwrite.Title", "Bestand bestaat al", "File already exists"},
+    {"Overwrite.Question", "%1 overschrijven?", "Overwrite %1?"},
+    {"Overwrite.Source", "Nieuw: %1", "New: %1"},
+    {"Overwrite.Target", "Bestaand: %1", "Existing: %1"},
+    {"Overwrite.TimeFormat", "dd-MM-yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss"},
+    {"Overwrite.YesAll", "Ja, alle", "Yes to all"},
+    {"Overwrite.NoAll", "Nee, geen", "No to all"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));
