@@ -116,6 +116,7 @@ const TText BuiltinTexts[] = {
     {"Launch.StartFailed", "%1 kan niet worden gestart: %2", "Cannot start %1: %2"},
     {"Launch.EditorFailed", "De editor %1 kan niet worden gestart: %2", "Cannot start the editor %1: %2"},
     {"Launch.FileFailed", "Het starterbestand %1 kan niet worden geschreven: %2", "Cannot write the launcher file %1: %2"},
+
     // Main window commands and menus
     {"Main.EditorFailed", "De editor %1 kan niet worden gestart: %2", "Cannot start the editor %1: %2"},
     {"Menu.OpenInBrowser", "Openen in %1", "Open in %1"},

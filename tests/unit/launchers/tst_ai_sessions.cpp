@@ -13,28 +13,6 @@
 
 namespace {
 
-class TEnvOverride {
-public:
-  TEnvOverride(const char* Name, const QByteArray& Value, bool Set = true)
-      : FName(Name), FWasSet(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
-    if (Set)
-      qputenv(Name, Value);
-    else
-      qunsetenv(Name);
-  }
-  ~TEnvOverride() {
-    if (FWasSet)
-      qputenv(FName, FOld);
-    else
-      qunsetenv(FName);
-  }
-
-private:
-  const char* FName;
-  bool FWasSet;
-  QByteArray FOld;
-};
-
 // S as the inside of a JSON string, non-ASCII as \u escapes the way the programs write it.
 QByteArray J(const QString& S) {
   QByteArray Out;
@@ -303,7 +281,7 @@ void TAiSessionsTest::kinds() {
 
 void TAiSessionsTest::projectStore() {
   const TTestHome Home;
-  const TEnvOverride Config("CLAUDE_CONFIG_DIR", {}, false);
+  const TEnvVar Config("CLAUDE_CONFIG_DIR", std::nullopt);
   const QString Dir = Home.Path() + "/work/my app";
   const QString Store = Home.Path() + "/.claude/projects/" + ProjectFolderName(Dir);
   const QString Lead = QString::fromUtf8("\\\\?\\");
@@ -349,7 +327,7 @@ void TAiSessionsTest::projectStore() {
 
 void TAiSessionsTest::projectStoreLongNames() {
   const TTestHome Home;
-  const TEnvOverride Config("CLAUDE_CONFIG_DIR", {}, false);
+  const TEnvVar Config("CLAUDE_CONFIG_DIR", std::nullopt);
   const QString Dir = "/srv/" + QString(80, u'a') + u'/' + QString(80, u'b') + "/project";
   const QString Name = ProjectFolderName(Dir);
   QVERIFY(Name.size() > 150);
@@ -365,7 +343,7 @@ void TAiSessionsTest::projectStoreLongNames() {
 void TAiSessionsTest::projectStoreVariable() {
   const TTestHome Home;
   QTemporaryDir Other;
-  const TEnvOverride Config("CLAUDE_CONFIG_DIR", QFile::encodeName(Other.path()));
+  const TEnvVar Config("CLAUDE_CONFIG_DIR", QFile::encodeName(Other.path()));
   WriteSession(Home.Path() + "/.claude/projects/-p/home.jsonl", ClaudeUser("/p", "in the home folder"), 1);
   WriteSession(Other.path() + "/projects/-p/moved.jsonl", ClaudeUser("/p", "in the configured folder"), 1);
   QCOMPARE(Ids(ListAiSessions("claude", "/p")), QStringList{"moved"});
@@ -373,7 +351,7 @@ void TAiSessionsTest::projectStoreVariable() {
 
 void TAiSessionsTest::codexStore() {
   const TTestHome Home;
-  const TEnvOverride CodexHome("CODEX_HOME", {}, false);
+  const TEnvVar CodexHome("CODEX_HOME", std::nullopt);
   const QString Dir = Home.Path() + "/proj";
   const QString Day = Home.Path() + "/.codex/sessions/2025/01/02/";
   WriteSession(Day + "rollout-2025-01-02T10-00-00-" + Uuid1 + ".jsonl",
@@ -399,7 +377,7 @@ void TAiSessionsTest::codexStore() {
   QCOMPARE(List[1].LastPrompt, QStringLiteral("codex last"));
 
   QTemporaryDir Other;
-  const TEnvOverride Moved("CODEX_HOME", QFile::encodeName(Other.path()));
+  const TEnvVar Moved("CODEX_HOME", QFile::encodeName(Other.path()));
   QVERIFY(ListAiSessions("codex", Dir).isEmpty());
   WriteSession(Other.path() + "/sessions/2025/02/01/rollout-2025-02-01T00-00-00-" + Uuid1 + ".jsonl",
                CodexMeta("moved", Dir) + CodexUser("moved"), 1);
@@ -408,7 +386,7 @@ void TAiSessionsTest::codexStore() {
 
 void TAiSessionsTest::codexFileLimit() {
   const TTestHome Home;
-  const TEnvOverride CodexHome("CODEX_HOME", {}, false);
+  const TEnvVar CodexHome("CODEX_HOME", std::nullopt);
   const QString Root = Home.Path() + "/.codex/sessions/";
   // 401 sessions: the one whose name sorts last is beyond the 400 read.
   for (int I = 0; I < 401; ++I) {

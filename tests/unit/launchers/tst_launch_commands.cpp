@@ -15,25 +15,6 @@ Q_DECLARE_METATYPE(TShellKind)
 namespace {
 
 // Sets an environment variable for its lifetime.
-class TEnvOverride {
-public:
-  TEnvOverride(const char* Name, const QByteArray& Value)
-      : FName(Name), FWasSet(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
-    qputenv(Name, Value);
-  }
-  ~TEnvOverride() {
-    if (FWasSet)
-      qputenv(FName, FOld);
-    else
-      qunsetenv(FName);
-  }
-
-private:
-  const char* FName;
-  bool FWasSet;
-  QByteArray FOld;
-};
-
 QStringList HostileNames() {
   return {QStringLiteral("$(touch pwned)"),
           QStringLiteral("a'b"),
@@ -230,16 +211,16 @@ void TLaunchCommandsTest::expandCommand() {
 
 void TLaunchCommandsTest::shellCommand() {
   QTemporaryDir Bin;
-  const TEnvOverride Path("PATH", QFile::encodeName(Bin.path()));
+  const TEnvVar Path("PATH", QFile::encodeName(Bin.path()));
   {
-    const TEnvOverride Shell("SHELL", "/bin/bash");
+    const TEnvVar Shell("SHELL", "/bin/bash");
     QCOMPARE(ShellCommand({"S", skDefault, "", ""}), QStringList{"/bin/bash"});
     QCOMPARE(ShellCommand({"S", skDefault, "  claude # my note  ", ""}),
              (QStringList{"/bin/bash", "-i", "-c", "claude # my note\nexec /bin/bash"}));
   }
   {
     // fish reads backslashes inside single quotes: the command goes through /bin/sh, then fish opens.
-    const TEnvOverride Shell("SHELL", "/usr/bin/fish");
+    const TEnvVar Shell("SHELL", "/usr/bin/fish");
     QCOMPARE(ShellCommand({"S", skDefault, "", ""}), QStringList{"/usr/bin/fish"});
     QCOMPARE(ShellCommand({"S", skDefault, "make", ""}),
              (QStringList{"/bin/sh", "-i", "-c", "make\nexec /usr/bin/fish"}));
@@ -273,8 +254,8 @@ void TLaunchCommandsTest::terminalArguments() {
 
 void TLaunchCommandsTest::terminalHostChoice() {
   QTemporaryDir Bin;
-  const TEnvOverride Path("PATH", QFile::encodeName(Bin.path()));
-  const TEnvOverride Shell("SHELL", "/bin/sh");
+  const TEnvVar Path("PATH", QFile::encodeName(Bin.path()));
+  const TEnvVar Shell("SHELL", "/bin/sh");
   const TLauncher L{"S", skDefault, "", ""};
   QCOMPARE(TerminalCommand(L, "/w/", "xterm"), (QStringList{"xterm", "-e", "/bin/sh"}));
   QCOMPARE(TerminalCommand(L, "/w", "something else"), (QStringList{"xterm", "-e", "/bin/sh"}));

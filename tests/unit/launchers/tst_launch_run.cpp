@@ -12,25 +12,6 @@
 
 namespace {
 
-class TEnvOverride {
-public:
-  TEnvOverride(const char* Name, const QByteArray& Value)
-      : FName(Name), FWasSet(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
-    qputenv(Name, Value);
-  }
-  ~TEnvOverride() {
-    if (FWasSet)
-      qputenv(FName, FOld);
-    else
-      qunsetenv(FName);
-  }
-
-private:
-  const char* FName;
-  bool FWasSet;
-  QByteArray FOld;
-};
-
 // Writes its working folder and its arguments (each ended by NUL) to $LAUNCH_RECORD, then runs the
 // command after -e the way a terminal would.
 constexpr char StandIn[] = "#!/bin/sh\n"
@@ -82,7 +63,7 @@ private:
   void AddProgram(const QString& Name, const QByteArray& Script);
 
   std::unique_ptr<QTemporaryDir> FBin, FWork;
-  std::unique_ptr<TEnvOverride> FPath, FShell, FRecord;
+  std::unique_ptr<TEnvVar> FPath, FShell, FRecord;
   QString FRecordFile;
 };
 
@@ -90,9 +71,9 @@ void TLaunchRunTest::init() {
   FBin = std::make_unique<QTemporaryDir>();
   FWork = std::make_unique<QTemporaryDir>();
   FRecordFile = FBin->path() + QStringLiteral("/record");
-  FPath = std::make_unique<TEnvOverride>("PATH", QFile::encodeName(FBin->path()) + ":/usr/bin:/bin");
-  FShell = std::make_unique<TEnvOverride>("SHELL", "/bin/sh");
-  FRecord = std::make_unique<TEnvOverride>("LAUNCH_RECORD", QFile::encodeName(FRecordFile));
+  FPath = std::make_unique<TEnvVar>("PATH", QFile::encodeName(FBin->path()) + ":/usr/bin:/bin");
+  FShell = std::make_unique<TEnvVar>("SHELL", "/bin/sh");
+  FRecord = std::make_unique<TEnvVar>("LAUNCH_RECORD", QFile::encodeName(FRecordFile));
   for (const QString& Name : HostileNames)
     WriteTestFile(FWork->path() + u'/' + Name, "x");
 }
@@ -178,7 +159,7 @@ void TLaunchRunTest::failures() {
     QVERIFY2(E.Message().contains(Missing), qPrintable(E.Message()));
   }
   // Neither a desktop terminal nor xterm on the search path.
-  const TEnvOverride Path("PATH", QFile::encodeName(FBin->path()));
+  const TEnvVar Path("PATH", QFile::encodeName(FBin->path()));
   QVERIFY_THROWS_EXCEPTION(Exception, L.Run(FWork->path(), "terminal", {}, QString(), {}));
   try {
     L.Run(FWork->path(), "xterm", {}, QString(), {});
