@@ -88,6 +88,7 @@ const TText BuiltinTexts[] = {
      "Remote locations such as %1 cannot be opened yet."},
     {"Status.Marked", "%1 gemarkeerd, %2", "%1 marked, %2"},
     {"Status.Folder", "%1 mappen, %2 bestanden, %3", "%1 folders, %2 files, %3"},
+    {"Status.Results", "%1 gevonden", "%1 found"},
 
     // Main window
     {"App.Settings", "Instellingen", "Settings"},
@@ -106,6 +107,56 @@ const TText BuiltinTexts[] = {
     // Operations
     {"Ops.Cancelled", "De bewerking is geannuleerd.", "The operation was cancelled."},
     {"Ops.ErrorLine", "%1: %2", "%1: %2"},
+
+    // Launchers and editor associations
+    {"Launch.PromptDefault", "Invoer", "Input"},
+    {"Launch.NoFolder", "De map %1 bestaat niet.", "The folder %1 does not exist."},
+    {"Launch.NoTerminal", "Er is geen terminalprogramma gevonden. Installeer er een of kies %1 in de instellingen.",
+     "No terminal program was found. Install one, or choose %1 in the settings."},
+    {"Launch.StartFailed", "%1 kan niet worden gestart: %2", "Cannot start %1: %2"},
+    {"Launch.EditorFailed", "De editor %1 kan niet worden gestart: %2", "Cannot start the editor %1: %2"},
+    {"Launch.FileFailed", "Het starterbestand %1 kan niet worden geschreven: %2", "Cannot write the launcher file %1: %2"},
+
+    // Main window commands and menus
+    {"Main.EditorFailed", "De editor %1 kan niet worden gestart: %2", "Cannot start the editor %1: %2"},
+    {"Menu.OpenInBrowser", "Openen in %1", "Open in %1"},
+    {"Menu.CopyPath", "Pad kopiëren", "Copy path"},
+    {"Menu.MarkAll", "Alles markeren", "Mark all"},
+    {"Menu.UnmarkAll", "Alle markeringen opheffen", "Unmark all"},
+    {"Menu.NoRecent", "Geen recente mappen", "No recent folders"},
+    {"Menu.AddFavorite", "%1 aan favorieten toevoegen", "Add %1 to favourites"},
+    {"Menu.RemoveFavorite", "%1 uit favorieten verwijderen", "Remove %1 from favourites"},
+    // Dialogs and the operation runner
+    {"Dialog.Ok", "OK", "OK"},
+    {"Dialog.Cancel", "Annuleren", "Cancel"},
+    {"Dialog.Yes", "Ja", "Yes"},
+    {"Dialog.No", "Nee", "No"},
+    {"Dialog.Delete", "Verwijderen", "Delete"},
+    {"Dialog.AccountTitle", "Serveraccount", "Server account"},
+    {"Dialog.AccountName", "Naam:", "Name:"},
+    {"Dialog.AccountUrl", "Adres (bijvoorbeeld sftp://gebruiker@server/):",
+     "Address (for example sftp://user@host/):"},
+    {"Dialog.AccountPassword", "Wachtwoord:", "Password:"},
+    {"Filter.Placeholder", "Typ om te filteren", "Type to filter"},
+    {"Run.Cancel", "Annuleren", "Cancel"},
+    {"Run.Cancelling", "Bezig met annuleren…", "Cancelling…"},
+    {"Run.Preparing", "Voorbereiden…", "Preparing…"},
+    {"Run.Items", "%1 van %2 bestanden", "%1 of %2 files"},
+    {"Run.Bytes", "%1 van %2", "%1 of %2"},
+    {"Run.Rate", "%1/s", "%1/s"},
+    {"Run.Remaining", "nog %1", "%1 left"},
+    {"Run.Separator", "·", "·"},
+    {"Run.Errors", "Niet alles is gelukt:\\n\\n%1", "Not everything succeeded:\\n\\n%1"},
+    {"Run.Failed", "De taak is mislukt.", "The job failed."},
+    {"Run.InternalError", "De taak is gestopt door een interne fout. %1",
+     "The job stopped because of an internal error. %1"},
+    {"Overwrite.Title", "Bestand bestaat al", "File already exists"},
+    {"Overwrite.Question", "%1 overschrijven?", "Overwrite %1?"},
+    {"Overwrite.Source", "Nieuw: %1", "New: %1"},
+    {"Overwrite.Target", "Bestaand: %1", "Existing: %1"},
+    {"Overwrite.TimeFormat", "dd-MM-yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss"},
+    {"Overwrite.YesAll", "Ja, alle", "Yes to all"},
+    {"Overwrite.NoAll", "Nee, geen", "No to all"},
 };
 
 const int BuiltinTextCount = int(std::size(BuiltinTexts));
