@@ -9,7 +9,6 @@
 
 #include <QImage>
 #include <QLineEdit>
-#include <QSplitter>
 
 class TWindowLookTest : public QObject {
   Q_OBJECT
@@ -54,10 +53,6 @@ private Q_SLOTS:
                     TPanelSettings{{F.Root + QStringLiteral("/right"), F.Root + QStringLiteral("/left")}, 0}, QString(),
                     theme);
     QVERIFY(F.Start());
-    // A style sheet on an ancestor of the panels keeps the palette the edits had when they were first
-    // polished: once the dark palette was in use, they show another theme's field colour.
-    const bool StaleEdits = !F.Form->Splitter()->styleSheet().isEmpty() &&
-                            (theme == QLatin1String("dark") || switchTo == QLatin1String("dark"));
     if (!switchTo.isEmpty()) {
       F.Form->Config().ThemeMode = ThemeModeFromName(switchTo);
       F.Form->ApplyTheme();
@@ -76,7 +71,9 @@ private Q_SLOTS:
 
     const QImage Shot = F.Form->grab().toImage();
     if (const QString Dir = qEnvironmentVariable("PARLANE_SHOT_DIR"); !Dir.isEmpty())
-      QVERIFY(Shot.save(Dir + QStringLiteral("/window-%1.png").arg(theme)));
+      QVERIFY(Shot.save(
+          Dir +
+          QStringLiteral("/window-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
 
     TMainForm* W = F.Form.get();
     QCOMPARE(Shot.pixel(2, 60), Opaque(tcAppBg));
@@ -98,13 +95,9 @@ private Q_SLOTS:
     for (TFilePanel* Panel : {F.Left(), F.Right()}) {
       QLineEdit* Path = Panel->PathEdit();
       const QPoint Empty(Path->width() - 4, Path->height() / 2); // right of the text
-      if (StaleEdits)
-        QEXPECT_FAIL("", "the splitter's style sheet keeps a stale palette in the edits", Continue);
       QCOMPARE(At(Shot, W, Path, Empty), Opaque(tcEditBg));
     }
     QLineEdit* Filter = F.Right()->FilterEdit();
-    if (StaleEdits)
-      QEXPECT_FAIL("", "the splitter's style sheet keeps a stale palette in the edits", Continue);
     QCOMPARE(qGray(At(Shot, W, Filter, QPoint(Filter->width() - 6, Filter->height() / 2))) < 128, Dark);
     // The mark bar at the left edge of the marked rows.
     TFileListView* List = F.Left()->List();

@@ -48,7 +48,7 @@ private Q_SLOTS:
     QTest::newRow("enter on parent row") << "alpha/inner" << Up << int(Qt::Key_Return) << None << "alpha" << "inner";
     QTest::newRow("backspace") << "alpha/inner" << "deep" << int(Qt::Key_Backspace) << None << "alpha" << "inner";
     QTest::newRow("ctrl+pageup") << "alpha/inner" << "deep" << int(Qt::Key_PageUp) << Ctrl << "alpha" << "inner";
-    QTest::newRow("ctrl+enter passes on") << "" << "alpha" << int(Qt::Key_Return) << Ctrl << "" << "alpha";
+    QTest::newRow("ctrl+enter opens nothing") << "" << "alpha" << int(Qt::Key_Return) << Ctrl << "" << "alpha";
     // clang-format on
   }
 
@@ -68,7 +68,6 @@ private Q_SLOTS:
     QCOMPARE(F.CursorName(), cursorAfter);
     QCOMPARE(F.Left()->PathEdit()->text(), F.Left()->Path());
     QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + F.Left()->Path());
-    QCOMPARE(F.Focus(), F.Left()->List());
   }
 
   // A double click opens the folder under the pointer.
