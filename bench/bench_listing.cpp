@@ -1,4 +1,5 @@
 // Listing and sorting a folder of 100,000 files against `find -maxdepth 1 -printf` of the same folder.
+#include "uBenchSupport.h"
 #include "uLocalFolder.h"
 
 #include <QCoreApplication>
@@ -13,18 +14,6 @@
 namespace {
 
 constexpr int FileCount = 100000;
-constexpr int Runs = 3;
-
-template <typename Work> double BestSeconds(const Work& W) {
-  double Best = 1e9;
-  for (int I = 0; I < Runs; ++I) {
-    QElapsedTimer T;
-    T.start();
-    W();
-    Best = std::min(Best, double(T.nsecsElapsed()) / 1e9);
-  }
-  return Best;
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 // Sorting 100,000 rows by name against `sort -f` of the same names, in the same run.
+#include "uBenchSupport.h"
 #include "uFileEntry.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int RowCount = 100000;
-constexpr int Runs = 3;
 
 QList<TFileEntry> MakeRows() {
   QRandomGenerator Rng(42);
@@ -30,17 +30,6 @@ QList<TFileEntry> MakeRows() {
     Rows << E;
   }
   return Rows;
-}
-
-template <typename Work> double BestSeconds(const Work& W) {
-  double Best = 1e9;
-  for (int I = 0; I < Runs; ++I) {
-    QElapsedTimer T;
-    T.start();
-    W();
-    Best = std::min(Best, double(T.nsecsElapsed()) / 1e9);
-  }
-  return Best;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "uLang.h"
 #include "uLaunchButton.h"
 #include "uPlatform.h"
+#include "uPlatformGui.h"
 #include "uRoundBox.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
@@ -14,7 +15,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
@@ -53,23 +56,6 @@ constexpr std::array<TKeyButtonInfo, TMainForm::KeyButtonCount> KeyButtonInfos =
     {"Keys.Delete", "F8"},
 }};
 
-QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
-
-QLabel* NewText(QWidget* Parent) {
-  auto* Label = new QLabel(Parent);
-  QFont F = Label->font();
-  SetUIFont(F);
-  Label->setFont(F);
-  Label->setWordWrap(false);
-  Label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  return Label;
-}
-
-void SetTextColor(QWidget* W, TThemeColor C) {
-  QPalette Pal = W->palette();
-  Pal.setColor(QPalette::WindowText, Slot(C));
-  W->setPalette(Pal);
-}
 
 // A bar that fills itself with one palette slot.
 class TBar : public QWidget {
@@ -79,11 +65,27 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter P(this);
-    P.fillRect(rect(), Slot(FFill));
+    P.fillRect(rect(), SlotColor(FFill));
   }
 
 private:
   TThemeColor FFill;
+};
+
+// The gap between the panels: it moves them but draws no grip.
+class TPanelSplitter : public QSplitter {
+public:
+  explicit TPanelSplitter(QWidget* Parent) : QSplitter(Qt::Horizontal, Parent) {}
+
+protected:
+  class THandle : public QSplitterHandle {
+  public:
+    using QSplitterHandle::QSplitterHandle;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {}
+  };
+  QSplitterHandle* createHandle() override { return new THandle(orientation(), this); }
 };
 
 } // namespace
@@ -95,7 +97,9 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
   ApplyPalette(FDarkMode, FConfig->Palette(FDarkMode));
   setMinimumSize(700, 400);
   PlaceWindow();
+  FContextMenu = new QMenu(this);
   BuildLayout();
+  BuildKeyTable();
   ApplyLanguage();
   ApplyTheme();
   FThemeTimer.setInterval(ThemePollMs);
@@ -129,10 +133,9 @@ void TMainForm::BuildLayout() {
   FPanelArea = new QWidget(this);
   auto* AreaBox = new QHBoxLayout(FPanelArea);
   AreaBox->setContentsMargins(8, 8, 8, 8);
-  FSplitter = new QSplitter(Qt::Horizontal, FPanelArea);
+  FSplitter = new TPanelSplitter(FPanelArea);
   FSplitter->setHandleWidth(SplitterWidth);
   FSplitter->setChildrenCollapsible(false);
-  FSplitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
   FLeftPanel = NewPanel();
   FRightPanel = NewPanel();
   AreaBox->addWidget(FSplitter);
@@ -165,16 +168,10 @@ QWidget* TMainForm::BuildCommandBar() {
   auto* Box = new QHBoxLayout(FCommandBar);
   Box->setContentsMargins(12, 4, 8, 6);
   Box->setSpacing(6);
-  FPromptText = NewText(FCommandBar);
+  FPromptText = NewUIText(FCommandBar);
   FCommandBox = new TRoundBox(FCommandBar);
-  auto* EditBox = new QHBoxLayout(FCommandBox);
-  EditBox->setContentsMargins(6, 0, 6, 0);
-  FCommandEdit = new QLineEdit(FCommandBox);
-  FCommandEdit->setFocusPolicy(Qt::ClickFocus);
-  QFont F = FCommandEdit->font();
-  SetUIFont(F);
-  FCommandEdit->setFont(F);
-  EditBox->addWidget(FCommandEdit);
+  FCommandEdit = FCommandBox->Edit();
+  FCommandEdit->installEventFilter(this);
   Box->addWidget(FPromptText);
   Box->addWidget(FCommandBox, 1);
   return FCommandBar;
@@ -196,9 +193,9 @@ QWidget* TMainForm::BuildStatusBar() {
   FStatusBar->setFixedHeight(StatusHeight);
   auto* Box = new QHBoxLayout(FStatusBar);
   Box->setContentsMargins(12, 0, 12, 0);
-  FStatusLeft = NewText(FStatusBar);
+  FStatusLeft = NewUIText(FStatusBar);
   FStatusLeft->setText(StatusLeftText);
-  FStatusRight = NewText(FStatusBar);
+  FStatusRight = NewUIText(FStatusBar);
   Box->addWidget(FStatusLeft);
   Box->addStretch(1);
   Box->addWidget(FStatusRight);
@@ -218,6 +215,9 @@ TFilePanel* TMainForm::NewPanel() {
     if (Sender == FActivePanel)
       UpdateCaption();
   };
+  Panel->OnContextMenu = [this](TFilePanel* Sender, QPointF ScreenPos) { ShowPanelMenu(Sender, ScreenPos); };
+  Panel->OnRecentClick = [this](TFilePanel* Sender) { ShowRecentMenu(Sender); };
+  Panel->OnFavoritesClick = [this](TFilePanel* Sender) { ShowFavoritesMenu(Sender); };
   Panel->OnDragDone = [this](TFilePanel*) {
     FLeftPanel->Refresh();
     FRightPanel->Refresh();
@@ -238,6 +238,14 @@ void TMainForm::LayoutKeyButtons() {
 }
 
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FCommandEdit && Event->type() == QEvent::KeyPress && FActivePanel) {
+    quint16 Key = 0;
+    QChar KeyChar;
+    TShiftState Shift;
+    KeyEventToKey(*static_cast<QKeyEvent*>(Event), Key, KeyChar, Shift);
+    if (CommandKeyDown(Key))
+      return true;
+  }
   if (Event->type() == QEvent::Resize) {
     if (Watched == FPanelArea)
       SplitPanels();
@@ -345,8 +353,7 @@ void TMainForm::ApplyTheme() {
   ApplyStyle(FDarkMode);
   for (QLabel* Text : {FPromptText, FStatusLeft, FStatusRight})
     SetTextColor(Text, tcTextDim);
-  FCommandBox->SetColors(Palette[tcEditBg], Palette[tcEditBorder]);
-  MakeEditTransparent(FCommandEdit, Palette[tcTextMain]);
+  FCommandBox->ApplyTheme();
   FLeftPanel->ApplyTheme();
   FRightPanel->ApplyTheme();
   SetDarkTitleBar(this, FDarkMode);
@@ -376,7 +383,7 @@ void TMainForm::ApplyLanguage() {
 
 void TMainForm::paintEvent(QPaintEvent*) {
   QPainter P(this);
-  P.fillRect(rect(), Slot(tcAppBg));
+  P.fillRect(rect(), SlotColor(tcAppBg));
 }
 
 // ---- Show and close ----

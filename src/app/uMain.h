@@ -1,13 +1,19 @@
 #pragma once
 // The main window: header with launchers, two file panels, command line, function-key bar, status bar.
 
+#include "uTypes.h"
+
+#include <QPointF>
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QSplitter;
 class TAppConfig;
 class TFilePanel;
@@ -47,8 +53,26 @@ public:
   void SplitPanels();
   void LayoutKeyButtons();
 
+  // Commands and keys.
+  void FormKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift);
+  void RunCommand(int Index);
+  void ExecuteCommandLine();
+  void InsertIntoCommandLine(const QString& T);
+  QStringList SelectedFiles() const;
+  void OpenInEditor(const QString& FileName);
+  void ToggleHidden();
+  // The window is typing while the active path edit or the command line has the focus.
+  bool Typing() const;
+  void ShowPanelMenu(TFilePanel* Sender, QPointF ScreenPos);
+  void ShowRecentMenu(TFilePanel* P);
+  void ShowFavoritesMenu(TFilePanel* P);
+  void ShowFolderMenu(TFilePanel* P, const QStringList& Items, QPointF Point, bool Favorites);
+  QMenu* ContextMenu() const { return FContextMenu; }
+  int HistoryIndex() const { return FHistoryIndex; }
+
 protected:
   void paintEvent(QPaintEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -65,6 +89,24 @@ private:
   void SaveState();
   void CheckSystemTheme();
   void AddLauncherButton(int Index, int Tag);
+  void BuildKeyTable();
+  bool CommandKeyDown(quint16 Key);
+  void BrowseHistory(int Delta);
+  bool ChangeFolderCommand(const QString& S);
+  void ShowActivePanelDrives(TFilePanel* P);
+  void InsertCurrentName(bool FullPath);
+
+  // One row of the key table: the key, when it applies, and what it does.
+  struct TKeyRow {
+    quint16 Key;
+    std::function<bool(TShiftState)> Applies;
+    bool NotTyping;
+    std::function<void(TShiftState)> Action;
+  };
+  std::vector<TKeyRow> FKeyTable;
+  int FHistoryIndex = -1;
+  QString FContextFolder;
+  QMenu* FContextMenu = nullptr;
 
   std::unique_ptr<TAppConfig> FConfig;
   bool FDarkMode = true;

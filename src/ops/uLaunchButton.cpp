@@ -13,7 +13,6 @@ constexpr qreal DotSize = 7;
 constexpr qreal DotSpace = 13; // the dot and its gap to the caption
 constexpr qreal SubGap = 6;
 
-QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
 
 void DrawLabel(QPainter& P, const QRectF& R, const QString& Text) {
   P.drawText(R, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -95,8 +94,8 @@ void TLaunchButton::paintEvent(QPaintEvent*) {
   QPainter P(this);
   P.setRenderHint(QPainter::Antialiasing);
   const TThemeColor Fill = isDown() ? tcSelInactive : underMouse() ? tcScrollThumb : tcGridHeader;
-  P.setPen(QPen(Slot(tcEditBorder), 1));
-  P.setBrush(Slot(Fill));
+  P.setPen(QPen(SlotColor(tcEditBorder), 1));
+  P.setBrush(SlotColor(Fill));
   P.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
   const TLayout Parts = Layout();
   if (DotVisible()) {
@@ -105,7 +104,7 @@ void TLaunchButton::paintEvent(QPaintEvent*) {
     P.drawEllipse(Parts.Dot);
   }
   P.setFont(FFont);
-  P.setPen(Slot(tcTextMain));
+  P.setPen(SlotColor(tcTextMain));
   DrawLabel(P, Parts.Caption, FCaption);
   if (SubCaptionVisible()) {
     P.setOpacity(0.6);

@@ -15,6 +15,11 @@ struct TLauncher {
   QString Hotkey;  // may be empty
 
   bool operator==(const TLauncher&) const = default;
+
+  // Starts the command, its placeholders expanded (ExpandCommand), in a new terminal in Dir
+  // (uLaunchRun.cpp). Throws Exception when Dir is not a folder or the terminal cannot be started.
+  void Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
+           const QStringList& Answers) const;
 };
 
 struct TEditorAssoc {
@@ -46,6 +51,13 @@ QStringList TerminalHostNames();
 QString TerminalProgram();
 // "terminal" when TerminalProgram finds one, else "xterm".
 QString DefaultTerminalHost();
+// The argument vector that opens terminal Program (TerminalProgram's or "xterm") in Dir, running the
+// argument vector Command there. Each known terminal gets its own folder and command options.
+QStringList TerminalArguments(const QString& Program, const QString& Dir, const QStringList& Command);
+
+// The four recognised assistant programs, in the order of the built-in launchers: "claude", "codex",
+// "gemini", "copilot".
+QStringList AssistantProgramNames();
 
 // "Ctrl+1" for launcher 0 ... "Ctrl+6" for launcher 5.
 QString DefaultHotkey(int Index);
@@ -61,3 +73,7 @@ QString NormalizeExtensions(const QString& Text);
 // The command of the first association that lists the extension of FileName's last name
 // (after its last dot, case ignored); '' when the name has no extension or none lists it.
 QString EditorFor(const TEditorAssocList& Assocs, const QString& FileName);
+// Starts the editor EditorFor names on FileName through RunEditor; false when no association lists
+// its extension (the caller then uses the desktop's edit action). Throws Exception with a message
+// naming the editor when it cannot be started.
+bool OpenInEditor(const TEditorAssocList& Assocs, const QString& FileName);

@@ -14,7 +14,6 @@
 
 namespace {
 
-QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
 
 QString MenuTitle() { return Translate(QStringLiteral("Drive.MenuTitle")); }
 
@@ -174,24 +173,24 @@ void TDriveMenu::focusOutEvent(QFocusEvent* Event) {
 void TDriveMenu::paintEvent(QPaintEvent*) {
   QPainter P(this);
   P.setRenderHint(QPainter::Antialiasing);
-  P.setPen(QPen(Slot(tcAccent), 1));
-  P.setBrush(Slot(tcGridBg));
+  P.setPen(QPen(SlotColor(tcAccent), 1));
+  P.setBrush(SlotColor(tcGridBg));
   P.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
   P.setClipRect(rect());
 
-  DrawLine(P, FBoldFont, Slot(tcTextDim), QRectF(14, TitleTop, width() - 20, ItemsTop - TitleTop), MenuTitle());
+  DrawLine(P, FBoldFont, SlotColor(tcTextDim), QRectF(14, TitleTop, width() - 20, ItemsTop - TitleTop), MenuTitle());
   for (int I = 0; I < FDrives.size(); ++I) {
     const qreal Top = ItemsTop + I * ItemHeight;
     if (Top + ItemHeight > height())
       break;
     const TDriveInfo& D = FDrives[I];
-    QColor CaptionColor = Slot(tcDirText);
-    QColor DetailColor = Slot(tcTextDim);
+    QColor CaptionColor = SlotColor(tcDirText);
+    QColor DetailColor = SlotColor(tcTextDim);
     if (I == FSelected) {
       P.setPen(Qt::NoPen);
-      P.setBrush(Slot(tcSelActive));
+      P.setBrush(SlotColor(tcSelActive));
       P.drawRoundedRect(QRectF(6, Top, width() - 12, ItemHeight), 3, 3);
-      CaptionColor = DetailColor = Slot(tcSelText);
+      CaptionColor = DetailColor = SlotColor(tcSelText);
     }
     if (!D.Ready)
       CaptionColor = DetailColor;

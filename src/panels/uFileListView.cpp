@@ -588,7 +588,6 @@ void TFileListView::dragLeaveEvent(QDragLeaveEvent* E) {
 
 namespace {
 
-QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
 
 // One cell: clipped to (X1, Y, X2, Y + RowHeight), the text inset by 8 pixels, on one line, centred
 // vertically.
@@ -607,7 +606,7 @@ void DrawCell(QPainter& P, qreal X1, qreal X2, qreal Y, const QString& Text, Qt:
 void TFileListView::paintEvent(QPaintEvent*) {
   QPainter P(this);
   P.setClipRect(rect());
-  P.fillRect(rect(), Slot(tcGridBg));
+  P.fillRect(rect(), SlotColor(tcGridBg));
   const TListColumns C = ColumnWidths();
   PaintHeader(P, C);
   const int Last = std::min(FTopRow + VisibleRows(), int(Entries().size()) - 1);
@@ -618,9 +617,9 @@ void TFileListView::paintEvent(QPaintEvent*) {
 }
 
 void TFileListView::PaintHeader(QPainter& P, const TListColumns& C) const {
-  P.fillRect(QRectF(0, 0, width(), HeaderHeight), Slot(tcGridHeader));
+  P.fillRect(QRectF(0, 0, width(), HeaderHeight), SlotColor(tcGridHeader));
   P.setFont(FHeaderFont);
-  P.setPen(Slot(tcTextDim));
+  P.setPen(SlotColor(tcTextDim));
   const QString Captions[3] = {Translate(QStringLiteral("List.NameColumn")), Translate(QStringLiteral("List.SizeColumn")),
                                Translate(QStringLiteral("List.TimeColumn"))};
   const qreal Left[3] = {0, C.Name, C.Name + C.Size};
@@ -642,7 +641,7 @@ void TFileListView::PaintRow(QPainter& P, const TListColumns& C, int Index) cons
   const qreal Y = (Index - FTopRow) * RowHeight + HeaderHeight;
   TThemeColor Text;
   if (Index == FRow) {
-    P.fillRect(QRectF(0, Y, C.Table, RowHeight), Slot(FActive ? tcSelActive : tcSelInactive));
+    P.fillRect(QRectF(0, Y, C.Table, RowHeight), SlotColor(FActive ? tcSelActive : tcSelInactive));
     Text = FActive ? tcSelText : tcSelInactiveText;
   } else {
     Text = E.Marked ? tcMarkedText : EntryTextColor(E);
@@ -650,15 +649,15 @@ void TFileListView::PaintRow(QPainter& P, const TListColumns& C, int Index) cons
   if (Index == FDropRow) {
     P.save();
     P.setRenderHint(QPainter::Antialiasing);
-    P.setPen(QPen(Slot(tcAccent), 2));
+    P.setPen(QPen(SlotColor(tcAccent), 2));
     P.setBrush(Qt::NoBrush);
     P.drawRoundedRect(QRectF(1, Y + 1, C.Table - 2, RowHeight - 2), 3, 3);
     P.restore();
   }
   if (E.Marked)
-    P.fillRect(QRectF(0, Y + 3, 3, RowHeight - 6), Slot(tcMarkedText));
+    P.fillRect(QRectF(0, Y + 3, 3, RowHeight - 6), SlotColor(tcMarkedText));
   P.setFont(E.IsDir || E.IsParent ? FBoldFont : FListFont);
-  P.setPen(Slot(Text));
+  P.setPen(SlotColor(Text));
   const bool HasGit = E.Git != gsNone;
   DrawCell(P, 0, C.Name - (HasGit ? 18 : 0), Y, E.Name, Qt::AlignLeft);
   if (HasGit) {
@@ -671,11 +670,11 @@ void TFileListView::PaintRow(QPainter& P, const TListColumns& C, int Index) cons
 }
 
 void TFileListView::PaintScrollBar(QPainter& P) const {
-  P.fillRect(TrackRect(), Slot(tcGridBg));
+  P.fillRect(TrackRect(), SlotColor(tcGridBg));
   P.save();
   P.setRenderHint(QPainter::Antialiasing);
   P.setPen(Qt::NoPen);
-  P.setBrush(Slot(tcScrollThumb));
+  P.setBrush(SlotColor(tcScrollThumb));
   P.drawRoundedRect(ThumbRect(), 3, 3);
   P.restore();
 }

@@ -43,7 +43,6 @@ const QString RecentSymbol = QString(QChar(0x21BA));    // anticlockwise open ci
 const QString FavoritesSymbol = QString(QChar(0x2605)); // black star
 const QString DefaultMask = QStringLiteral("*");
 
-QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
 
 bool Held(TShiftState Shift, TShiftStateFlag Flag) { return Shift.testFlag(Flag); }
 bool CtrlOrCommand(TShiftState Shift) { return Held(Shift, ssCtrl) || Held(Shift, ssCommand); }
@@ -53,22 +52,6 @@ bool ExactlyAlt(TShiftState Shift) { return Shift == TShiftState(ssAlt); }
 void Consume(quint16& Key, QChar& KeyChar) {
   Key = 0;
   KeyChar = QChar();
-}
-
-QLabel* NewText(QWidget* Parent) {
-  auto* Label = new QLabel(Parent);
-  QFont F = Label->font();
-  SetUIFont(F);
-  Label->setFont(F);
-  Label->setWordWrap(false);
-  return Label;
-}
-
-void SetTextColor(QWidget* W, TThemeColor C) {
-  QPalette Pal = W->palette();
-  Pal.setColor(QPalette::WindowText, Slot(C));
-  Pal.setColor(QPalette::Text, Slot(C));
-  W->setPalette(Pal);
 }
 
 } // namespace
@@ -149,15 +132,8 @@ QWidget* TFilePanel::BuildPathRow() {
     Raise(OnFavoritesClick);
   };
   FPathBox = new TRoundBox(Row);
-  auto* EditBox = new QHBoxLayout(FPathBox);
-  EditBox->setContentsMargins(6, 0, 6, 0);
-  FPathEdit = new QLineEdit(FPathBox);
-  FPathEdit->setFocusPolicy(Qt::ClickFocus);
-  QFont F = FPathEdit->font();
-  SetUIFont(F);
-  FPathEdit->setFont(F);
+  FPathEdit = FPathBox->Edit();
   FPathEdit->installEventFilter(this);
-  EditBox->addWidget(FPathEdit);
   Box->addWidget(FDriveButton);
   Box->addWidget(FPathBox, 1);
   Box->addWidget(FRecentButton);
@@ -173,6 +149,8 @@ QWidget* TFilePanel::BuildStatusRow() {
   Box->setSpacing(8);
   FFilterEdit = new QLineEdit(Row);
   FFilterEdit->setFixedWidth(FilterWidth);
+  // Not a tab stop: Tab goes from list to list, and a shown filter must not catch it on the way.
+  FFilterEdit->setFocusPolicy(Qt::ClickFocus);
   QFont F = FFilterEdit->font();
   SetUIFont(F);
   FFilterEdit->setFont(F);
@@ -184,8 +162,9 @@ QWidget* TFilePanel::BuildStatusRow() {
     FList->SetFilter(Text);
     UpdateStatus();
   });
-  FStatusText = NewText(Row);
-  FGitText = NewText(Row);
+  FStatusText = NewUIText(Row);
+  FGitText = NewUIText(Row);
+  FGitText->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   FGitText->setCursor(Qt::PointingHandCursor);
   FGitText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   FGitText->installEventFilter(this);
@@ -262,9 +241,50 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
 
 QList<TFileEntry> TFilePanel::ListLocalRows() const { return ListLocal(FPath, FShowHidden, FSortMode, FSortDesc); }
 
+QString TFilePanel::RowPath(const QString& Name) const {
+  return QDir::isAbsolutePath(Name) ? Name : JoinPath(FPath, Name);
+}
+
+void TFilePanel::ShowResults(const QStringList& Paths) {
+  const QList<TFileEntry> Rows = ListPaths(FPath, Paths, FSortMode, FSortDesc);
+  FInResults = true;
+  FResultCount = int(Rows.size()) - 1;
+  FList->SetEntries(Rows, std::min(1, FResultCount));
+  FWatcher->Watch(QString());
+  UpdateStatus();
+  FocusList();
+}
+
+void TFilePanel::LeaveResults() {
+  if (!FInResults)
+    return;
+  FInResults = false;
+  const QScopedValueRollback Guard(FNoHistory, true);
+  Navigate(FPath);
+}
+
+void TFilePanel::RefreshResults() {
+  QStringList Paths;
+  for (const TFileEntry& E : FList->AllEntries())
+    if (!E.IsParent)
+      Paths << RowPath(E.Name);
+  const int OldRow = FList->Row();
+  const QString OldName = OldRow >= 0 && OldRow < FList->Entries().size() ? FList->Entries()[OldRow].Name : QString();
+  const QList<TFileEntry> Rows = ListPaths(FPath, Paths, FSortMode, FSortDesc);
+  int Cursor = qBound(0, OldRow, int(Rows.size()) - 1);
+  for (int I = 0; I < Rows.size(); ++I)
+    if (Rows[I].Name == OldName)
+      Cursor = I;
+  FResultCount = int(Rows.size()) - 1;
+  FList->UpdateEntries(Rows, Cursor);
+  UpdateStatus();
+}
+
 void TFilePanel::Refresh() {
   if (FPath.isEmpty())
     return;
+  if (FInResults)
+    return RefreshResults();
   if (!QFileInfo(FPath).isDir()) {
     QString Up = ParentFolder(FPath);
     while (!Up.isEmpty() && !QFileInfo(Up).isDir())
@@ -309,6 +329,8 @@ void TFilePanel::RefreshTick() {
 }
 
 void TFilePanel::GoUp() {
+  if (FInResults)
+    return LeaveResults();
   const QString Up = ParentFolder(FPath);
   if (!Up.isEmpty())
     Navigate(Up, LastComponent(FPath));
@@ -319,12 +341,15 @@ void TFilePanel::OpenCurrent() {
   if (Row < 0 || Row >= FList->Entries().size())
     return;
   const TFileEntry E = FList->Entries()[Row];
+  const QString Full = RowPath(E.Name);
   if (E.IsParent)
     GoUp();
   else if (E.IsDir)
-    Navigate(JoinPath(FPath, E.Name));
+    Navigate(Full);
+  else if (FInResults)
+    Navigate(QFileInfo(Full).path(), QFileInfo(Full).fileName());
   else
-    ShellOpen(JoinPath(FPath, E.Name));
+    ShellOpen(Full);
 }
 
 bool TFilePanel::OpenUrl(const QString& Url) {
@@ -345,16 +370,16 @@ QString TFilePanel::FolderUnderCursor() const {
   if (IsRemote() || Row < 0 || Row >= FList->Entries().size())
     return {};
   const TFileEntry& E = FList->Entries()[Row];
-  return E.IsDir && !E.IsParent ? JoinPath(FPath, E.Name) : QString();
+  return E.IsDir && !E.IsParent ? RowPath(E.Name) : QString();
 }
 
 QStringList TFilePanel::SelectedPaths() const {
   QStringList Result;
   for (const TFileEntry& E : FList->Entries())
     if (E.Marked)
-      Result << JoinPath(FPath, E.Name);
+      Result << RowPath(E.Name);
   if (Result.isEmpty() && !CurrentName().isEmpty())
-    Result << JoinPath(FPath, CurrentName());
+    Result << RowPath(CurrentName());
   return Result;
 }
 
@@ -409,6 +434,10 @@ void TFilePanel::UpdateStatus() {
   if (MarkedCount > 0) {
     FStatusText->setText(
         TranslateFmt(QStringLiteral("Status.Marked"), {QString::number(MarkedCount), FormatSize(Total)}));
+    return;
+  }
+  if (FInResults) {
+    FStatusText->setText(TranslateFmt(QStringLiteral("Status.Results"), {QString::number(FResultCount)}));
     return;
   }
   int Folders = 0;
@@ -547,6 +576,10 @@ void TFilePanel::PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
     FList->MarkAll(false);
     return Consume(Key, KeyChar);
   }
+  if (Key == vkEscape && FInResults) {
+    LeaveResults();
+    return Consume(Key, KeyChar);
+  }
   if ((Key == vkS || KeyChar.toLower() == QLatin1Char('s')) && CtrlNoShiftAlt) {
     ShowFilter();
     return Consume(Key, KeyChar);
@@ -622,7 +655,7 @@ void TFilePanel::DropFiles(const QStringList& Files, int Row) {
     if (E.IsParent)
       TargetDir = ParentFolder(FPath);
     else if (E.IsDir)
-      TargetDir = JoinPath(FPath, E.Name);
+      TargetDir = RowPath(E.Name);
   }
   OnDropFiles(this, Files, TargetDir, IsShiftDown());
 }
@@ -797,14 +830,13 @@ bool TFilePanel::Active() const { return FList->Active(); }
 void TFilePanel::SetActive(bool Value) {
   FList->SetActive(Value);
   QPalette Pal = FAccentStrip->palette();
-  Pal.setColor(QPalette::Window, Slot(Value ? tcAccent : tcPanelBg));
+  Pal.setColor(QPalette::Window, SlotColor(Value ? tcAccent : tcPanelBg));
   FAccentStrip->setPalette(Pal);
 }
 
 void TFilePanel::ApplyTheme() {
   FTabStrip->update();
-  FPathBox->SetColors(Palette[tcEditBg], Palette[tcEditBorder]);
-  MakeEditTransparent(FPathEdit, Palette[tcTextMain]);
+  FPathBox->ApplyTheme();
   SetTextColor(FStatusText, tcTextDim);
   SetTextColor(FGitText, tcTextDim);
   for (TLaunchButton* B : {FDriveButton, FRecentButton, FFavoritesButton})
@@ -827,5 +859,5 @@ void TFilePanel::ApplyLanguage() {
 
 void TFilePanel::paintEvent(QPaintEvent*) {
   QPainter P(this);
-  P.fillRect(rect(), Slot(tcPanelBg));
+  P.fillRect(rect(), SlotColor(tcPanelBg));
 }

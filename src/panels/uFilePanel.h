@@ -64,6 +64,10 @@ public:
   // The location shown, as the path edit shows it.
   QString LocationText() const { return FPath; }
   bool OpenUrl(const QString& Url);
+  // A list of found paths in place of the folder; LeaveResults returns to the folder.
+  void ShowResults(const QStringList& Paths);
+  void LeaveResults();
+  int ResultCount() const { return FResultCount; }
 
   void ShowFilter();
   void EditPath();
@@ -122,6 +126,9 @@ private:
   void Raise(const TNotifyEvent& Event);
 
   QList<TFileEntry> ListLocalRows() const;
+  // The full path of a row: result rows outside the folder carry their full path as name.
+  QString RowPath(const QString& Name) const;
+  void RefreshResults();
   void UpdateStatus();
   void UpdateDriveButton();
   void UpdateSortIndicator();
@@ -147,6 +154,7 @@ private:
   bool FShowGit = true;
   bool FAutoRefresh = true;
   bool FInResults = false;
+  int FResultCount = 0;
   TSortMode FSortMode = smName;
   bool FSortDesc = false;
   QString FTypeAhead;

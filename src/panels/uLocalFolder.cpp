@@ -29,6 +29,19 @@ QString LastComponent(const QString& P) {
   return N == QLatin1String("/") ? QString() : N.mid(N.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+namespace {
+
+TFileEntry EntryOf(const TFolderItem& Item, const QString& Name) {
+  TFileEntry E;
+  E.Name = Name;
+  E.IsDir = Item.IsDir;
+  E.Size = Item.Size;
+  E.Time = UnixToDateTime(Item.MTimeSec, Item.MTimeNsec);
+  return E;
+}
+
+} // namespace
+
 QList<TFileEntry> ListLocal(const QString& Path, bool ShowHidden, TSortMode Mode, bool Desc) {
   QList<TFileEntry> Rows;
   if (!ParentFolder(Path).isEmpty())
@@ -39,13 +52,19 @@ QList<TFileEntry> ListLocal(const QString& Path, bool ShowHidden, TSortMode Mode
   for (const TFolderItem& Item : Items) {
     if (!ShowHidden && Item.Name.startsWith(QLatin1Char('.')))
       continue;
-    TFileEntry E;
-    E.Name = Item.Name;
-    E.IsDir = Item.IsDir;
-    E.Size = Item.Size;
-    E.Time = UnixToDateTime(Item.MTimeSec, Item.MTimeNsec);
-    Rows.append(std::move(E));
+    Rows.append(EntryOf(Item, Item.Name));
   }
+  SortFileEntries(Rows, Mode, Desc);
+  return Rows;
+}
+
+QList<TFileEntry> ListPaths(const QString& Base, const QStringList& Paths, TSortMode Mode, bool Desc) {
+  QList<TFileEntry> Rows{ParentEntry()};
+  const QString Prefix = JoinPath(Base, QString());
+  TFolderItem Item;
+  for (const QString& P : Paths)
+    if (ReadItemInfo(P, Item))
+      Rows.append(EntryOf(Item, P.startsWith(Prefix) ? P.mid(Prefix.size()) : P));
   SortFileEntries(Rows, Mode, Desc);
   return Rows;
 }

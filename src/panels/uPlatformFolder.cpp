@@ -17,15 +17,16 @@ bool IsDotOrDotDot(const char* Name) {
 }
 
 // Follows links so a link to a folder lists as a folder; a dangling link lists as itself.
-void FillFromStat(int DirFd, const char* Name, TFolderItem& Item) {
+bool FillFromStat(int DirFd, const char* Name, TFolderItem& Item) {
   struct statx St {};
   if (::statx(DirFd, Name, AT_STATX_DONT_SYNC, StatMask, &St) != 0 &&
       ::statx(DirFd, Name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, StatMask, &St) != 0)
-    return;
+    return false;
   Item.IsDir = S_ISDIR(St.stx_mode);
   Item.Size = Item.IsDir ? 0 : qint64(St.stx_size);
   Item.MTimeSec = St.stx_mtime.tv_sec;
   Item.MTimeNsec = qint32(St.stx_mtime.tv_nsec);
+  return true;
 }
 
 } // namespace
@@ -59,4 +60,10 @@ bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items) {
   if (!Ok)
     Items.clear();
   return Ok;
+}
+
+bool ReadItemInfo(const QString& Path, TFolderItem& Item) {
+  Item = TFolderItem();
+  Item.Name = Path;
+  return FillFromStat(AT_FDCWD, QFile::encodeName(Path).constData(), Item);
 }

@@ -14,3 +14,6 @@ struct TFolderItem {
 
 // Every entry of the folder except "." and ".."; false (and no items) when the folder cannot be read.
 bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items);
+
+// The entry at Path (following links, like a listing); false when it does not exist.
+bool ReadItemInfo(const QString& Path, TFolderItem& Item);

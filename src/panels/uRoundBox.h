@@ -1,22 +1,22 @@
 #pragma once
-// A rounded, filled and framed box that shows an edit through: the path box and the command box.
+// A rounded, filled and framed box around one edit that draws only its text: the path box and the
+// command box.
 
-#include <QRgb>
 #include <QWidget>
+
+class QLineEdit;
 
 class TRoundBox : public QWidget {
 public:
   explicit TRoundBox(QWidget* Parent = nullptr);
-  void SetColors(QRgb Fill, QRgb Stroke);
+  // The edit inside: UI font, focused only by a click, no frame or background of its own.
+  QLineEdit* Edit() const { return FEdit; }
+  // Fill, frame and edit text from the palette.
+  void ApplyTheme();
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
 
 private:
-  QRgb FFill = 0;
-  QRgb FStroke = 0;
+  QLineEdit* FEdit;
 };
-
-class QLineEdit;
-// Makes an edit draw only its text, so the box behind it shows: transparent base, no frame.
-void MakeEditTransparent(QLineEdit* Edit, QRgb Text);

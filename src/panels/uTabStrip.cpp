@@ -18,7 +18,6 @@ constexpr qreal TabTop = 3;
 constexpr qreal CloseSize = 16;
 constexpr qreal CloseRightGap = 6;
 
-QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
 
 // A rectangle with only its two top corners rounded.
 QPainterPath TopRoundedRect(const QRectF& R, qreal Radius) {
@@ -122,13 +121,13 @@ void TTabStrip::paintEvent(QPaintEvent*) {
   for (int I = 0; I < FCaptions.size(); ++I) {
     const QRectF R = TabRect(I);
     const bool Active = I == FActiveIndex;
-    P.fillPath(TopRoundedRect(R, 5), Slot(Active ? tcGridBg : tcGridHeader));
+    P.fillPath(TopRoundedRect(R, 5), SlotColor(Active ? tcGridBg : tcGridHeader));
 
     qreal TextLeft = R.left() + 10;
     qreal TextRight = R.right() - 8;
     if (FRemote.value(I)) {
       P.setPen(Qt::NoPen);
-      P.setBrush(Slot(tcAccent));
+      P.setBrush(SlotColor(tcAccent));
       P.drawEllipse(QRectF(TextLeft, R.top() + (R.height() - 7) / 2, 7, 7));
       TextLeft += 13;
     }
@@ -138,16 +137,16 @@ void TTabStrip::paintEvent(QPaintEvent*) {
       const bool Hot = I == FHotClose;
       if (Hot) {
         P.setPen(Qt::NoPen);
-        P.setBrush(Slot(tcScrollThumb));
+        P.setBrush(SlotColor(tcScrollThumb));
         P.drawRoundedRect(Box, 3, 3);
       }
-      P.setPen(QPen(Slot(Active || Hot ? tcTextMain : tcTextDim), 1.2));
+      P.setPen(QPen(SlotColor(Active || Hot ? tcTextMain : tcTextDim), 1.2));
       const QRectF Cross = Box.adjusted(4.5, 4.5, -4.5, -4.5);
       P.drawLine(Cross.topLeft(), Cross.bottomRight());
       P.drawLine(Cross.topRight(), Cross.bottomLeft());
     }
     const QRectF Text(TextLeft, R.top(), std::max<qreal>(0, TextRight - TextLeft), R.height());
-    P.setPen(Slot(Active ? tcTextMain : tcTextDim));
+    P.setPen(SlotColor(Active ? tcTextMain : tcTextDim));
     P.drawText(Text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                P.fontMetrics().elidedText(FCaptions[I], Qt::ElideRight, int(Text.width())));
   }

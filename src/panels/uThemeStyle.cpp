@@ -1,5 +1,7 @@
 #include "uThemeStyle.h"
 
+#include <QLabel>
+
 #include "uTheme.h"
 
 #include <QApplication>
@@ -15,38 +17,37 @@ int StyleChanges = 0;
 // The style the platform gave the application, to return to from the dark style.
 QString DefaultStyleName;
 
-QColor Slot(TThemeColor C) { return QColor::fromRgba(Palette[C]); }
 
 QPalette DarkPalette() {
   QPalette P;
-  const QColor Button = Slot(tcGridHeader);
-  P.setColor(QPalette::Window, Slot(tcAppBg));
-  P.setColor(QPalette::WindowText, Slot(tcTextMain));
-  P.setColor(QPalette::Base, Slot(tcEditBg));
-  P.setColor(QPalette::AlternateBase, Slot(tcPanelBg));
-  P.setColor(QPalette::ToolTipBase, Slot(tcHeaderBg));
-  P.setColor(QPalette::ToolTipText, Slot(tcTextMain));
-  P.setColor(QPalette::PlaceholderText, Slot(tcTextDim));
-  P.setColor(QPalette::Text, Slot(tcTextMain));
+  const QColor Button = SlotColor(tcGridHeader);
+  P.setColor(QPalette::Window, SlotColor(tcAppBg));
+  P.setColor(QPalette::WindowText, SlotColor(tcTextMain));
+  P.setColor(QPalette::Base, SlotColor(tcEditBg));
+  P.setColor(QPalette::AlternateBase, SlotColor(tcPanelBg));
+  P.setColor(QPalette::ToolTipBase, SlotColor(tcHeaderBg));
+  P.setColor(QPalette::ToolTipText, SlotColor(tcTextMain));
+  P.setColor(QPalette::PlaceholderText, SlotColor(tcTextDim));
+  P.setColor(QPalette::Text, SlotColor(tcTextMain));
   P.setColor(QPalette::Button, Button);
-  P.setColor(QPalette::ButtonText, Slot(tcTextMain));
-  P.setColor(QPalette::BrightText, Slot(tcMarkedText));
+  P.setColor(QPalette::ButtonText, SlotColor(tcTextMain));
+  P.setColor(QPalette::BrightText, SlotColor(tcMarkedText));
   P.setColor(QPalette::Light, Button.lighter(150));
   P.setColor(QPalette::Midlight, Button.lighter(125));
   P.setColor(QPalette::Mid, Button.darker(130));
   P.setColor(QPalette::Dark, Button.darker(200));
   P.setColor(QPalette::Shadow, Qt::black);
-  P.setColor(QPalette::Highlight, Slot(tcSelActive));
-  P.setColor(QPalette::HighlightedText, Slot(tcSelText));
-  P.setColor(QPalette::Link, Slot(tcAccent));
-  P.setColor(QPalette::LinkVisited, Slot(tcAccent).lighter(130));
+  P.setColor(QPalette::Highlight, SlotColor(tcSelActive));
+  P.setColor(QPalette::HighlightedText, SlotColor(tcSelText));
+  P.setColor(QPalette::Link, SlotColor(tcAccent));
+  P.setColor(QPalette::LinkVisited, SlotColor(tcAccent).lighter(130));
   // A selection in a window without focus looks like the cursor row of the inactive panel.
-  P.setColor(QPalette::Inactive, QPalette::Highlight, Slot(tcSelInactive));
-  P.setColor(QPalette::Inactive, QPalette::HighlightedText, Slot(tcSelInactiveText));
+  P.setColor(QPalette::Inactive, QPalette::Highlight, SlotColor(tcSelInactive));
+  P.setColor(QPalette::Inactive, QPalette::HighlightedText, SlotColor(tcSelInactiveText));
   for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    P.setColor(QPalette::Disabled, Role, Slot(tcTextDim));
-  P.setColor(QPalette::Disabled, QPalette::Highlight, Slot(tcSelInactive));
-  P.setColor(QPalette::Disabled, QPalette::HighlightedText, Slot(tcSelInactiveText));
+    P.setColor(QPalette::Disabled, Role, SlotColor(tcTextDim));
+  P.setColor(QPalette::Disabled, QPalette::Highlight, SlotColor(tcSelInactive));
+  P.setColor(QPalette::Disabled, QPalette::HighlightedText, SlotColor(tcSelInactiveText));
   return P;
 }
 
@@ -107,3 +108,22 @@ QSizeF MeasureText(const QFont& Font, const QString& Text) {
 qreal TextWidth(const QFont& Font, const QString& Text) { return MeasureText(Font, Text).width(); }
 
 qreal TextHeight(const QFont& Font) { return MeasureText(Font, QStringLiteral("Wg")).height(); }
+
+QColor SlotColor(TThemeColor Slot) { return QColor::fromRgba(Palette[Slot]); }
+
+QLabel* NewUIText(QWidget* Parent) {
+  auto* Label = new QLabel(Parent);
+  QFont F = Label->font();
+  SetUIFont(F);
+  Label->setFont(F);
+  Label->setWordWrap(false);
+  Label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return Label;
+}
+
+void SetTextColor(QWidget* Widget, TThemeColor Slot) {
+  QPalette Pal = Widget->palette();
+  Pal.setColor(QPalette::WindowText, SlotColor(Slot));
+  Pal.setColor(QPalette::Text, SlotColor(Slot));
+  Widget->setPalette(Pal);
+}

@@ -1,11 +1,22 @@
 #pragma once
 // The toolkit side of the theme: the application style, window frames, the two fonts, text measuring.
 
+#include "uTheme.h"
+
+#include <QColor>
 #include <QFont>
 #include <QSizeF>
 #include <QString>
 
+class QLabel;
 class QWidget;
+
+// The colour of a palette slot, as painters and widget palettes take it.
+QColor SlotColor(TThemeColor Slot);
+// A one-line text in the UI font that takes no mouse input: the texts of bars and status rows.
+QLabel* NewUIText(QWidget* Parent);
+// Text colour of a label or edit from a palette slot.
+void SetTextColor(QWidget* Widget, TThemeColor Slot);
 
 // Which style ApplyStyle installed last: none yet, the platform's default style, or the dark style.
 enum TStyleState { stNone, stDefault, stDark };

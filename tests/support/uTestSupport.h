@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
 
 // Points HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR at a fresh private folder for the test's life,
 // so no test reads or writes the real user's settings.
@@ -21,3 +22,26 @@ private:
 // Writes Data to Path (creating folders); fails the test on error.
 void WriteTestFile(const QString& Path, const QByteArray& Data);
 QByteArray ReadTestFile(const QString& Path);
+
+// Sets (or, with nullopt, unsets) one environment variable for its lifetime.
+class TEnvVar {
+public:
+  TEnvVar(const char* Name, std::optional<QByteArray> Value)
+      : FName(Name), FWasSet(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
+    if (Value)
+      qputenv(Name, *Value);
+    else
+      qunsetenv(Name);
+  }
+  ~TEnvVar() {
+    if (FWasSet)
+      qputenv(FName, FOld);
+    else
+      qunsetenv(FName);
+  }
+
+private:
+  const char* FName;
+  bool FWasSet;
+  QByteArray FOld;
+};

@@ -12,29 +12,6 @@
 
 namespace {
 
-// Sets (or, with nullopt, unsets) one environment variable for its lifetime.
-class TEnvVar {
-public:
-  TEnvVar(const char* Name, std::optional<QByteArray> Value)
-      : FName(Name), FWasSet(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
-    if (Value)
-      qputenv(Name, *Value);
-    else
-      qunsetenv(Name);
-  }
-  ~TEnvVar() {
-    if (FWasSet)
-      qputenv(FName, FOld);
-    else
-      qunsetenv(FName);
-  }
-
-private:
-  const char* FName;
-  bool FWasSet;
-  QByteArray FOld;
-};
-
 int ModeOf(const QString& Path) {
   struct stat St;
   return stat(QFile::encodeName(Path).constData(), &St) == 0 ? int(St.st_mode & 07777) : -1;

@@ -11,29 +11,6 @@ Q_DECLARE_METATYPE(TShellKind)
 
 namespace {
 
-// Points PATH (and SHELL) at given values for its lifetime.
-class TEnvOverride {
-public:
-  TEnvOverride(const char* Name, const QByteArray& Value, bool Set = true)
-      : FName(Name), FWasSet(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name)) {
-    if (Set)
-      qputenv(Name, Value);
-    else
-      qunsetenv(Name);
-  }
-  ~TEnvOverride() {
-    if (FWasSet)
-      qputenv(FName, FOld);
-    else
-      qunsetenv(FName);
-  }
-
-private:
-  const char* FName;
-  bool FWasSet;
-  QByteArray FOld;
-};
-
 // A folder holding executable stand-ins for the given program names.
 void MakePrograms(const QString& Dir, const QStringList& Names) {
   for (const QString& Name : Names) {
@@ -130,7 +107,7 @@ void TLaunchersDataTest::terminalHost() {
   QFETCH(QString, Host);
   QTemporaryDir Bin;
   MakePrograms(Bin.path(), Programs);
-  const TEnvOverride Path("PATH", QFile::encodeName(Bin.path()));
+  const TEnvVar Path("PATH", QFile::encodeName(Bin.path()));
   QCOMPARE(TerminalProgram(), Terminal);
   QCOMPARE(DefaultTerminalHost(), Host);
   QCOMPARE(TerminalHostNames(), (QStringList{"terminal", "xterm"}));
@@ -139,16 +116,16 @@ void TLaunchersDataTest::terminalHost() {
 void TLaunchersDataTest::shellPrograms() {
   QTemporaryDir Bin;
   {
-    const TEnvOverride Path("PATH", QFile::encodeName(Bin.path()));
+    const TEnvVar Path("PATH", QFile::encodeName(Bin.path()));
     QCOMPARE(PowerShellProgram(), QStringLiteral("powershell"));
     MakePrograms(Bin.path(), {"pwsh"});
     QCOMPARE(PowerShellProgram(), QStringLiteral("pwsh"));
   }
   {
-    const TEnvOverride Shell("SHELL", "/usr/bin/zsh");
+    const TEnvVar Shell("SHELL", "/usr/bin/zsh");
     QCOMPARE(DefaultShellProgram(), QStringLiteral("/usr/bin/zsh"));
   }
-  const TEnvOverride Shell("SHELL", {}, false);
+  const TEnvVar Shell("SHELL", std::nullopt);
   QCOMPARE(DefaultShellProgram(), QStringLiteral("/bin/sh"));
 }
 

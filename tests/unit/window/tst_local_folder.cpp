@@ -76,6 +76,20 @@ private Q_SLOTS:
     QCOMPARE(Names(ListLocal(Dir.path() + "/gone", true, smName, false)).size(), 1);
   }
 
+  void resultRowsNameThemRelativeToTheFolder() {
+    QTemporaryDir Dir;
+    QTemporaryDir Outside;
+    const QString P = Dir.path();
+    WriteTestFile(P + "/sub/found.txt", "x");
+    WriteTestFile(P + "/.hidden", "x");
+    WriteTestFile(Outside.path() + "/far.txt", "x");
+    QDir().mkpath(P + "/sub/deeper");
+    const QList<TFileEntry> Rows = ListPaths(
+        P, {P + "/sub/found.txt", P + "/gone.txt", P + "/.hidden", P + "/sub/deeper", Outside.path() + "/far.txt"},
+        smName, false);
+    QCOMPARE(Names(Rows), (QStringList{"[..]", "sub/deeper/", ".hidden", Outside.path() + "/far.txt", "sub/found.txt"}));
+  }
+
   void rootHasNoParentRow() { QVERIFY(!ListLocal("/", false, smName, false).value(0).IsParent); }
 
   void timeConversionAgreesWithQt_data() {

@@ -1,0 +1,313 @@
+// The main window's keys, command line, numbered commands and panel menus.
+#include "uMain.h"
+
+#include "uAppConfig.h"
+#include "uDialogs.h"
+#include "uFileListView.h"
+#include "uFilePanel.h"
+#include "uKeyCodes.h"
+#include "uLang.h"
+#include "uLocalFolder.h"
+#include "uPlatform.h"
+#include "uPlatformGui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+const QString ChangeFolderWord = QStringLiteral("cd");
+const QString ChangeFolderWord3 = QStringLiteral("cd ");
+const QString ChangeFolderWord4 = QStringLiteral("cd..");
+const QChar InsertSeparator = QLatin1Char(' ');
+const QChar InsertQuote = QLatin1Char('"');
+const QString DialogSuffix = QString(QChar(0x2026));
+
+constexpr TShiftState Modifiers(TShiftState Shift) { return Shift & (ssShift | ssAlt | ssCtrl | ssCommand); }
+bool NoModifier(TShiftState S) { return Modifiers(S) == TShiftState(); }
+bool ShiftOnly(TShiftState S) { return Modifiers(S) == TShiftState(ssShift); }
+bool CtrlOnly(TShiftState S) { return Modifiers(S) == TShiftState(ssCtrl) || Modifiers(S) == TShiftState(ssCommand); }
+bool CtrlHeld(TShiftState S) { return S.testFlag(ssCtrl) || S.testFlag(ssCommand); }
+bool AltHeld(TShiftState S) { return S.testFlag(ssAlt); }
+bool CommandHeld(TShiftState S) { return S.testFlag(ssCommand); }
+
+} // namespace
+
+// ---- Key routing ----
+
+void TMainForm::BuildKeyTable() {
+  auto Panel = [this] { return FActivePanel; };
+  auto Run = [this](int Index) { return [this, Index](TShiftState) { RunCommand(Index); }; };
+  auto Sort = [Panel](TSortMode Mode) { return [Panel, Mode](TShiftState) { Panel()->ToggleSort(Mode); }; };
+  FKeyTable = {
+      {vkF1, AltHeld, false, [this](TShiftState) { FLeftPanel->ShowDrives(); }},
+      {vkF2, AltHeld, false, [this](TShiftState) { FRightPanel->ShowDrives(); }},
+      {vkF2, NoModifier, false, [this](TShiftState) { FCommandEdit->setFocus(); }},
+      {vkF3, NoModifier, true, Run(0)},
+      {vkF3, ShiftOnly, true, [Panel](TShiftState) { Panel()->OpenCurrent(); }},
+      {vkF3, CtrlOnly, true, Sort(smName)},
+      {vkF4, NoModifier, true, Run(1)},
+      {vkF4, ShiftOnly, true, Run(7)},
+      {vkF4, CtrlOnly, true, Sort(smExt)},
+      {vkF5, NoModifier, true, Run(2)},
+      {vkF5, CtrlOnly, true, Sort(smTime)},
+      {vkF6, NoModifier, true, Run(3)},
+      {vkF6, ShiftOnly, true, Run(4)},
+      {vkF6, CtrlOnly, true, Sort(smSize)},
+      {vkF7, NoModifier, true, Run(5)},
+      {vkF8, NoModifier, true, Run(6)},
+      {vkDelete, NoModifier, true, Run(6)},
+      {vkF8, ShiftOnly, true, Run(8)},
+      {vkDelete, ShiftOnly, true, Run(8)},
+      {vkBack, CommandHeld, true, Run(6)},
+      {vkReturn, CtrlHeld, true, [this](TShiftState S) { InsertCurrentName(S.testFlag(ssShift)); }},
+      {vkA, CtrlHeld, true, [Panel](TShiftState S) { Panel()->List()->MarkAll(!S.testFlag(ssShift)); }},
+      {vkD, CtrlHeld, true, [this](TShiftState) { ShowFavoritesMenu(FActivePanel); }},
+      {vkE, CtrlHeld, false, [this](TShiftState) { ShellOpen(ActivePath()); }},
+      {vkH, CtrlHeld, false, [this](TShiftState) { ToggleHidden(); }},
+      {vkL, CtrlHeld, false, [Panel](TShiftState) { Panel()->EditPath(); }},
+      {vkQ, CtrlHeld, false, [this](TShiftState) { close(); }},
+      {vkR, CtrlHeld, false, [Panel](TShiftState) { Panel()->Refresh(); }},
+      {vkT, CtrlHeld, true, [Panel](TShiftState) { Panel()->NewTab(); }},
+      {vkW, CtrlHeld, true, [Panel](TShiftState) { Panel()->CloseTab(); }},
+  };
+}
+
+bool TMainForm::Typing() const {
+  return FCommandEdit->hasFocus() || (FActivePanel && FActivePanel->PathEditFocused());
+}
+
+void TMainForm::FormKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
+  if (!FActivePanel || FBusy || Key == 0)
+    return;
+  const bool IsTyping = Typing();
+  for (const TKeyRow& Row : FKeyTable) {
+    if (Row.Key != Key || !Row.Applies(Shift) || (Row.NotTyping && IsTyping))
+      continue;
+    Key = 0;
+    KeyChar = QChar();
+    Row.Action(Shift);
+    return;
+  }
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* Event) {
+  quint16 Key = 0;
+  QChar KeyChar;
+  TShiftState Shift;
+  KeyEventToKey(*Event, Key, KeyChar, Shift);
+  FormKeyDown(Key, KeyChar, Shift);
+  if (Key == 0)
+    Event->accept();
+  else
+    QWidget::keyPressEvent(Event);
+}
+
+void TMainForm::InsertCurrentName(bool FullPath) {
+  const QString Name = FActivePanel->CurrentName();
+  if (!Name.isEmpty())
+    InsertIntoCommandLine(FullPath ? JoinPath(FActivePanel->Path(), Name) : Name);
+}
+
+// ---- Numbered commands ----
+
+void TMainForm::RunCommand(int Index) {
+  if (FBusy || !FActivePanel)
+    return;
+  TFilePanel* P = FActivePanel;
+  const QString Name = P->CurrentName();
+  const QString Full = Name.isEmpty() ? QString() : JoinPath(P->Path(), Name);
+  const bool IsFile = !Full.isEmpty() && QFileInfo(Full).isFile();
+  switch (Index) {
+  case 0:
+    // Files open with the desktop's viewer until the program's own viewer takes over.
+    IsFile ? ShellOpen(Full) : P->OpenCurrent();
+    break;
+  case 1:
+    IsFile ? OpenInEditor(Full) : QApplication::beep();
+    break;
+  default:
+    QApplication::beep();
+    break;
+  }
+  if (!P->PathEditFocused())
+    P->FocusList();
+}
+
+QStringList TMainForm::SelectedFiles() const {
+  if (!FActivePanel || FActivePanel->IsRemote() || FActivePanel->IsArchive())
+    return {};
+  return FActivePanel->SelectedPaths();
+}
+
+void TMainForm::OpenInEditor(const QString& FileName) {
+  const QString Editor = FConfig->EditorFor(FileName);
+  if (Editor.isEmpty()) {
+    SystemEdit(FileName);
+    return;
+  }
+  try {
+    RunEditor(Editor, FileName);
+  } catch (const Exception& E) {
+    ShowError(TranslateFmt(QStringLiteral("Main.EditorFailed"), {Editor, E.Message()}));
+  }
+}
+
+void TMainForm::ToggleHidden() {
+  FConfig->ShowHidden = !FConfig->ShowHidden;
+  FLeftPanel->SetShowHidden(FConfig->ShowHidden);
+  FRightPanel->SetShowHidden(FConfig->ShowHidden);
+}
+
+// ---- Command line ----
+
+bool TMainForm::CommandKeyDown(quint16 Key) {
+  switch (Key) {
+  case vkReturn:
+    ExecuteCommandLine();
+    return true;
+  case vkEscape:
+    FCommandEdit->clear();
+    FHistoryIndex = -1;
+    FActivePanel->FocusList();
+    return true;
+  case vkUp:
+    BrowseHistory(1);
+    return true;
+  case vkDown:
+    BrowseHistory(-1);
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TMainForm::BrowseHistory(int Delta) {
+  const int Count = int(FConfig->CommandHistory.size());
+  FHistoryIndex = Delta > 0 ? std::min(FHistoryIndex + 1, Count - 1) : std::max(FHistoryIndex - 1, -1);
+  FCommandEdit->setText(FHistoryIndex >= 0 ? FConfig->CommandHistory[FHistoryIndex] : QString());
+  FCommandEdit->end(false);
+}
+
+void TMainForm::ExecuteCommandLine() {
+  const QString S = FCommandEdit->text().trimmed();
+  if (S.isEmpty())
+    return;
+  FConfig->AddCommand(S);
+  FHistoryIndex = -1;
+  FCommandEdit->clear();
+  if (ChangeFolderCommand(S))
+    return;
+  // Any other text runs in the active folder's shell once the launchers can run commands.
+  QApplication::beep();
+}
+
+bool TMainForm::ChangeFolderCommand(const QString& S) {
+  const bool IsChange = S.compare(ChangeFolderWord, Qt::CaseInsensitive) == 0 ||
+                        S.left(3).compare(ChangeFolderWord3, Qt::CaseInsensitive) == 0 ||
+                        S.left(4).compare(ChangeFolderWord4, Qt::CaseInsensitive) == 0;
+  if (!IsChange)
+    return false;
+  QString A = S.mid(2).trimmed();
+  if (A.size() >= 2 && A.startsWith(QLatin1Char('"')) && A.endsWith(QLatin1Char('"')))
+    A = A.mid(1, A.size() - 2);
+  if (A.isEmpty())
+    A = HomeDir();
+  else if (A.startsWith(QLatin1Char('~')))
+    A = JoinPath(HomeDir(), A.mid(2));
+  else if (!QDir::isAbsolutePath(A))
+    A = JoinPath(FActivePanel->Path(), A);
+  FActivePanel->Navigate(A);
+  FActivePanel->FocusList();
+  return true;
+}
+
+void TMainForm::InsertIntoCommandLine(const QString& T) {
+  QString Text = T.contains(InsertSeparator) ? InsertQuote + T + InsertQuote : T;
+  const QString Old = FCommandEdit->text();
+  if (!Old.isEmpty() && !Old.endsWith(InsertSeparator))
+    Text.prepend(InsertSeparator);
+  FCommandEdit->setText(Old + Text);
+  FCommandEdit->setFocus();
+  FCommandEdit->end(false);
+}
+
+// ---- Menus ----
+
+void TMainForm::ShowPanelMenu(TFilePanel* Sender, QPointF ScreenPos) {
+  SetActivePanel(Sender);
+  FContextMenu->clear();
+  FContextFolder = Sender->FolderUnderCursor();
+  if (FContextFolder.isEmpty())
+    FContextFolder = Sender->Path();
+  const QString Title = LastComponent(FContextFolder);
+  FContextMenu->addAction(Title.isEmpty() ? FContextFolder : Title)->setEnabled(false);
+  FContextMenu->addSeparator();
+  FContextMenu->addAction(TranslateFmt(QStringLiteral("Menu.OpenInBrowser"), {Translate(QStringLiteral("App.FileBrowser"))}),
+                          this, [this] { ShellOpen(FContextFolder); });
+  FContextMenu->addAction(Translate(QStringLiteral("Menu.CopyPath")), this,
+                          [this] { CopyToClipboard(FContextFolder); });
+  FContextMenu->addSeparator();
+  auto AddCommand = [this](const char* Key, int Index) {
+    FContextMenu->addAction(Translate(QString::fromLatin1(Key)) + DialogSuffix, this, [this, Index] { RunCommand(Index); });
+  };
+  if (!Sender->CurrentName().isEmpty()) {
+    AddCommand("Keys.Copy", 2);
+    AddCommand("Keys.Move", 3);
+    AddCommand("Keys.Rename", 4);
+    AddCommand("Keys.Delete", 6);
+  }
+  AddCommand("Keys.NewFolder", 5);
+  FContextMenu->addSeparator();
+  FContextMenu->addAction(Translate(QStringLiteral("Menu.MarkAll")), this,
+                          [this] { FActivePanel->List()->MarkAll(true); });
+  FContextMenu->addAction(Translate(QStringLiteral("Menu.UnmarkAll")), this, [this] {
+                  FActivePanel->List()->MarkAll(false);
+                })->setEnabled(Sender->List()->AnyMarked());
+  FContextMenu->popup(ScreenPos.toPoint());
+}
+
+void TMainForm::ShowRecentMenu(TFilePanel* P) {
+  SetActivePanel(P);
+  QStringList Items;
+  for (const QString& Folder : FConfig->RecentFolders)
+    if (Folder != P->Path() && QFileInfo(Folder).isDir())
+      Items << Folder;
+  ShowFolderMenu(P, Items, P->RecentMenuPoint(), false);
+}
+
+void TMainForm::ShowFavoritesMenu(TFilePanel* P) {
+  SetActivePanel(P);
+  ShowFolderMenu(P, FConfig->Bookmarks, P->FavoritesMenuPoint(), true);
+}
+
+void TMainForm::ShowFolderMenu(TFilePanel* P, const QStringList& Items, QPointF Point, bool Favorites) {
+  FContextMenu->clear();
+  for (const QString& Folder : Items)
+    FContextMenu->addAction(Folder, this, [this, Folder] {
+      FActivePanel->Navigate(Folder);
+      FActivePanel->FocusList();
+    });
+  if (!Favorites && Items.isEmpty())
+    FContextMenu->addAction(Translate(QStringLiteral("Menu.NoRecent")))->setEnabled(false);
+  if (Favorites) {
+    if (!Items.isEmpty())
+      FContextMenu->addSeparator();
+    const bool Known = FConfig->Bookmarks.contains(P->Path());
+    FContextMenu->addAction(
+        TranslateFmt(Known ? QStringLiteral("Menu.RemoveFavorite") : QStringLiteral("Menu.AddFavorite"), {P->Path()}),
+        this, [this] {
+          const QString Path = FActivePanel->Path();
+          if (FConfig->Bookmarks.contains(Path))
+            FConfig->Bookmarks.removeAll(Path);
+          else
+            FConfig->Bookmarks << Path;
+          FActivePanel->FocusList();
+        });
+  }
+  FContextMenu->popup(Point.toPoint());
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Answers the program's modal windows in tests: waits for the real dialog to be shown, then acts on
+// it with real key and mouse events.
+
+#include "uDialogForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using TDialogMatch = std::function<bool(TDialogForm*)>;
+
+// Acts once on the next shown modal dialog that Match accepts (any TDialogForm without Match), from
+// inside that dialog's own event loop. Gives up after 20 s so that a missing window fails the test
+// instead of hanging it; Acted tells whether it ever acted.
+class TDialogAnswer {
+public:
+  TDialogAnswer(std::function<void(TDialogForm*)> Act, TDialogMatch Match = {}) {
+    FTimer.setInterval(5);
+    QObject::connect(&FTimer, &QTimer::timeout, [this, Act = std::move(Act), Match = std::move(Match)] {
+      auto* Form = dynamic_cast<TDialogForm*>(QApplication::activeModalWidget());
+      if (Form && Form->isVisible() && (!Match || Match(Form))) {
+        FTimer.stop();
+        FActed = true;
+        Act(Form);
+      } else if (FWaited.elapsed() > 20000) {
+        FTimer.stop();
+      }
+    });
+    FWaited.start();
+    FTimer.start();
+  }
+  bool Acted() const { return FActed; }
+
+private:
+  QTimer FTimer;
+  QElapsedTimer FWaited;
+  bool FActed = false;
+};
+
+// The push button of Form with exactly this caption.
+inline QAbstractButton* ButtonOf(QWidget* Form, const QString& Caption) {
+  for (QAbstractButton* Button : Form->findChildren<QAbstractButton*>())
+    if (Button->text() == Caption)
+      return Button;
+  return nullptr;
+}
+
+inline void ClickButton(QWidget* Form, const QString& Caption) {
+  QAbstractButton* Button = ButtonOf(Form, Caption);
+  QVERIFY2(Button, qPrintable(Caption));
+  QTest::mouseClick(Button, Qt::LeftButton);
+}
+
+// A key as the user types it: to the widget of Form that has the keyboard focus.
+inline void PressKey(QWidget* Form, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+  QWidget* Target = Form->focusWidget() ? Form->focusWidget() : Form;
+  QTest::keyClick(Target, Key, Modifiers);
+}

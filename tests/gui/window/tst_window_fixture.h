@@ -1,0 +1,126 @@
+#pragma once
+// The main window started on folders of a private home, driven with real key and mouse events.
+
+#include "uFileListView.h"
+#include "uFilePanel.h"
+#include "uMain.h"
+#include "uTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+// One panel section of the settings file.
+struct TPanelSettings {
+  QStringList Tabs;
+  int ActiveTab = 0;
+  QString SortMode = QStringLiteral("name");
+  bool Descending = false;
+};
+
+inline QString PanelSectionText(const char* Section, const TPanelSettings& P) {
+  QString Text =
+      QStringLiteral("[%1]\nSortMode=%2\nDescending=%3\nTab=%4\nTabCount=%5\n")
+          .arg(QLatin1String(Section), P.SortMode, P.Descending ? QStringLiteral("true") : QStringLiteral("false"))
+          .arg(P.ActiveTab)
+          .arg(P.Tabs.size());
+  for (int I = 0; I < P.Tabs.size(); ++I)
+    Text += QStringLiteral("Tab%1=%2\n").arg(I).arg(P.Tabs[I]);
+  return Text;
+}
+
+inline QStringList RowNames(const QList<TFileEntry>& Rows) {
+  QStringList Result;
+  for (const TFileEntry& E : Rows)
+    Result.append(E.Name);
+  return Result;
+}
+
+inline QStringList MarkedRowNames(const QList<TFileEntry>& Rows) {
+  QStringList Result;
+  for (const TFileEntry& E : Rows)
+    if (E.Marked)
+      Result.append(E.Name);
+  return Result;
+}
+
+class TWindowFixture {
+public:
+  TWindowFixture() : Root(Home.Path() + QStringLiteral("/tree")) { QDir().mkpath(Root); }
+
+  QString SettingsFile() const { return Home.ConfigDir() + QStringLiteral("/parlane/parlane.ini"); }
+
+  // Folders and files below Root; a file gets Size bytes.
+  QString Dir(const QString& Rel) const {
+    const QString P = Root + u'/' + Rel;
+    QDir().mkpath(P);
+    return P;
+  }
+  QString File(const QString& Rel, qint64 Size = 0) const {
+    const QString P = Root + u'/' + Rel;
+    WriteTestFile(P, QByteArray(Size, 'x'));
+    return P;
+  }
+
+  // A settings file that starts the panels as given, in English, in the given theme; Extra (whole
+  // sections) goes at the end.
+  void WriteSettings(const TPanelSettings& Left, const TPanelSettings& Right, const QString& Extra = QString(),
+                     const QString& Theme = QStringLiteral("dark")) const {
+    const QString Text = QStringLiteral("[General]\nLanguage=en\n[Theme]\nMode=%1\n").arg(Theme) +
+                         PanelSectionText("LeftPanel", Left) + PanelSectionText("RightPanel", Right) + Extra;
+    WriteTestFile(SettingsFile(), Text.toUtf8());
+  }
+  void WriteSettings(const QString& LeftFolder, const QString& RightFolder) const {
+    WriteSettings(TPanelSettings{{LeftFolder}}, TPanelSettings{{RightFolder}});
+  }
+
+  // Creates, shows and activates the window; the start-up tasks have run when this returns.
+  bool Start() {
+    Form = std::make_unique<TMainForm>();
+    Form->show();
+    if (!QTest::qWaitForWindowActive(Form.get()))
+      return false;
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([this] { return QApplication::focusWidget() == Form->ActivePanel()->List(); }, 2000);
+  }
+  // Closes the window the way the user does, so it saves its state.
+  bool Close() { return Form->close(); }
+
+  TFilePanel* Left() const { return Form->LeftPanel(); }
+  TFilePanel* Right() const { return Form->RightPanel(); }
+  TFilePanel* Active() const { return Form->ActivePanel(); }
+  TFileListView* List() const { return Active()->List(); }
+
+  QWidget* Focus() const { return QApplication::focusWidget(); }
+  // Keys go where the keyboard focus is, as they do for the user.
+  void Press(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier) const { QTest::keyClick(Focus(), Key, Mods); }
+  void Type(const QString& Text) const { QTest::keyClicks(Focus(), Text); }
+
+  QString CursorName() const {
+    const int Row = List()->Row();
+    return Row >= 0 && Row < List()->Entries().size() ? List()->Entries()[Row].Name : QString();
+  }
+  // Puts the cursor on Name with the arrow keys.
+  bool MoveTo(const QString& Name) const {
+    Press(Qt::Key_Home);
+    for (int I = 0; I < List()->Entries().size() && CursorName() != Name; ++I)
+      Press(Qt::Key_Down);
+    return CursorName() == Name;
+  }
+
+  // Clicks into the path edit, replaces its text and presses Enter.
+  void TypePath(const QString& Text) const {
+    QLineEdit* Edit = Active()->PathEdit();
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Edit, Text);
+    QTest::keyClick(Edit, Qt::Key_Return);
+  }
+
+  TTestHome Home;
+  const QString Root;
+  std::unique_ptr<TMainForm> Form; // last, so it goes before the home folder it reads
+};
