@@ -107,6 +107,7 @@ const TText BuiltinTexts[] = {
     // Operations
     {"Ops.Cancelled", "De bewerking is geannuleerd.", "The operation was cancelled."},
     {"Ops.ErrorLine", "%1: %2", "%1: %2"},
+
     // Copy, move, delete and count engine; file search
     {"Ops.SameSourceTarget", "Bron en doel zijn hetzelfde.", "Source and target are the same."},
     {"Ops.IntoItself", "Een map kan niet naar zichzelf of een eigen submap worden gekopieerd of verplaatst.",
