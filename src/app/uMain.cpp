@@ -7,6 +7,7 @@
 #include "uLaunchButton.h"
 #include "uPlatform.h"
 #include "uPlatformGui.h"
+#include "uProgressForm.h"
 #include "uRoundBox.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
@@ -37,6 +38,9 @@ constexpr int ThemePollMs = 4000;
 constexpr int PromptMax = 40;
 constexpr int LauncherSpacing = 6;
 constexpr int MinLauncherWidth = 36;
+constexpr int SeparatorSpacing = 14;
+constexpr int SeparatorLeft = 4;
+constexpr int SeparatorInset = 4;
 const QString PromptEllipsis = QString(QChar(0x2026));
 const QString PromptSuffix = QStringLiteral(">");
 const QString CaptionSeparator = QStringLiteral(" - ");
@@ -100,6 +104,7 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
   FContextMenu = new QMenu(this);
   BuildLayout();
   BuildKeyTable();
+  SetRunnerOwner(this, [this](bool Value) { JobBusyChanged(Value); });
   ApplyLanguage();
   ApplyTheme();
   FThemeTimer.setInterval(ThemePollMs);
@@ -218,11 +223,24 @@ TFilePanel* TMainForm::NewPanel() {
   Panel->OnContextMenu = [this](TFilePanel* Sender, QPointF ScreenPos) { ShowPanelMenu(Sender, ScreenPos); };
   Panel->OnRecentClick = [this](TFilePanel* Sender) { ShowRecentMenu(Sender); };
   Panel->OnFavoritesClick = [this](TFilePanel* Sender) { ShowFavoritesMenu(Sender); };
+  Panel->OnDropFiles = [this](TFilePanel* Sender, const QStringList& Files, const QString& TargetDir, bool Move) {
+    PanelDropFiles(Sender, Files, TargetDir, Move);
+  };
   Panel->OnDragDone = [this](TFilePanel*) {
     FLeftPanel->Refresh();
     FRightPanel->Refresh();
   };
   return Panel;
+}
+
+// After a job the marks it acted on go and both panels show its result.
+void TMainForm::JobBusyChanged(bool Value) {
+  FBusy = Value;
+  if (Value)
+    return;
+  FActivePanel->List()->ClearMarks();
+  FLeftPanel->Refresh();
+  FRightPanel->Refresh();
 }
 
 void TMainForm::SplitPanels() {
@@ -285,6 +303,7 @@ QString TMainForm::ActivePath() const { return FActivePanel ? FActivePanel->Path
 void TMainForm::UpdateCaption() {
   setWindowTitle(Translate(QStringLiteral("App.Name")) + CaptionSeparator + ActivePath());
   UpdatePrompt();
+  ReloadFolderLaunchers();
 }
 
 void TMainForm::UpdatePrompt() {
@@ -297,51 +316,52 @@ void TMainForm::UpdatePrompt() {
 
 // ---- Header launchers ----
 
-void TMainForm::UpdateLaunchers() {
-  for (QWidget* Child : FLauncherStrip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    delete Child;
-  for (int I = 0; I < int(FConfig->Launchers.size()); ++I)
-    AddLauncherButton(I, I);
-  FitLaunchers();
+TBarSeparator::TBarSeparator(QWidget* Parent) : QWidget(Parent) { setFixedWidth(1); }
+
+void TBarSeparator::paintEvent(QPaintEvent*) {
+  QPainter P(this);
+  P.fillRect(rect(), SlotColor(tcEditBorder));
 }
 
-void TMainForm::AddLauncherButton(int Index, int Tag) {
-  const TLauncher& L = FConfig->Launchers[Index];
-  auto* B = new TLaunchButton(FLauncherStrip);
-  B->SetCaption(L.Name);
-  B->SetSubCaption(L.Hotkey);
-  B->SetAccentColor(LauncherColor(L.Command, L.ShellKind == skPowerShell));
-  B->setProperty("Tag", Tag);
-  B->setToolTip(L.Command.isEmpty() ? Translate(QStringLiteral("Launch.NoCommand"))
-                                    : TranslateFmt(QStringLiteral("Launch.Hint"), {L.Command}));
-  B->show();
-}
-
+// Launch buttons share the strip: first all at full width, then all compact, then all shrunk by
+// one factor, never below 36; other children keep their width.
 void TMainForm::FitLaunchers() {
-  const QList<TLaunchButton*> Buttons = FLauncherStrip->findChildren<TLaunchButton*>(Qt::FindDirectChildrenOnly);
+  const QList<QWidget*> Children = FLauncherStrip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   const qreal Avail = FLauncherStrip->width() - 8;
-  if (Avail <= 0 || Buttons.isEmpty())
+  if (Avail <= 0 || Children.isEmpty())
     return;
   auto Need = [&] {
     qreal Sum = 0;
-    for (TLaunchButton* B : Buttons)
-      Sum += B->PreferredWidth() + LauncherSpacing;
+    for (QWidget* C : Children)
+      if (auto* B = dynamic_cast<TLaunchButton*>(C))
+        Sum += B->PreferredWidth() + LauncherSpacing;
+      else
+        Sum += C->width() + SeparatorSpacing;
     return Sum;
   };
-  for (TLaunchButton* B : Buttons)
-    B->SetCompact(false);
+  auto SetCompact = [&](bool Value) {
+    for (QWidget* C : Children)
+      if (auto* B = dynamic_cast<TLaunchButton*>(C))
+        B->SetCompact(Value);
+  };
+  SetCompact(false);
   qreal Needed = Need();
   if (Needed > Avail) {
-    for (TLaunchButton* B : Buttons)
-      B->SetCompact(true);
+    SetCompact(true);
     Needed = Need();
   }
   const qreal Scale = Avail < Needed ? Avail / Needed : 1;
   int X = 0;
-  for (TLaunchButton* B : Buttons) {
-    const int W = std::max(MinLauncherWidth, int(std::floor(B->PreferredWidth() * Scale)));
-    B->setGeometry(X, 0, W, FLauncherStrip->height());
-    X += W + LauncherSpacing;
+  const int H = FLauncherStrip->height();
+  for (QWidget* C : Children) {
+    if (auto* B = dynamic_cast<TLaunchButton*>(C)) {
+      const int W = std::max(MinLauncherWidth, int(std::floor(B->PreferredWidth() * Scale)));
+      B->setGeometry(X, 0, W, H);
+      X += W + LauncherSpacing;
+    } else {
+      C->setGeometry(X + SeparatorLeft, SeparatorInset, C->width(), H - 2 * SeparatorInset);
+      X += C->width() + SeparatorSpacing;
+    }
   }
 }
 

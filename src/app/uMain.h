@@ -1,9 +1,11 @@
 #pragma once
 // The main window: header with launchers, two file panels, command line, function-key bar, status bar.
 
+#include "uLaunchFiles.h"
 #include "uTypes.h"
 
 #include <QPointF>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -19,6 +21,20 @@ class TAppConfig;
 class TFilePanel;
 class TLaunchButton;
 class TRoundBox;
+
+// The hotkey with Shift added after its last modifier: the key that resumes a launcher; '' when it has Shift.
+QString ShiftedHotkey(const QString& H);
+// "3 items", or the one item's name in quotes.
+QString DescribeItems(const QStringList& Paths);
+
+// The thin rule between the launchers of the settings and those of a folder's launcher file.
+class TBarSeparator : public QWidget {
+public:
+  explicit TBarSeparator(QWidget* Parent);
+
+protected:
+  void paintEvent(QPaintEvent* Event) override;
+};
 
 class TMainForm : public QWidget {
 public:
@@ -68,6 +84,32 @@ public:
   void ShowFavoritesMenu(TFilePanel* P);
   void ShowFolderMenu(TFilePanel* P, const QStringList& Items, QPointF Point, bool Favorites);
   QMenu* ContextMenu() const { return FContextMenu; }
+
+  void ShowCommandPalette();
+
+  // Launchers: Tag 0..999 a launcher of the settings, 1000 and above one of the folder launcher file.
+  const TLauncher* LauncherByTag(int Tag) const;
+  void LauncherClick(int Tag);
+  void StartLauncher(int Tag, const QString& Dir, const QStringList& Files, bool Resume);
+  bool RunLauncher(const TLauncher& L, const QString& Dir, const QStringList& Files);
+  std::function<void()> LaunchAction(int Tag, bool Resume);
+  void ReloadFolderLaunchers();
+  void EditFolderLaunchers();
+  const TFolderLaunchers& FolderLaunchers() const { return FFolderLaunchers; }
+
+  // File commands.
+  void CopyOrMove(bool IsMove);
+  void DeleteSelected(bool Permanent);
+  void RenameCurrent();
+  void MakeDir();
+  void NewFile();
+  void SearchFiles();
+  void CompareFolders();
+  void PanelDropFiles(TFilePanel* Sender, const QStringList& F, const QString& T, bool Move);
+  void DropFiles(TFilePanel* Panel, const QStringList& Paths, const QString& TargetDir, bool Move);
+  bool ConfirmDrop(const QStringList& Paths, const QString& Target, bool Move);
+  // The active panel is an archive or remote: says so and returns true.
+  bool NotHereMessage();
   int HistoryIndex() const { return FHistoryIndex; }
 
 protected:
@@ -88,8 +130,16 @@ private:
   void RestorePanels();
   void SaveState();
   void CheckSystemTheme();
-  void AddLauncherButton(int Index, int Tag);
+  void AddLauncherButton(int Tag);
+  QList<int> LauncherTags() const;
+  bool LauncherHotkey(quint16 Key, QChar KeyChar, TShiftState Shift);
+  void AddLauncherMenuItems();
   void BuildKeyTable();
+  void JobBusyChanged(bool Value);
+  // For a command whose window comes in a later version.
+  void ShowNotAvailable(const QString& CaptionKey);
+  using TPaletteAdd = std::function<void(const QString& Caption, const QString& Shortcut, std::function<void()>)>;
+  void AddLauncherEntries(const TPaletteAdd& Add);
   bool CommandKeyDown(quint16 Key);
   void BrowseHistory(int Delta);
   bool ChangeFolderCommand(const QString& S);
@@ -105,8 +155,11 @@ private:
   };
   std::vector<TKeyRow> FKeyTable;
   int FHistoryIndex = -1;
+  QString FSearchMask = QStringLiteral("*");
+  QString FSearchText;
   QString FContextFolder;
   QMenu* FContextMenu = nullptr;
+  TFolderLaunchers FFolderLaunchers;
 
   std::unique_ptr<TAppConfig> FConfig;
   bool FDarkMode = true;

@@ -3,10 +3,12 @@
 
 #include "uAppConfig.h"
 #include "uDialogs.h"
+#include "uFilterForm.h"
 #include "uFileListView.h"
 #include "uFilePanel.h"
 #include "uKeyCodes.h"
 #include "uLang.h"
+#include "uLaunchers.h"
 #include "uLocalFolder.h"
 #include "uPlatform.h"
 #include "uPlatformGui.h"
@@ -30,6 +32,7 @@ const QString DialogSuffix = QString(QChar(0x2026));
 constexpr TShiftState Modifiers(TShiftState Shift) { return Shift & (ssShift | ssAlt | ssCtrl | ssCommand); }
 bool NoModifier(TShiftState S) { return Modifiers(S) == TShiftState(); }
 bool ShiftOnly(TShiftState S) { return Modifiers(S) == TShiftState(ssShift); }
+bool AltOnly(TShiftState S) { return Modifiers(S) == TShiftState(ssAlt); }
 bool CtrlOnly(TShiftState S) { return Modifiers(S) == TShiftState(ssCtrl) || Modifiers(S) == TShiftState(ssCommand); }
 bool CtrlHeld(TShiftState S) { return S.testFlag(ssCtrl) || S.testFlag(ssCommand); }
 bool AltHeld(TShiftState S) { return S.testFlag(ssAlt); }
@@ -47,6 +50,7 @@ void TMainForm::BuildKeyTable() {
       {vkF1, AltHeld, false, [this](TShiftState) { FLeftPanel->ShowDrives(); }},
       {vkF2, AltHeld, false, [this](TShiftState) { FRightPanel->ShowDrives(); }},
       {vkF2, NoModifier, false, [this](TShiftState) { FCommandEdit->setFocus(); }},
+      {vkF2, ShiftOnly, true, [this](TShiftState) { CompareFolders(); }},
       {vkF3, NoModifier, true, Run(0)},
       {vkF3, ShiftOnly, true, [Panel](TShiftState) { Panel()->OpenCurrent(); }},
       {vkF3, CtrlOnly, true, Sort(smName)},
@@ -59,6 +63,7 @@ void TMainForm::BuildKeyTable() {
       {vkF6, ShiftOnly, true, Run(4)},
       {vkF6, CtrlOnly, true, Sort(smSize)},
       {vkF7, NoModifier, true, Run(5)},
+      {vkF7, AltOnly, true, [this](TShiftState) { SearchFiles(); }},
       {vkF8, NoModifier, true, Run(6)},
       {vkDelete, NoModifier, true, Run(6)},
       {vkF8, ShiftOnly, true, Run(8)},
@@ -72,6 +77,8 @@ void TMainForm::BuildKeyTable() {
       {vkL, CtrlHeld, false, [Panel](TShiftState) { Panel()->EditPath(); }},
       {vkQ, CtrlHeld, false, [this](TShiftState) { close(); }},
       {vkR, CtrlHeld, false, [Panel](TShiftState) { Panel()->Refresh(); }},
+      {vkP, [](TShiftState S) { return CtrlHeld(S) && S.testFlag(ssShift); }, false,
+       [this](TShiftState) { ShowCommandPalette(); }},
       {vkT, CtrlHeld, true, [Panel](TShiftState) { Panel()->NewTab(); }},
       {vkW, CtrlHeld, true, [Panel](TShiftState) { Panel()->CloseTab(); }},
   };
@@ -84,6 +91,11 @@ bool TMainForm::Typing() const {
 void TMainForm::FormKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
   if (!FActivePanel || FBusy || Key == 0)
     return;
+  if (LauncherHotkey(Key, KeyChar, Shift)) {
+    Key = 0;
+    KeyChar = QChar();
+    return;
+  }
   const bool IsTyping = Typing();
   for (const TKeyRow& Row : FKeyTable) {
     if (Row.Key != Key || !Row.Applies(Shift) || (Row.NotTyping && IsTyping))
@@ -130,8 +142,24 @@ void TMainForm::RunCommand(int Index) {
   case 1:
     IsFile ? OpenInEditor(Full) : QApplication::beep();
     break;
+  case 2:
+  case 3:
+    CopyOrMove(Index == 3);
+    break;
+  case 4:
+    RenameCurrent();
+    break;
+  case 5:
+    MakeDir();
+    break;
+  case 6:
+  case 8:
+    DeleteSelected(Index == 8);
+    break;
+  case 7:
+    NewFile();
+    break;
   default:
-    QApplication::beep();
     break;
   }
   if (!P->PathEditFocused())
@@ -145,15 +173,11 @@ QStringList TMainForm::SelectedFiles() const {
 }
 
 void TMainForm::OpenInEditor(const QString& FileName) {
-  const QString Editor = FConfig->EditorFor(FileName);
-  if (Editor.isEmpty()) {
-    SystemEdit(FileName);
-    return;
-  }
   try {
-    RunEditor(Editor, FileName);
+    if (!::OpenInEditor(FConfig->EditorAssocs, FileName))
+      SystemEdit(FileName);
   } catch (const Exception& E) {
-    ShowError(TranslateFmt(QStringLiteral("Main.EditorFailed"), {Editor, E.Message()}));
+    ShowErrorBox(E.Message());
   }
 }
 
@@ -202,8 +226,10 @@ void TMainForm::ExecuteCommandLine() {
   FCommandEdit->clear();
   if (ChangeFolderCommand(S))
     return;
-  // Any other text runs in the active folder's shell once the launchers can run commands.
-  QApplication::beep();
+  TLauncher Transient;
+  Transient.Name = S;
+  Transient.Command = S;
+  RunLauncher(Transient, ActivePath(), SelectedFiles());
 }
 
 bool TMainForm::ChangeFolderCommand(const QString& S) {
@@ -247,10 +273,15 @@ void TMainForm::ShowPanelMenu(TFilePanel* Sender, QPointF ScreenPos) {
   const QString Title = LastComponent(FContextFolder);
   FContextMenu->addAction(Title.isEmpty() ? FContextFolder : Title)->setEnabled(false);
   FContextMenu->addSeparator();
+  AddLauncherMenuItems();
+  FContextMenu->addSeparator();
   FContextMenu->addAction(TranslateFmt(QStringLiteral("Menu.OpenInBrowser"), {Translate(QStringLiteral("App.FileBrowser"))}),
                           this, [this] { ShellOpen(FContextFolder); });
   FContextMenu->addAction(Translate(QStringLiteral("Menu.CopyPath")), this,
                           [this] { CopyToClipboard(FContextFolder); });
+  FContextMenu->addAction(Translate(FFolderLaunchers.FileName.isEmpty() ? QStringLiteral("Menu.CreateLaunchers")
+                                                                         : QStringLiteral("Menu.EditLaunchers")),
+                          this, [this] { EditFolderLaunchers(); });
   FContextMenu->addSeparator();
   auto AddCommand = [this](const char* Key, int Index) {
     FContextMenu->addAction(Translate(QString::fromLatin1(Key)) + DialogSuffix, this, [this, Index] { RunCommand(Index); });
@@ -310,4 +341,73 @@ void TMainForm::ShowFolderMenu(TFilePanel* P, const QStringList& Items, QPointF 
         });
   }
   FContextMenu->popup(Point.toPoint());
+}
+
+// ---- Command palette ----
+
+QString ShiftedHotkey(const QString& H) {
+  if (H.isEmpty() || H.contains(QStringLiteral("shift"), Qt::CaseInsensitive))
+    return {};
+  const qsizetype Last = H.lastIndexOf(QLatin1Char('+'));
+  return Last < 0 ? QStringLiteral("Shift+") + H : H.left(Last + 1) + QStringLiteral("Shift+") + H.mid(Last + 1);
+}
+
+void TMainForm::ShowNotAvailable(const QString& CaptionKey) {
+  ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.NotAvailable"), {Translate(CaptionKey)}));
+}
+
+void TMainForm::ShowCommandPalette() {
+  if (FBusy)
+    return;
+  QStringList Captions;
+  QStringList Shortcuts;
+  std::vector<std::function<void()>> Actions;
+  auto Add = [&](const QString& Caption, const QString& Shortcut, std::function<void()> Action) {
+    Captions << Caption;
+    Shortcuts << Shortcut;
+    Actions.push_back(std::move(Action));
+  };
+  auto Fixed = [&](const char* Key, const char* Shortcut, std::function<void()> Action) {
+    Add(Translate(QString::fromLatin1(Key)), QString::fromLatin1(Shortcut), std::move(Action));
+  };
+  auto Later = [this](const char* Key) { return [this, Key] { ShowNotAvailable(QString::fromLatin1(Key)); }; };
+  auto Panel = [this] { return FActivePanel; };
+  Fixed("Palette.View", "F3", [this] { RunCommand(0); });
+  Fixed("Palette.Edit", "F4", [this] { RunCommand(1); });
+  Fixed("Palette.NewFile", "Shift+F4", [this] { RunCommand(7); });
+  Fixed("Palette.Copy", "F5", [this] { RunCommand(2); });
+  Fixed("Palette.Move", "F6", [this] { RunCommand(3); });
+  Fixed("Palette.Rename", "Shift+F6", [this] { RunCommand(4); });
+  Fixed("Palette.MultiRename", "Ctrl+M", Later("Palette.MultiRename"));
+  Fixed("Palette.NewFolder", "F7", [this] { RunCommand(5); });
+  Fixed("Palette.Delete", "F8", [this] { RunCommand(6); });
+  Fixed("Palette.DeletePermanently", "Shift+F8", [this] { RunCommand(8); });
+  Fixed("Palette.Search", "Alt+F7", [this] { SearchFiles(); });
+  Fixed("Palette.Filter", "Ctrl+S", [Panel] { Panel()->ShowFilter(); });
+  Fixed("Palette.QuickView", "Ctrl+Q", Later("Palette.QuickView"));
+  Fixed("Palette.CompareFolders", "Shift+F2", [this] { CompareFolders(); });
+  Fixed("Palette.CompareFiles", "Ctrl+F2", Later("Palette.CompareFiles"));
+  Fixed("Palette.Pack", "Alt+F5", Later("Palette.Pack"));
+  Fixed("Palette.Extract", "Alt+F6", Later("Palette.Extract"));
+  Fixed("Palette.NewTab", "Ctrl+T", [Panel] { Panel()->NewTab(); });
+  Fixed("Palette.CloseTab", "Ctrl+W", [Panel] { Panel()->CloseTab(); });
+  Fixed("Palette.Favorites", "Ctrl+D", [this] { ShowFavoritesMenu(FActivePanel); });
+  Fixed("Palette.Connect", "Ctrl+F", Later("Palette.Connect"));
+  Fixed("Palette.Git", "Ctrl+B", [Panel] { Panel()->ShowGitMenu(); });
+  Fixed("Palette.Hidden", "Ctrl+H", [this] { ToggleHidden(); });
+  Fixed("Palette.Browser", "Ctrl+E", [this] { ShellOpen(ActivePath()); });
+  Fixed("Palette.Refresh", "Ctrl+R", [Panel] { Panel()->Refresh(); });
+  Fixed("Palette.EditPath", "Ctrl+L", [Panel] { Panel()->EditPath(); });
+  Fixed("Palette.MarkAll", "Ctrl+A", [Panel] { Panel()->List()->MarkAll(true); });
+  Fixed("Palette.CommandLine", "F2", [this] { FCommandEdit->setFocus(); });
+  Fixed("Palette.DrivesLeft", "Alt+F1", [this] { FLeftPanel->ShowDrives(); });
+  Fixed("Palette.DrivesRight", "Alt+F2", [this] { FRightPanel->ShowDrives(); });
+  Fixed("Palette.Settings", "F9", Later("Palette.Settings"));
+  Fixed("Palette.Updates", "", Later("Palette.Updates"));
+  AddLauncherEntries(Add);
+  const int Index = ChooseFiltered(Translate(QStringLiteral("Palette.Title")), Captions, Shortcuts);
+  if (Index < 0)
+    FActivePanel->FocusList();
+  else
+    Actions[size_t(Index)]();
 }

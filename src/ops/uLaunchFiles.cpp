@@ -2,6 +2,7 @@
 
 #include "uLang.h"
 #include "uLocalFolder.h"
+#include "uPlatformFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +48,8 @@ QString FindLauncherFile(const QString& Dir) {
   for (QString D = NormalizeFolder(Dir); !D.isEmpty(); D = ParentFolder(D))
     for (const QString& Name : LauncherFileNames()) {
       const QString Path = JoinPath(D, Name);
-      if (QFileInfo(Path).isFile())
+      // Another user's file (one left in a shared folder such as /tmp) never becomes launchers.
+      if (QFileInfo(Path).isFile() && IsOwnedByUser(Path))
         return Path;
     }
   return {};

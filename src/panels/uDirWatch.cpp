@@ -20,10 +20,17 @@ void TDirWatcher::Watch(const QString& Dir) {
   if (!Wait->Watch(Dir))
     return;
   FWait = std::move(Wait);
+  // A folder that is removed gets one last notice, so its panel moves to an existing ancestor.
   FThread = std::thread([this, Changes = FWait.get()] {
-    while (Changes->Wait() == fwChanged)
+    for (;;) {
+      const TFolderWaitResult R = Changes->Wait();
+      if (R == fwStopped)
+        return;
       if (!FPending.exchange(true))
         Post();
+      if (R == fwGone)
+        return;
+    }
   });
 }
 

@@ -356,3 +356,8 @@ bool IsLocalFileSystem(const QString& Path) {
 }
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
+bool IsOwnedByUser(const QString& Path) {
+  struct stat St {};
+  return ::stat(QFile::encodeName(Path).constData(), &St) == 0 && St.st_uid == ::geteuid();
+}

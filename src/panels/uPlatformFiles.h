@@ -47,3 +47,6 @@ bool IsLocalFileSystem(const QString& Path);
 
 // A write past the file-size limit then fails with EFBIG, which the copy reports, instead of ending the program.
 void IgnoreFileSizeSignal();
+
+// Path exists and belongs to the user running the program.
+bool IsOwnedByUser(const QString& Path);

@@ -43,7 +43,7 @@ bool TFolderChangeWait::Watch(const QString& Folder) {
 
 TFolderWaitResult TFolderChangeWait::Wait() {
   const TFolderWaitResult Result = WaitForEvents();
-  if (Result == fwStopped)
+  if (Result != fwChanged)
     CloseFd(FNotify);
   return Result;
 }
@@ -76,7 +76,7 @@ TFolderWaitResult TFolderChangeWait::WaitForEvents() {
       At += ssize_t(sizeof(inotify_event) + Event->len);
     }
   }
-  return Ended ? fwStopped : fwChanged;
+  return Ended ? fwGone : fwChanged;
 }
 
 void TFolderChangeWait::Stop() {

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-enum TFolderWaitResult { fwChanged, fwStopped };
+// fwGone: the folder itself was removed or unmounted; that is the last result but fwStopped.
+enum TFolderWaitResult { fwChanged, fwGone, fwStopped };
 
 // One thread calls Wait; Stop may come from any thread. Not recursive: changes inside subfolders
 // do not count.
@@ -18,7 +19,7 @@ public:
   // touched; false when it cannot be watched (missing, no folder, no access, no watches left).
   bool Watch(const QString& Folder);
   // Sleeps until something changed (fwChanged; the changes so far are consumed) or until Stop was
-  // called, the folder is gone or watching failed (fwStopped, from then on for good).
+  // called or watching failed (fwStopped, from then on for good); fwGone once when the folder itself went.
   TFolderWaitResult Wait();
   // Makes the current and every later Wait return fwStopped.
   void Stop();

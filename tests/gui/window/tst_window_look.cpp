@@ -1,7 +1,7 @@
 // The window as painted, in both themes: bars, panels, cursor rows and marks take their palette
 // colours. With PARLANE_SHOT_DIR set the shots are kept there as PNG files to look at.
 // labels: theme
-#include "tst_window_fixture.h"
+#include "uWindowFixture.h"
 
 #include "uAppConfig.h"
 #include "uTheme.h"

@@ -1,5 +1,5 @@
 // Marking, the status line, the quick filter and the header sort of a panel in the running window.
-#include "tst_window_fixture.h"
+#include "uWindowFixture.h"
 
 #include "uFileEntry.h"
 #include "uFileOps.h"

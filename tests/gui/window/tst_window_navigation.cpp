@@ -1,6 +1,6 @@
 // The running window moves between folders with keys, the history and the path edit, finds names by
 // type-ahead, follows changes on disk and leaves a folder that vanished.
-#include "tst_window_fixture.h"
+#include "uWindowFixture.h"
 
 #include "uDriveMenu.h"
 #include "uFileEntry.h"

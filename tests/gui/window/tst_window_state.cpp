@@ -1,7 +1,7 @@
 // The window keeps its tabs, sort orders, active panel and size across a restart through the settings
 // file, survives a damaged or unwritable settings file, and moves the focus between its panels.
 // labels: settings
-#include "tst_window_fixture.h"
+#include "uWindowFixture.h"
 
 #include "uAppConfig.h"
 #include "uFileEntry.h"

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 class TLaunchFilesTest : public QObject {
   Q_OBJECT
@@ -35,6 +36,10 @@ void TLaunchFilesTest::findNearest() {
   QVERIFY(QDir().mkpath(B + u'/' + First)); // a folder of that name is no launcher file
   QCOMPARE(FindLauncherFile(B), A + u'/' + First);
   QCOMPARE(FindLauncherFile(QString()), QString());
+  // Another user's file, as one planted in a shared folder, is passed over for the next one up.
+  QVERIFY(::chown(QFile::encodeName(A + u'/' + First).constData(), 65534, 65534) == 0 || ::geteuid() != 0);
+  if (::geteuid() == 0)
+    QCOMPARE(FindLauncherFile(B), A + u'/' + Second);
 }
 
 void TLaunchFilesTest::load_data() {

@@ -87,6 +87,7 @@ private slots:
   void notWatched();
   void waitEndsWhenFolderGoes();
   void waitStopsFromOtherThread();
+  void removedFolderGetsLastNotice();
 };
 
 void TDirWatchTest::changeRaisesNotice_data() {
@@ -256,8 +257,20 @@ void TDirWatchTest::waitEndsWhenFolderGoes() {
   });
   QVERIFY(QDir().rmdir(Sub));
   QCOMPARE(Result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  QCOMPARE(Result.get(), fwStopped);
+  QCOMPARE(Result.get(), fwGone);
   QCOMPARE(Wait.Wait(), fwStopped); // for good
+}
+
+void TDirWatchTest::removedFolderGetsLastNotice() {
+  // An empty folder goes in one event; its panel still needs the notice to move to an ancestor.
+  QTemporaryDir Base;
+  const QString Sub = Base.filePath(QStringLiteral("empty"));
+  QVERIFY(QDir().mkdir(Sub));
+  TDirWatcher W;
+  TCounter Count(W);
+  W.Watch(Sub);
+  QVERIFY(QDir().rmdir(Sub));
+  QTRY_VERIFY_WITH_TIMEOUT(Count.Notices == 1, 10000);
 }
 
 void TDirWatchTest::waitStopsFromOtherThread() {

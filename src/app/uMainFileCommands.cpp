@@ -1,0 +1,246 @@
+// The main window's file commands: copy, move, delete, rename, new folder and file, search, folder
+// compare and drops.
+#include "uMain.h"
+
+#include "uAppConfig.h"
+#include "uDialogs.h"
+#include "uFileListView.h"
+#include "uFileOps.h"
+#include "uFilePanel.h"
+#include "uFileSearch.h"
+#include "uLang.h"
+#include "uLocalFolder.h"
+#include "uProgressForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+const QString DefaultSearchMask = QStringLiteral("*");
+const QChar NameQuote = QChar(0x201C);
+const QChar NameQuoteEnd = QChar(0x201D);
+constexpr double CompareToleranceDays = 2.0 / 86400.0;
+
+QString Quoted(const QString& Name) { return NameQuote + Name + NameQuoteEnd; }
+
+} // namespace
+
+QString DescribeItems(const QStringList& Paths) {
+  if (Paths.size() != 1)
+    return TranslateFmt(QStringLiteral("Cmd.Items"), {QString::number(Paths.size())});
+  QString P = Paths.first();
+  while (P.size() >= 2 && P.endsWith(QLatin1Char('/')))
+    P.chop(1);
+  return Quoted(P.mid(P.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+bool TMainForm::NotHereMessage() {
+  if (FActivePanel->IsArchive()) {
+    ShowMessageBox(Translate(QStringLiteral("Cmd.NotInArchive")));
+    return true;
+  }
+  if (FActivePanel->IsRemote()) {
+    ShowMessageBox(Translate(QStringLiteral("Cmd.NotRemote")));
+    return true;
+  }
+  return false;
+}
+
+void TMainForm::CopyOrMove(bool IsMove) {
+  const QStringList Paths = FActivePanel->SelectedPaths();
+  if (Paths.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  const QString TitleKey = IsMove ? QStringLiteral("Cmd.MoveTitle") : QStringLiteral("Cmd.CopyTitle");
+  QString Dest = JoinPath(OtherPanel()->Path(), QString());
+  if (!InputQuery(Translate(TitleKey),
+                  TranslateFmt(IsMove ? QStringLiteral("Cmd.MovePrompt") : QStringLiteral("Cmd.CopyPrompt"),
+                               {DescribeItems(Paths)}),
+                  Dest))
+    return;
+  RunOperation(TitleKey, [Paths, Dest, IsMove](TFileOperation& Op) {
+    Op.Count(Paths);
+    IsMove ? Op.Move(Paths, Dest) : Op.Copy(Paths, Dest);
+  });
+}
+
+void TMainForm::DeleteSelected(bool Permanent) {
+  const QStringList Paths = FActivePanel->SelectedPaths();
+  if (Paths.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  if (!Confirm(TranslateFmt(Permanent ? QStringLiteral("Cmd.DeletePermanent") : QStringLiteral("Cmd.DeleteTrash"),
+                            {DescribeItems(Paths)}),
+               Permanent))
+    return;
+  RunOperation(QStringLiteral("Cmd.DeleteTitle"), [Paths, Permanent](TFileOperation& Op) {
+    if (Permanent)
+      Op.Count(Paths);
+    else
+      Op.SetTotalItems(int(Paths.size()));
+    Op.Delete(Paths, !Permanent);
+  });
+}
+
+void TMainForm::RenameCurrent() {
+  TFilePanel* P = FActivePanel;
+  const QString Current = P->CurrentName();
+  if (Current.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  // In a result list the name may be a relative or a full path; the rename keeps its folder.
+  const QFileInfo Old(QDir::isAbsolutePath(Current) ? Current : JoinPath(P->Path(), Current));
+  const QString OldName = Old.fileName();
+  QString NewName = OldName;
+  if (!InputQuery(Translate(QStringLiteral("Cmd.RenameTitle")),
+                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {Quoted(OldName)}), NewName, true) ||
+      NewName == OldName)
+    return;
+  if (!IsValidFileName(NewName)) {
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {NewName}));
+    return;
+  }
+  const QString Source = Old.filePath();
+  const QString Target = JoinPath(Old.path(), NewName);
+  RunOperation(QStringLiteral("Cmd.RenameTitle"),
+               [Source, Target](TFileOperation& Op) { Op.Move({Source}, Target); });
+  if (!P->InResults())
+    P->Navigate(P->Path(), NewName);
+}
+
+void TMainForm::MakeDir() {
+  TFilePanel* P = FActivePanel;
+  QString Name;
+  if (!InputQuery(Translate(QStringLiteral("Cmd.MakeDirTitle")), Translate(QStringLiteral("Cmd.MakeDirPrompt")), Name))
+    return;
+  const QString Full = JoinPath(P->Path(), Name);
+  if (QFileInfo::exists(Full)) {
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {Name}));
+    return;
+  }
+  if (!QDir().mkpath(Full)) {
+    ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.MakeDirFailed"), {Name}));
+    return;
+  }
+  P->Navigate(P->Path(), Name.split(QLatin1Char('/'), Qt::SkipEmptyParts).value(0));
+  OtherPanel()->Refresh();
+}
+
+void TMainForm::NewFile() {
+  TFilePanel* P = FActivePanel;
+  QString Name;
+  if (!InputQuery(Translate(QStringLiteral("Cmd.NewFileTitle")), Translate(QStringLiteral("Cmd.NewFilePrompt")), Name))
+    return;
+  if (!IsValidFileName(Name)) {
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {Name}));
+    return;
+  }
+  const QString Full = JoinPath(P->Path(), Name);
+  if (!QFileInfo::exists(Full)) {
+    QFile F(Full);
+    if (!F.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.NewFileFailed"), {Name, F.errorString()}));
+      return;
+    }
+  }
+  P->Navigate(P->Path(), Name);
+  OtherPanel()->Refresh();
+  OpenInEditor(Full);
+}
+
+void TMainForm::SearchFiles() {
+  if (FActivePanel->IsRemote()) {
+    ShowMessageBox(Translate(QStringLiteral("Cmd.SearchRemote")));
+    return;
+  }
+  TFilePanel* P = FActivePanel;
+  const QString Root = P->Path();
+  QStringList Values{FSearchMask, FSearchText};
+  if (!InputQueryMulti(TranslateFmt(QStringLiteral("Cmd.SearchTitle"), {Root}),
+                       {Translate(QStringLiteral("Cmd.SearchMask")), Translate(QStringLiteral("Cmd.SearchText"))},
+                       Values, false))
+    return;
+  FSearchMask = Values.value(0).trimmed();
+  FSearchText = Values.value(1);
+  if (FSearchMask.isEmpty())
+    FSearchMask = DefaultSearchMask;
+  TFileSearch Search;
+  FBusy = true;
+  const QString Mask = FSearchMask;
+  const QString Text = FSearchText;
+  RunWithProgress(Translate(QStringLiteral("Cmd.Searching")), Search,
+                  [&Search, Root, Mask, Text] { Search.Search(Root, Mask, Text); });
+  FBusy = false;
+  const QStringList Found = Search.Results();
+  if (Found.isEmpty())
+    ShowMessageBox(Translate(QStringLiteral("Cmd.NothingFound")));
+  else
+    P->ShowResults(Found);
+}
+
+void TMainForm::CompareFolders() {
+  if (FLeftPanel->InResults() || FRightPanel->InResults() || FLeftPanel->IsArchive() || FRightPanel->IsArchive()) {
+    ShowMessageBox(Translate(QStringLiteral("Cmd.CompareNotHere")));
+    return;
+  }
+  auto Index = [](TFilePanel* P) {
+    QHash<QString, TFileEntry> Rows;
+    for (const TFileEntry& E : P->List()->Entries())
+      if (!E.IsParent)
+        Rows.insert(E.Name.toLower(), E);
+    return Rows;
+  };
+  const QHash<QString, TFileEntry> Left = Index(FLeftPanel);
+  const QHash<QString, TFileEntry> Right = Index(FRightPanel);
+  int Marked = 0;
+  for (auto [Panel, Other] : {std::pair{FLeftPanel, &Right}, std::pair{FRightPanel, &Left}}) {
+    Panel->List()->MarkWhere([Other](const TFileEntry& E) {
+      const auto O = Other->constFind(E.Name.toLower());
+      return O == Other->constEnd() || (!E.IsDir && !O->IsDir && E.Time > O->Time + CompareToleranceDays);
+    });
+    qint64 Size = 0;
+    Marked += Panel->List()->MarkedCount(Size);
+  }
+  if (Marked == 0)
+    ShowMessageBox(Translate(QStringLiteral("Cmd.NoDifferences")));
+}
+
+// ---- Drops ----
+
+void TMainForm::PanelDropFiles(TFilePanel* Sender, const QStringList& F, const QString& T, bool Move) {
+  // Handled after the drag-and-drop loop has ended, so that no modal window opens inside it.
+  QMetaObject::invokeMethod(this, [this, Sender, F, T, Move] { DropFiles(Sender, F, T, Move); }, Qt::QueuedConnection);
+}
+
+bool TMainForm::ConfirmDrop(const QStringList& Paths, const QString& Target, bool Move) {
+  return Confirm(TranslateFmt(Move ? QStringLiteral("Cmd.DropMove") : QStringLiteral("Cmd.DropCopy"),
+                              {DescribeItems(Paths), Target}),
+                 false);
+}
+
+void TMainForm::DropFiles(TFilePanel* Panel, const QStringList& Paths, const QString& TargetDir, bool Move) {
+  if (FBusy)
+    return;
+  SetActivePanel(Panel);
+  const QString Target = NormalizeFolder(TargetDir);
+  QStringList Kept;
+  for (const QString& P : Paths) {
+    const QString Source = NormalizeFolder(P);
+    if (Source != Target && ParentFolder(Source) != Target)
+      Kept << P;
+  }
+  if (Kept.isEmpty() || !ConfirmDrop(Kept, Target, Move))
+    return;
+  RunOperation(Move ? QStringLiteral("Cmd.MoveTitle") : QStringLiteral("Cmd.CopyTitle"),
+               [Kept, Target, Move](TFileOperation& Op) {
+                 Op.Count(Kept);
+                 Move ? Op.Move(Kept, Target) : Op.Copy(Kept, Target);
+               });
+}
