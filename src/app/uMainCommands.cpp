@@ -26,7 +26,6 @@ const QString ChangeFolderWord = QStringLiteral("cd");
 const QString ChangeFolderWord3 = QStringLiteral("cd ");
 const QString ChangeFolderWord4 = QStringLiteral("cd..");
 const QChar InsertSeparator = QLatin1Char(' ');
-const QChar InsertQuote = QLatin1Char('"');
 const QString DialogSuffix = QString(QChar(0x2026));
 
 constexpr TShiftState Modifiers(TShiftState Shift) { return Shift & (ssShift | ssAlt | ssCtrl | ssCommand); }
@@ -252,8 +251,10 @@ bool TMainForm::ChangeFolderCommand(const QString& S) {
   return true;
 }
 
+// The command line runs in the shell, so a name goes in as one word in the shell's single-quote
+// form: in double quotes a name like "$(rm x) y" would still run its command.
 void TMainForm::InsertIntoCommandLine(const QString& T) {
-  QString Text = T.contains(InsertSeparator) ? InsertQuote + T + InsertQuote : T;
+  QString Text = QuoteForCommandLine(T);
   const QString Old = FCommandEdit->text();
   if (!Old.isEmpty() && !Old.endsWith(InsertSeparator))
     Text.prepend(InsertSeparator);
