@@ -143,7 +143,8 @@ void TMainForm::NewFile() {
     return;
   }
   const QString Full = JoinPath(P->Path(), Name);
-  if (!QFileInfo::exists(Full)) {
+  // An existing file is opened as it is; a folder (or anything else) of that name fails the creation.
+  if (!QFileInfo(Full).isFile()) {
     QFile F(Full);
     if (!F.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
       ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.NewFileFailed"), {Name, F.errorString()}));
