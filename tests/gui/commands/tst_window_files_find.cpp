@@ -173,9 +173,12 @@ private slots:
 
     TDialogScript Script({{IsQuestion, Click("Dialog.Yes")}});
     const QStringList Dropped{Left + QStringLiteral("/a.txt"), Left + QStringLiteral("/sub")};
-    F.Form->PanelDropFiles(F.Left(), Dropped, Left, move);                            // its own folder
-    F.Form->PanelDropFiles(F.Left(), {Left + QStringLiteral("/sub")}, Left + QStringLiteral("/sub"), move); // itself
-    F.Form->PanelDropFiles(F.Right(), Dropped, Right, move);
+    // The panels' drop event, as their lists raise it; the window handles each drop once the event
+    // has returned.
+    F.Left()->OnDropFiles(F.Left(), Dropped, Left, move); // onto the folder they come from
+    F.Left()->OnDropFiles(F.Left(), {Left + QStringLiteral("/sub")}, Left + QStringLiteral("/sub"), move); // itself
+    F.Right()->OnDropFiles(F.Right(), Dropped, Right, move);
+    QVERIFY(!Script.Finished());
     QTRY_VERIFY_WITH_TIMEOUT(Script.Finished(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Right + QStringLiteral("/a.txt")), 20000);
     // The one question is that of the last drop.
@@ -196,7 +199,7 @@ private slots:
     F.WriteSettings(Left, Right);
     QVERIFY(F.Start());
     TDialogScript Script({{IsQuestion, Click("Dialog.No")}});
-    F.Form->PanelDropFiles(F.Right(), {Left + QStringLiteral("/a.txt")}, Right, false);
+    F.Right()->OnDropFiles(F.Right(), {Left + QStringLiteral("/a.txt")}, Right, false);
     QTRY_VERIFY_WITH_TIMEOUT(Script.Finished(), 20000);
     QVERIFY(QDir(Right).isEmpty());
     QVERIFY(QFile::exists(Left + QStringLiteral("/a.txt")));
@@ -210,7 +213,9 @@ private slots:
     {
       QFile Big(Left + QStringLiteral("/big.bin"));
       QVERIFY(Big.open(QIODevice::WriteOnly));
-      QVERIFY(Big.resize(qint64(8) << 30)); // sparse: takes no room, but copying it takes a while
+      // Sparse, so it takes no room; the copy writes its zeros and takes well over the 400 ms after
+      // which the progress window shows (a file system that shares blocks would clone it at once).
+      QVERIFY(Big.resize(qint64(8) << 30));
     }
     WriteTestFile(Left + QStringLiteral("/small.txt"), "s");
     F.WriteSettings(Left, Right);
@@ -236,7 +241,7 @@ private slots:
                                     ClickButton(D, Tr("Run.Cancel"));
                                   }}});
     F.Press(Qt::Key_F5);
-    QVERIFY(Script.Finished());
+    QVERIFY2(Script.Finished(), "no progress window: the copy ended too soon");
     QCOMPARE(Strays, 0);
     QVERIFY(Refused);
     QVERIFY(!F.Form->Busy());
