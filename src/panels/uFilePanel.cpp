@@ -12,6 +12,7 @@
 #include "uLocalFolder.h"
 #include "uPlatform.h"
 #include "uPlatformGui.h"
+#include "uProgressForm.h"
 #include "uRemote.h"
 #include "uRoundBox.h"
 #include "uTabStrip.h"
@@ -383,6 +384,15 @@ QStringList TFilePanel::SelectedPaths() const {
   return Result;
 }
 
+// The size of one folder, counted under the runner so it can be watched and cancelled.
+void TFilePanel::CalcFolderSize(int Index) {
+  const QString Dir = RowPath(FList->Entries()[Index].Name);
+  TFileOperation Op;
+  if (RunWithProgress(Translate(QStringLiteral("Panel.FolderSizeTitle")), Op, [&Op, Dir] { Op.Count({Dir}); }) &&
+      Op.Errors().isEmpty())
+    FList->SetFolderSize(Index, Op.TotalBytes());
+}
+
 // ---- Sorting ----
 
 void TFilePanel::SetSort(TSortMode AMode, bool ADesc) {
@@ -563,6 +573,9 @@ void TFilePanel::PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
   const bool CtrlNoShiftAlt = CtrlOrCommand(Shift) && !Held(Shift, ssShift) && !Held(Shift, ssAlt);
   const int Row = FList->Row();
   if (Key == vkInsert || (KeyChar == QLatin1Char(' ') && !TypeAheadActive() && NoAltCtrlCmd)) {
+    if (Key != vkInsert && Row >= 0 && Row < FList->Entries().size() && FList->Entries()[Row].IsDir &&
+        !FList->Entries()[Row].IsParent && !IsRemote() && !IsArchive())
+      CalcFolderSize(Row);
     FList->ToggleMark(Row);
     FList->SetRow(Row + 1);
     return Consume(Key, KeyChar);
