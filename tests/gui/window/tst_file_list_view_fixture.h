@@ -31,21 +31,6 @@ inline QList<TFileEntry> Listing(int Folders, int Files, bool Parent = true) {
   return Rows;
 }
 
-inline QStringList Names(const QList<TFileEntry>& Rows) {
-  QStringList Result;
-  for (const TFileEntry& E : Rows)
-    Result.append(E.Name);
-  return Result;
-}
-
-inline QStringList MarkedNames(const QList<TFileEntry>& Rows) {
-  QStringList Result;
-  for (const TFileEntry& E : Rows)
-    if (E.Marked)
-      Result.append(E.Name);
-  return Result;
-}
-
 // A list on screen with room for exactly VisibleRows rows below the header.
 class TShownList {
 public:
