@@ -2,6 +2,7 @@
 // Rows and a shown list for the file list tests.
 
 #include "uFileListView.h"
+#include "uTestSupport.h"
 
 #include <QTest>
 
