@@ -81,6 +81,7 @@ const TText BuiltinTexts[] = {
     {"Panel.RecentHint", "Recente mappen (Alt+Omlaag)", "Recent folders (Alt+Down)"},
     {"Panel.FavoritesHint", "Favorieten (Ctrl+D)", "Favourites (Ctrl+D)"},
     {"Panel.SortExtNote", "ext.", "ext."},
+    {"Panel.FolderSizeTitle", "Mapgrootte berekenen", "Counting the folder size"},
     {"Panel.MarkTitle", "Bestanden markeren", "Mark files"},
     {"Panel.UnmarkTitle", "Markering opheffen", "Unmark files"},
     {"Panel.MaskPrompt", "Masker (meerdere met ; of , scheiden):", "Mask (separate several with ; or ,):"},

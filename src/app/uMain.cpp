@@ -162,6 +162,7 @@ QWidget* TMainForm::BuildHeader() {
   FLauncherStrip->installEventFilter(this);
   FSettingsButton = new TLaunchButton(FHeaderBar);
   FSettingsButton->SetSubCaption(QStringLiteral("F9"));
+  FSettingsButton->OnClick = [this](TLaunchButton*) { ShowSettings(); };
   Box->addWidget(FLauncherStrip, 1);
   Box->addWidget(FSettingsButton);
   return FHeaderBar;
@@ -189,6 +190,7 @@ QWidget* TMainForm::BuildKeyBar() {
   for (int I = 0; I < KeyButtonCount; ++I) {
     FKeyButtons[size_t(I)] = new TLaunchButton(FKeyBar);
     FKeyButtons[size_t(I)]->SetSubCaption(QString::fromLatin1(KeyButtonInfos[size_t(I)].Key));
+    FKeyButtons[size_t(I)]->OnClick = [this, I](TLaunchButton*) { RunCommand(I); };
   }
   return FKeyBar;
 }

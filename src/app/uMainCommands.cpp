@@ -51,6 +51,7 @@ void TMainForm::BuildKeyTable() {
       {vkF2, NoModifier, false, [this](TShiftState) { FCommandEdit->setFocus(); }},
       {vkF2, ShiftOnly, true, [this](TShiftState) { CompareFolders(); }},
       {vkF3, NoModifier, true, Run(0)},
+      {vkF9, [](TShiftState) { return true; }, false, [this](TShiftState) { ShowSettings(); }},
       {vkF3, ShiftOnly, true, [Panel](TShiftState) { Panel()->OpenCurrent(); }},
       {vkF3, CtrlOnly, true, Sort(smName)},
       {vkF4, NoModifier, true, Run(1)},
@@ -178,6 +179,15 @@ void TMainForm::OpenInEditor(const QString& FileName) {
   } catch (const Exception& E) {
     ShowErrorBox(E.Message());
   }
+}
+
+// The settings window comes in a later version; until then the call ends in a notice.
+void TMainForm::ShowSettings() {
+  if (FBusy)
+    return;
+  ShowNotAvailable(QStringLiteral("Palette.Settings"));
+  UpdateCaption();
+  FActivePanel->FocusList();
 }
 
 void TMainForm::ToggleHidden() {
@@ -403,7 +413,7 @@ void TMainForm::ShowCommandPalette() {
   Fixed("Palette.CommandLine", "F2", [this] { FCommandEdit->setFocus(); });
   Fixed("Palette.DrivesLeft", "Alt+F1", [this] { FLeftPanel->ShowDrives(); });
   Fixed("Palette.DrivesRight", "Alt+F2", [this] { FRightPanel->ShowDrives(); });
-  Fixed("Palette.Settings", "F9", Later("Palette.Settings"));
+  Fixed("Palette.Settings", "F9", [this] { ShowSettings(); });
   Fixed("Palette.Updates", "", Later("Palette.Updates"));
   AddLauncherEntries(Add);
   const int Index = ChooseFiltered(Translate(QStringLiteral("Palette.Title")), Captions, Shortcuts);

@@ -54,10 +54,6 @@ void RunWork(TJobState& State, const std::function<void()>& Work) {
   }
 }
 
-// The failure that ended a whole job becomes one more line of its errors. Errors is read-only to
-// callers so that jobs add lines only through AddError; the runner is the one other writer.
-void AppendErrorLine(TFileOperation& Op, const QString& Line) { const_cast<QStringList&>(Op.Errors()).append(Line); }
-
 // Serves the event loop, user input aside, until the worker has ended.
 void ServeUntilDone(QEventLoop& Waiting, const TJobState& State, TFileOperation& Op) {
   while (!State.Done) {
@@ -120,7 +116,7 @@ bool RunWithProgress(const QString& ATitle, TFileOperation& AOp, const std::func
   Worker.join();
 
   if (!State.Failure.isEmpty())
-    AppendErrorLine(AOp, State.Failure);
+    AOp.AddFailure(State.Failure);
   return !State.Cancelled;
 }
 

@@ -57,6 +57,8 @@ public:
   void SetTotalItems(int Value) { FTotalItems = Value; }
   int DoneItems() const { return FDoneItems; }
   bool CancelRequested() const { return FCancelRequested; }
+  // The failure that ended the whole job, as one more error line: the runner reports it with the rest.
+  void AddFailure(const QString& Line) { FErrors << Line; }
   // Milliseconds since the epoch after which Count gives up; 0 means no limit.
   qint64 Deadline() const { return FDeadline; }
   void SetDeadline(qint64 Value) { FDeadline = Value; }

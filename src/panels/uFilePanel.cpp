@@ -12,6 +12,7 @@
 #include "uLocalFolder.h"
 #include "uPlatform.h"
 #include "uPlatformGui.h"
+#include "uProgressForm.h"
 #include "uRemote.h"
 #include "uRoundBox.h"
 #include "uTabStrip.h"
@@ -383,6 +384,15 @@ QStringList TFilePanel::SelectedPaths() const {
   return Result;
 }
 
+// The size of one folder, counted under the runner so it can be watched and cancelled.
+void TFilePanel::CalcFolderSize(int Index) {
+  const QString Dir = RowPath(FList->Entries()[Index].Name);
+  TFileOperation Op;
+  if (RunWithProgress(Translate(QStringLiteral("Panel.FolderSizeTitle")), Op, [&Op, Dir] { Op.Count({Dir}); }) &&
+      Op.Errors().isEmpty())
+    FList->SetFolderSize(Index, Op.TotalBytes());
+}
+
 // ---- Sorting ----
 
 void TFilePanel::SetSort(TSortMode AMode, bool ADesc) {
@@ -563,6 +573,9 @@ void TFilePanel::PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
   const bool CtrlNoShiftAlt = CtrlOrCommand(Shift) && !Held(Shift, ssShift) && !Held(Shift, ssAlt);
   const int Row = FList->Row();
   if (Key == vkInsert || (KeyChar == QLatin1Char(' ') && !TypeAheadActive() && NoAltCtrlCmd)) {
+    if (Key != vkInsert && Row >= 0 && Row < FList->Entries().size() && FList->Entries()[Row].IsDir &&
+        !FList->Entries()[Row].IsParent && !IsRemote() && !IsArchive())
+      CalcFolderSize(Row);
     FList->ToggleMark(Row);
     FList->SetRow(Row + 1);
     return Consume(Key, KeyChar);
@@ -693,119 +706,6 @@ QPointF TFilePanel::RecentMenuPoint() const { return FRecentButton->mapToGlobal(
 
 QPointF TFilePanel::FavoritesMenuPoint() const {
   return FFavoritesButton->mapToGlobal(QPointF(0, FFavoritesButton->height()));
-}
-
-// ---- Tabs and history ----
-
-void TFilePanel::RememberCursorName() { FTabs.Current().LastName = CurrentName(); }
-
-void TFilePanel::NewTab() {
-  RememberCursorName();
-  const QString Folder = FolderUnderCursor();
-  FTabs.InsertAfterCurrent(Folder.isEmpty() ? FPath : Folder);
-  SwitchTab(FTabs.Index() + 1);
-}
-
-void TFilePanel::SwitchTab(int Index) {
-  if (!FTabs.IsValidIndex(Index))
-    return;
-  RememberCursorName();
-  FTabs.Select(Index);
-  LoadTab();
-}
-
-void TFilePanel::LoadTab() {
-  {
-    const QScopedValueRollback Guard(FNoHistory, true);
-    Navigate(FTabs.Current().Path, FTabs.Current().LastName);
-  }
-  UpdateTabs();
-}
-
-void TFilePanel::CloseTab() { CloseTabAt(FTabs.Index()); }
-
-void TFilePanel::CloseTabAt(int Index) {
-  switch (FTabs.CloseAt(Index)) {
-  case coIgnored:
-    return;
-  case coOnlyTab:
-    QApplication::beep();
-    return;
-  case coClosedCurrent:
-    LoadTab();
-    return;
-  case coClosedOther:
-    UpdateTabs();
-    return;
-  }
-}
-
-void TFilePanel::CycleTab(int Delta) {
-  const int Target = FTabs.CycleTarget(Delta);
-  if (Target >= 0)
-    SwitchTab(Target);
-}
-
-void TFilePanel::OpenInTab(const QString& Dir) {
-  const int Found = FTabs.FindLocal(Dir);
-  if (Found >= 0) {
-    SwitchTab(Found);
-    return;
-  }
-  RememberCursorName();
-  FTabs.InsertAfterCurrent(Dir);
-  SwitchTab(FTabs.Index() + 1);
-}
-
-void TFilePanel::RestoreTabs(const QStringList& Paths, int AIndex, const QString& Fallback) {
-  FTabs.Restore(Paths, AIndex, Fallback);
-  const QScopedValueRollback Guard(FNoHistory, true);
-  Navigate(FTabs.Current().Path);
-  if (FPath.isEmpty())
-    Navigate(HomeDir());
-  UpdateTabs();
-}
-
-void TFilePanel::UpdateTabs() {
-  const bool Visible = FTabs.StripVisible();
-  FTabStrip->setVisible(Visible);
-  if (!Visible)
-    return;
-  QStringList Captions;
-  QList<bool> Remote;
-  for (int I = 0; I < FTabs.Count(); ++I) {
-    Captions << LocalTabCaption(FTabs.At(I).Path);
-    Remote << (FTabs.At(I).Session != nullptr);
-  }
-  FTabStrip->SetTabs(Captions, Remote, FTabs.Index());
-}
-
-void TFilePanel::GoBack() {
-  const QString Entry = FTabs.Current().TakeBack();
-  if (Entry.isEmpty()) {
-    QApplication::beep();
-    return;
-  }
-  const QString Old = FPath;
-  {
-    const QScopedValueRollback Guard(FNoHistory, true);
-    Navigate(Entry, LastComponent(Old));
-  }
-  FTabs.Current().AddForward(Old);
-}
-
-void TFilePanel::GoForward() {
-  const QString Entry = FTabs.Current().TakeForward();
-  if (Entry.isEmpty()) {
-    QApplication::beep();
-    return;
-  }
-  const QString Old = FPath;
-  {
-    const QScopedValueRollback Guard(FNoHistory, true);
-    Navigate(Entry);
-  }
-  FTabs.Current().AddBack(Old);
 }
 
 // ---- Properties, theme, language ----

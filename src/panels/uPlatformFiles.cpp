@@ -49,10 +49,18 @@ private:
   int FFd;
 };
 
-// A temporary file beside the target: removed unless Commit renamed it into place.
-class TTempFile {
+// The file being written: the target itself when it did not exist yet, else a temporary sibling
+// that replaces it on Commit, so an existing target survives a failed copy. Removed unless committed.
+class TTargetFile {
 public:
-  explicit TTempFile(const QString& Target) {
+  explicit TTargetFile(const QString& Target) : FTarget(QFile::encodeName(Target)) {
+    FFd = ::open(FTarget.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (FFd >= 0) {
+      FPath = FTarget;
+      return;
+    }
+    if (errno != EEXIST)
+      return;
     const QDir Folder = QFileInfo(Target).dir();
     for (int Attempt = 0; Attempt < 16; ++Attempt) {
       const QString Name =
@@ -65,14 +73,14 @@ public:
     if (FFd < 0)
       FPath.clear();
   }
-  ~TTempFile() {
+  ~TTargetFile() {
     if (FFd >= 0)
       ::close(FFd);
     if (!FPath.isEmpty())
       ::unlink(FPath.constData());
   }
-  TTempFile(const TTempFile&) = delete;
-  TTempFile& operator=(const TTempFile&) = delete;
+  TTargetFile(const TTargetFile&) = delete;
+  TTargetFile& operator=(const TTargetFile&) = delete;
   int Fd() const { return FFd; }
   // Closes now and tells whether the close reported an error (late write errors can show up here).
   bool Close() {
@@ -80,14 +88,15 @@ public:
     FFd = -1;
     return ::close(Fd) == 0;
   }
-  bool Commit(const QString& Target) {
-    if (::rename(FPath.constData(), QFile::encodeName(Target).constData()) != 0)
+  bool Commit() {
+    if (FPath != FTarget && ::rename(FPath.constData(), FTarget.constData()) != 0)
       return false;
     FPath.clear();
     return true;
   }
 
 private:
+  QByteArray FTarget;
   QByteArray FPath;
   int FFd = -1;
 };
@@ -172,26 +181,26 @@ TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, c
   }
   ::fcntl(In.Get(), F_SETFL, ::fcntl(In.Get(), F_GETFL) & ~O_NONBLOCK);
 
-  TTempFile Temp(Target);
-  if (Temp.Fd() < 0) {
+  TTargetFile Out(Target);
+  if (Out.Fd() < 0) {
     Error = SystemError("Copy.CreateTargetFailed", errno);
     return crFailed;
   }
-  const TCopyResult Result = CopyData(In.Get(), Temp.Fd(), St.st_size, Progress, Error);
+  const TCopyResult Result = CopyData(In.Get(), Out.Fd(), St.st_size, Progress, Error);
   if (Result != crOk)
     return Result;
 
   // Mode and times are kept where the target file system can hold them; one that cannot (FAT has no
   // permission bits) still gets the data.
-  ::fchmod(Temp.Fd(), St.st_mode & 0777);
+  ::fchmod(Out.Fd(), St.st_mode & 0777);
   const struct timespec Times[2] = {St.st_atim, St.st_mtim};
-  ::futimens(Temp.Fd(), Times);
+  ::futimens(Out.Fd(), Times);
 
-  if (!Temp.Close()) {
+  if (!Out.Close()) {
     Error = SystemError("Copy.WriteTargetFailed", errno);
     return crFailed;
   }
-  if (!Temp.Commit(Target)) {
+  if (!Out.Commit()) {
     Error = SystemError("Copy.ReplaceTargetFailed", errno);
     return crFailed;
   }

@@ -31,35 +31,41 @@ bool FillFromStat(int DirFd, const char* Name, TFolderItem& Item) {
 
 } // namespace
 
-bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items) {
-  Items.clear();
+int WalkFolder(const QString& Path, const std::function<void(int DirFd, const char* Name, unsigned char Type)>& Each) {
   const int DirFd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (DirFd < 0)
-    return false;
+    return errno;
   std::vector<char> Buffer(DentBufferSize);
-  bool Ok = true;
+  int Code = 0;
   for (;;) {
     const ssize_t N = ::getdents64(DirFd, Buffer.data(), Buffer.size());
     if (N <= 0) {
-      Ok = N == 0;
+      Code = N == 0 ? 0 : errno;
       break;
     }
     for (ssize_t Offset = 0; Offset < N;) {
       const auto* D = reinterpret_cast<const dirent64*>(Buffer.data() + Offset);
       Offset += D->d_reclen;
-      if (D->d_name[0] == 0 || IsDotOrDotDot(D->d_name))
-        continue;
-      TFolderItem Item;
-      Item.Name = QFile::decodeName(D->d_name);
-      Item.IsDir = D->d_type == DT_DIR;
-      FillFromStat(DirFd, D->d_name, Item);
-      Items.append(std::move(Item));
+      if (D->d_name[0] != 0 && !IsDotOrDotDot(D->d_name))
+        Each(DirFd, D->d_name, D->d_type);
     }
   }
   ::close(DirFd);
-  if (!Ok)
+  return Code;
+}
+
+bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items) {
+  Items.clear();
+  const int Code = WalkFolder(Path, [&Items](int DirFd, const char* Name, unsigned char Type) {
+    TFolderItem Item;
+    Item.Name = QFile::decodeName(Name);
+    Item.IsDir = Type == DT_DIR;
+    FillFromStat(DirFd, Name, Item);
+    Items.append(std::move(Item));
+  });
+  if (Code != 0)
     Items.clear();
-  return Ok;
+  return Code == 0;
 }
 
 bool ReadItemInfo(const QString& Path, TFolderItem& Item) {

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 struct TFolderItem {
   QString Name;
@@ -11,6 +12,10 @@ struct TFolderItem {
   qint64 MTimeSec = 0; // Unix seconds; 0 when unknown
   qint32 MTimeNsec = 0;
 };
+
+// Calls Each with the open folder, every entry's name and its directory-entry type (DT_*), except "."
+// and ".."; 0 when the whole folder was read, else the system error code.
+int WalkFolder(const QString& Path, const std::function<void(int DirFd, const char* Name, unsigned char Type)>& Each);
 
 // Every entry of the folder except "." and ".."; false (and no items) when the folder cannot be read.
 bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items);

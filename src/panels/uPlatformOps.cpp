@@ -2,6 +2,7 @@
 
 #include "uLang.h"
 #include "uLocalFolder.h"
+#include "uPlatformFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr size_t DentBufferSize = 64 * 1024;
 
 QByteArray Native(const QString& Path) { return QFile::encodeName(Path); }
 
@@ -52,7 +52,6 @@ TEntryKind KindOf(unsigned char DirentType) {
   }
 }
 
-bool IsDotOrDotDot(const char* Name) { return Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)); }
 
 // The folder lists an entry spelt exactly Name.
 bool FolderListsName(const QString& Folder, const QString& Name) {
@@ -85,38 +84,21 @@ TEntryInfo GetEntryInfo(const QString& Path, bool FollowLinks) {
 
 int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries, bool WithSizes) {
   Entries.clear();
-  const int DirFd = ::open(Native(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (DirFd < 0)
-    return errno;
-  std::vector<char> Buffer(DentBufferSize);
-  int Code = 0;
-  for (;;) {
-    const ssize_t N = ::getdents64(DirFd, Buffer.data(), Buffer.size());
-    if (N <= 0) {
-      Code = N == 0 ? 0 : errno;
-      break;
-    }
-    for (ssize_t Offset = 0; Offset < N;) {
-      const auto* D = reinterpret_cast<const dirent64*>(Buffer.data() + Offset);
-      Offset += D->d_reclen;
-      if (D->d_name[0] == 0 || IsDotOrDotDot(D->d_name))
-        continue;
-      TDirEntry E;
-      E.Name = QFile::decodeName(D->d_name);
-      E.Kind = KindOf(D->d_type);
-      if (E.Kind == ekMissing || (WithSizes && E.Kind != ekFolder)) {
-        struct stat St {};
-        if (::fstatat(DirFd, D->d_name, &St, AT_SYMLINK_NOFOLLOW) == 0) {
-          E.Kind = KindOf(St.st_mode);
-          E.Size = E.Kind == ekFolder ? 0 : qint64(St.st_size);
-        } else if (E.Kind == ekMissing) {
-          E.Kind = ekOther; // gone meanwhile; whoever uses it next gets the real error
-        }
+  const int Code = WalkFolder(Folder, [&Entries, WithSizes](int DirFd, const char* Name, unsigned char Type) {
+    TDirEntry E;
+    E.Name = QFile::decodeName(Name);
+    E.Kind = KindOf(Type);
+    if (E.Kind == ekMissing || (WithSizes && E.Kind != ekFolder)) {
+      struct stat St {};
+      if (::fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0) {
+        E.Kind = KindOf(St.st_mode);
+        E.Size = E.Kind == ekFolder ? 0 : qint64(St.st_size);
+      } else if (E.Kind == ekMissing) {
+        E.Kind = ekOther; // gone meanwhile; whoever uses it next gets the real error
       }
-      Entries.append(std::move(E));
     }
-  }
-  ::close(DirFd);
+    Entries.append(std::move(E));
+  });
   if (Code != 0)
     Entries.clear();
   return Code;

@@ -1,6 +1,8 @@
 #pragma once
 // Shared test helpers.
 
+#include "uFileEntry.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <optional>
@@ -18,6 +20,22 @@ private:
   QTemporaryDir FDir;
   QByteArray FOldHome, FOldConfig, FOldRuntime;
 };
+
+// The names of rows, and of the marked ones, in row order.
+inline QStringList RowNames(const QList<TFileEntry>& Rows) {
+  QStringList Result;
+  for (const TFileEntry& E : Rows)
+    Result.append(E.Name);
+  return Result;
+}
+
+inline QStringList MarkedRowNames(const QList<TFileEntry>& Rows) {
+  QStringList Result;
+  for (const TFileEntry& E : Rows)
+    if (E.Marked)
+      Result.append(E.Name);
+  return Result;
+}
 
 // Writes Data to Path (creating folders); fails the test on error.
 void WriteTestFile(const QString& Path, const QByteArray& Data);

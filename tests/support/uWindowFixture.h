@@ -32,21 +32,6 @@ inline QString PanelSectionText(const char* Section, const TPanelSettings& P) {
   return Text;
 }
 
-inline QStringList RowNames(const QList<TFileEntry>& Rows) {
-  QStringList Result;
-  for (const TFileEntry& E : Rows)
-    Result.append(E.Name);
-  return Result;
-}
-
-inline QStringList MarkedRowNames(const QList<TFileEntry>& Rows) {
-  QStringList Result;
-  for (const TFileEntry& E : Rows)
-    if (E.Marked)
-      Result.append(E.Name);
-  return Result;
-}
-
 class TWindowFixture {
 public:
   TWindowFixture() : Root(Home.Path() + QStringLiteral("/tree")) { QDir().mkpath(Root); }

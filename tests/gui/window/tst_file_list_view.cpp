@@ -38,7 +38,7 @@ void TFileListViewTest::filter_data() {
   QTest::addColumn<QString>("Filter");
   QTest::addColumn<QStringList>("Shown");
   const QString Up = ParentEntryName;
-  QTest::newRow("empty") << QString() << Names(Mixed());
+  QTest::newRow("empty") << QString() << RowNames(Mixed());
   QTest::newRow("substring ignores case") << "D" << QStringList{Up, "Docs", "Readme.MD", "build.log"};
   QTest::newRow("substring anywhere") << "txt" << QStringList{Up, "notes.txt", "a.txt.bak"};
   QTest::newRow("mask matches the whole name") << "*.txt" << QStringList{Up, "notes.txt"};
@@ -56,10 +56,10 @@ void TFileListViewTest::filter() {
   TFileListView View;
   View.SetEntries(Mixed(), 0);
   View.SetFilter(Filter);
-  QCOMPARE(Names(View.Entries()), Shown);
-  QCOMPARE(Names(View.AllEntries()), Names(Mixed()));
+  QCOMPARE(RowNames(View.Entries()), Shown);
+  QCOMPARE(RowNames(View.AllEntries()), RowNames(Mixed()));
   View.SetFilter(QString());
-  QCOMPARE(Names(View.Entries()), Names(Mixed()));
+  QCOMPARE(RowNames(View.Entries()), RowNames(Mixed()));
 }
 
 void TFileListViewTest::filterCursor_data() {
@@ -77,7 +77,7 @@ void TFileListViewTest::filterCursor() {
   QFETCH(QString, Filter);
   QFETCH(QString, Expected);
   TFileListView View;
-  View.SetEntries(Mixed(), int(Names(Mixed()).indexOf(Cursor)));
+  View.SetEntries(Mixed(), int(RowNames(Mixed()).indexOf(Cursor)));
   int RowChanges = 0;
   View.OnRowChanged = [&](TFileListView*) { ++RowChanges; };
   View.SetFilter(Filter);
@@ -132,9 +132,9 @@ void TFileListViewTest::updateEntries() {
   Grown.insert(4, FileRow(QStringLiteral("b.txt")));
   int RowChanges = 0;
   View.OnRowChanged = [&](TFileListView*) { ++RowChanges; };
-  View.UpdateEntries(Grown, int(Names(Grown).indexOf(QStringLiteral("a.txt.bak"))));
+  View.UpdateEntries(Grown, int(RowNames(Grown).indexOf(QStringLiteral("a.txt.bak"))));
   QCOMPARE(View.Filter(), QStringLiteral("txt"));
-  QCOMPARE(Names(View.Entries()), (QStringList{ParentEntryName, "b.txt", "notes.txt", "a.txt.bak"}));
+  QCOMPARE(RowNames(View.Entries()), (QStringList{ParentEntryName, "b.txt", "notes.txt", "a.txt.bak"}));
   QCOMPARE(View.Entries()[View.Row()].Name, QStringLiteral("a.txt.bak"));
   QCOMPARE(RowChanges, 1);
 
@@ -187,8 +187,8 @@ void TFileListViewTest::marks() {
     View.MarkByMask(Argument, false);
   else if (Operation.startsWith(QLatin1String("ToggleMark")))
     View.ToggleMark(Argument.toInt());
-  QCOMPARE(MarkedNames(View.Entries()), Marked);
-  QCOMPARE(MarkedNames(View.AllEntries()), Marked);
+  QCOMPARE(MarkedRowNames(View.Entries()), Marked);
+  QCOMPARE(MarkedRowNames(View.AllEntries()), Marked);
   QCOMPARE(Changes, Events);
   QVERIFY(!View.Entries()[0].Marked);
 }
@@ -230,7 +230,7 @@ void TFileListViewTest::filterKeepsMarks() {
   View.ToggleMark(1); // dir00
   View.ToggleMark(3); // file00.txt
   View.SetFilter(QStringLiteral("file"));
-  QCOMPARE(Names(View.Entries()), (QStringList{ParentEntryName, "file00.txt", "file01.txt", "file02.txt"}));
+  QCOMPARE(RowNames(View.Entries()), (QStringList{ParentEntryName, "file00.txt", "file01.txt", "file02.txt"}));
   View.ToggleMark(2); // file01.txt
 
   // Hidden marks are neither counted nor touched by marking the shown rows.
@@ -238,11 +238,11 @@ void TFileListViewTest::filterKeepsMarks() {
   QCOMPARE(View.MarkedCount(Total), 2);
   QCOMPARE(Total, 200);
   View.InvertMarks();
-  QCOMPARE(MarkedNames(View.Entries()), QStringList{"file02.txt"});
+  QCOMPARE(MarkedRowNames(View.Entries()), QStringList{"file02.txt"});
   View.InvertMarks();
 
   View.SetFilter(QString());
-  QCOMPARE(MarkedNames(View.Entries()), (QStringList{"dir00", "file00.txt", "file01.txt"}));
+  QCOMPARE(MarkedRowNames(View.Entries()), (QStringList{"dir00", "file00.txt", "file01.txt"}));
   QCOMPARE(View.MarkedCount(Total), 3);
 }
 

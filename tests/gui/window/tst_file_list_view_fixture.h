@@ -2,6 +2,7 @@
 // Rows and a shown list for the file list tests.
 
 #include "uFileListView.h"
+#include "uTestSupport.h"
 
 #include <QTest>
 
@@ -29,21 +30,6 @@ inline QList<TFileEntry> Listing(int Folders, int Files, bool Parent = true) {
   for (int I = 0; I < Files; ++I)
     Rows.append(FileRow(QStringLiteral("file%1.txt").arg(I, 2, 10, QLatin1Char('0')), 100));
   return Rows;
-}
-
-inline QStringList Names(const QList<TFileEntry>& Rows) {
-  QStringList Result;
-  for (const TFileEntry& E : Rows)
-    Result.append(E.Name);
-  return Result;
-}
-
-inline QStringList MarkedNames(const QList<TFileEntry>& Rows) {
-  QStringList Result;
-  for (const TFileEntry& E : Rows)
-    if (E.Marked)
-      Result.append(E.Name);
-  return Result;
 }
 
 // A list on screen with room for exactly VisibleRows rows below the header.

@@ -192,10 +192,10 @@ void TFileListViewInputTest::shiftArrowMarking() {
   for (int I = 0; I < 3; ++I)
     QTest::keyClick(&View, Qt::Key_Down, Qt::ShiftModifier);
   QCOMPARE(View.Row(), 3);
-  QCOMPARE(MarkedNames(View.Entries()), (QStringList{"file00.txt", "file01.txt"}));
+  QCOMPARE(MarkedRowNames(View.Entries()), (QStringList{"file00.txt", "file01.txt"}));
   QTest::keyClick(&View, Qt::Key_Up, Qt::ShiftModifier);
   QCOMPARE(View.Row(), 2);
-  QCOMPARE(MarkedNames(View.Entries()), (QStringList{"file00.txt", "file01.txt", "file02.txt"}));
+  QCOMPARE(MarkedRowNames(View.Entries()), (QStringList{"file00.txt", "file01.txt", "file02.txt"}));
 }
 
 void TFileListViewInputTest::clickMarking() {
@@ -207,7 +207,7 @@ void TFileListViewInputTest::clickMarking() {
 
   // Shift-click from the parent row marks the rows between, never the parent row.
   QTest::mouseClick(&View, Qt::LeftButton, Qt::ShiftModifier, Shown.RowPoint(5));
-  QCOMPARE(MarkedNames(View.Entries()), (QStringList{"dir00", "dir01", "file00.txt", "file01.txt", "file02.txt"}));
+  QCOMPARE(MarkedRowNames(View.Entries()), (QStringList{"dir00", "dir01", "file00.txt", "file01.txt", "file02.txt"}));
   QCOMPARE(View.Row(), 5);
   QVERIFY(View.hasFocus());
   QVERIFY(Activated >= 1);
@@ -215,15 +215,15 @@ void TFileListViewInputTest::clickMarking() {
   // Shift-click upwards only adds marks.
   View.ToggleMark(3);
   QTest::mouseClick(&View, Qt::LeftButton, Qt::ShiftModifier, Shown.RowPoint(2));
-  QCOMPARE(MarkedNames(View.Entries()), (QStringList{"dir00", "dir01", "file00.txt", "file01.txt", "file02.txt"}));
+  QCOMPARE(MarkedRowNames(View.Entries()), (QStringList{"dir00", "dir01", "file00.txt", "file01.txt", "file02.txt"}));
   QCOMPARE(View.Row(), 2);
 
   // Ctrl-click toggles one mark and moves the cursor.
   QTest::mouseClick(&View, Qt::LeftButton, Qt::ControlModifier, Shown.RowPoint(4));
-  QCOMPARE(MarkedNames(View.Entries()), (QStringList{"dir00", "dir01", "file00.txt", "file02.txt"}));
+  QCOMPARE(MarkedRowNames(View.Entries()), (QStringList{"dir00", "dir01", "file00.txt", "file02.txt"}));
   QCOMPARE(View.Row(), 4);
   QTest::mouseClick(&View, Qt::LeftButton, Qt::ControlModifier, Shown.RowPoint(7));
-  QCOMPARE(MarkedNames(View.Entries()).size(), 5);
+  QCOMPARE(MarkedRowNames(View.Entries()).size(), 5);
   QTest::mouseClick(&View, Qt::LeftButton, Qt::ControlModifier, Shown.RowPoint(0));
   QVERIFY(!View.Entries()[0].Marked);
 
@@ -253,7 +253,7 @@ void TFileListViewInputTest::rightClick() {
   QVERIFY(Menus.isEmpty()); // the menu comes with the release
   QTest::mouseRelease(&View, Qt::RightButton, Qt::NoModifier, At);
   QCOMPARE(Menus, QList<QPointF>{QPointF(View.mapToGlobal(At))});
-  QCOMPARE(MarkedNames(View.Entries()).size(), 9);
+  QCOMPARE(MarkedRowNames(View.Entries()).size(), 9);
 }
 
 // The first press of a double click acts as a click; the second opens, then places the cursor in

@@ -106,6 +106,36 @@ private Q_SLOTS:
     QCOMPARE(F.Left()->StatusText(), FolderStatus(1, 4, 1000));
   }
 
+  // Space on a folder counts it first; the size stays through a refresh and a filter. Insert only marks.
+  void spaceCountsAFolder() {
+    TWindowFixture F;
+    MakeTree(F);
+    F.File(QStringLiteral("sub/inner/x.bin"), 1500);
+    F.File(QStringLiteral("sub/y.bin"), 500);
+    F.Dir(QStringLiteral("other"));
+    QVERIFY(F.Start());
+    auto Row = [&F](const QString& Name) {
+      for (const TFileEntry& E : F.List()->AllEntries())
+        if (E.Name == Name)
+          return E;
+      return TFileEntry();
+    };
+    QVERIFY(F.MoveTo(QStringLiteral("other")));
+    F.Press(Qt::Key_Insert);
+    QVERIFY(!Row(QStringLiteral("other")).HasSize);
+    QVERIFY(F.MoveTo(QStringLiteral("sub")));
+    F.Press(Qt::Key_Space);
+    QVERIFY(Row(QStringLiteral("sub")).HasSize);
+    QCOMPARE(Row(QStringLiteral("sub")).Size, qint64(2000));
+    QCOMPARE(EntrySizeText(Row(QStringLiteral("sub"))), FormatSize(2000));
+    F.Press(Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(Row(QStringLiteral("sub")).Size, qint64(2000));
+    F.Press(Qt::Key_S, Qt::ControlModifier);
+    F.Type(QStringLiteral("su"));
+    F.Press(Qt::Key_Escape);
+    QVERIFY(Row(QStringLiteral("sub")).HasSize);
+  }
+
   void shiftArrowsMark() {
     TWindowFixture F;
     MakeTree(F);

@@ -1,0 +1,122 @@
+// The tabs of a panel and their back and forward history.
+#include "uFilePanel.h"
+
+#include "uFileListView.h"
+#include "uLocalFolder.h"
+#include "uPlatform.h"
+#include "uTabStrip.h"
+
+#include <QApplication>
+#include <QScopedValueRollback>
+
+void TFilePanel::RememberCursorName() { FTabs.Current().LastName = CurrentName(); }
+
+void TFilePanel::NewTab() {
+  RememberCursorName();
+  const QString Folder = FolderUnderCursor();
+  FTabs.InsertAfterCurrent(Folder.isEmpty() ? FPath : Folder);
+  SwitchTab(FTabs.Index() + 1);
+}
+
+void TFilePanel::SwitchTab(int Index) {
+  if (!FTabs.IsValidIndex(Index))
+    return;
+  RememberCursorName();
+  FTabs.Select(Index);
+  LoadTab();
+}
+
+void TFilePanel::LoadTab() {
+  {
+    const QScopedValueRollback Guard(FNoHistory, true);
+    Navigate(FTabs.Current().Path, FTabs.Current().LastName);
+  }
+  UpdateTabs();
+}
+
+void TFilePanel::CloseTab() { CloseTabAt(FTabs.Index()); }
+
+void TFilePanel::CloseTabAt(int Index) {
+  switch (FTabs.CloseAt(Index)) {
+  case coIgnored:
+    return;
+  case coOnlyTab:
+    QApplication::beep();
+    return;
+  case coClosedCurrent:
+    LoadTab();
+    return;
+  case coClosedOther:
+    UpdateTabs();
+    return;
+  }
+}
+
+void TFilePanel::CycleTab(int Delta) {
+  const int Target = FTabs.CycleTarget(Delta);
+  if (Target >= 0)
+    SwitchTab(Target);
+}
+
+void TFilePanel::OpenInTab(const QString& Dir) {
+  const int Found = FTabs.FindLocal(Dir);
+  if (Found >= 0) {
+    SwitchTab(Found);
+    return;
+  }
+  RememberCursorName();
+  FTabs.InsertAfterCurrent(Dir);
+  SwitchTab(FTabs.Index() + 1);
+}
+
+void TFilePanel::RestoreTabs(const QStringList& Paths, int AIndex, const QString& Fallback) {
+  FTabs.Restore(Paths, AIndex, Fallback);
+  const QScopedValueRollback Guard(FNoHistory, true);
+  Navigate(FTabs.Current().Path);
+  if (FPath.isEmpty())
+    Navigate(HomeDir());
+  UpdateTabs();
+}
+
+void TFilePanel::UpdateTabs() {
+  const bool Visible = FTabs.StripVisible();
+  FTabStrip->setVisible(Visible);
+  if (!Visible)
+    return;
+  QStringList Captions;
+  QList<bool> Remote;
+  for (int I = 0; I < FTabs.Count(); ++I) {
+    Captions << LocalTabCaption(FTabs.At(I).Path);
+    Remote << (FTabs.At(I).Session != nullptr);
+  }
+  FTabStrip->SetTabs(Captions, Remote, FTabs.Index());
+}
+
+void TFilePanel::GoBack() {
+  const QString Entry = FTabs.Current().TakeBack();
+  if (Entry.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  const QString Old = FPath;
+  {
+    const QScopedValueRollback Guard(FNoHistory, true);
+    Navigate(Entry, LastComponent(Old));
+  }
+  FTabs.Current().AddForward(Old);
+}
+
+void TFilePanel::GoForward() {
+  const QString Entry = FTabs.Current().TakeForward();
+  if (Entry.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  const QString Old = FPath;
+  {
+    const QScopedValueRollback Guard(FNoHistory, true);
+    Navigate(Entry);
+  }
+  FTabs.Current().AddBack(Old);
+}
+
