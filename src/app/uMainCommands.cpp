@@ -45,11 +45,14 @@ void TMainForm::BuildKeyTable() {
   auto Panel = [this] { return FActivePanel; };
   auto Run = [this](int Index) { return [this, Index](TShiftState) { RunCommand(Index); }; };
   auto Sort = [Panel](TSortMode Mode) { return [Panel, Mode](TShiftState) { Panel()->ToggleSort(Mode); }; };
+  // Commands whose windows arrive in a later version answer their keys with a notice.
+  auto Later = [this](const char* Key) { return [this, Key](TShiftState) { ShowNotAvailable(QString::fromLatin1(Key)); }; };
   FKeyTable = {
       {vkF1, AltHeld, false, [this](TShiftState) { FLeftPanel->ShowDrives(); }},
       {vkF2, AltHeld, false, [this](TShiftState) { FRightPanel->ShowDrives(); }},
       {vkF2, NoModifier, false, [this](TShiftState) { FCommandEdit->setFocus(); }},
       {vkF2, ShiftOnly, true, [this](TShiftState) { CompareFolders(); }},
+      {vkF2, CtrlOnly, true, Later("Palette.CompareFiles")},
       {vkF3, NoModifier, true, Run(0)},
       {vkF9, [](TShiftState) { return true; }, false, [this](TShiftState) { ShowSettings(); }},
       {vkF3, ShiftOnly, true, [Panel](TShiftState) { Panel()->OpenCurrent(); }},
@@ -58,9 +61,11 @@ void TMainForm::BuildKeyTable() {
       {vkF4, ShiftOnly, true, Run(7)},
       {vkF4, CtrlOnly, true, Sort(smExt)},
       {vkF5, NoModifier, true, Run(2)},
+      {vkF5, AltOnly, true, Later("Palette.Pack")},
       {vkF5, CtrlOnly, true, Sort(smTime)},
       {vkF6, NoModifier, true, Run(3)},
       {vkF6, ShiftOnly, true, Run(4)},
+      {vkF6, AltOnly, true, Later("Palette.Extract")},
       {vkF6, CtrlOnly, true, Sort(smSize)},
       {vkF7, NoModifier, true, Run(5)},
       {vkF7, AltOnly, true, [this](TShiftState) { SearchFiles(); }},
@@ -73,8 +78,11 @@ void TMainForm::BuildKeyTable() {
       {vkA, CtrlHeld, true, [Panel](TShiftState S) { Panel()->List()->MarkAll(!S.testFlag(ssShift)); }},
       {vkD, CtrlHeld, true, [this](TShiftState) { ShowFavoritesMenu(FActivePanel); }},
       {vkE, CtrlHeld, false, [this](TShiftState) { ShellOpen(ActivePath()); }},
+      {vkF, CtrlHeld, true, Later("Palette.Connect")},
       {vkH, CtrlHeld, false, [this](TShiftState) { ToggleHidden(); }},
       {vkL, CtrlHeld, false, [Panel](TShiftState) { Panel()->EditPath(); }},
+      {vkM, [](TShiftState S) { return S.testFlag(ssCtrl); }, true, Later("Palette.MultiRename")},
+      {vkQ, CtrlOnly, true, Later("Palette.QuickView")},
       {vkQ, CtrlHeld, false, [this](TShiftState) { close(); }},
       {vkR, CtrlHeld, false, [Panel](TShiftState) { Panel()->Refresh(); }},
       {vkP, [](TShiftState S) { return CtrlHeld(S) && S.testFlag(ssShift); }, false,

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -173,12 +174,13 @@ void TMainForm::SearchFiles() {
   if (FSearchMask.isEmpty())
     FSearchMask = DefaultSearchMask;
   TFileSearch Search;
-  FBusy = true;
   const QString Mask = FSearchMask;
   const QString Text = FSearchText;
-  RunWithProgress(Translate(QStringLiteral("Cmd.Searching")), Search,
-                  [&Search, Root, Mask, Text] { Search.Search(Root, Mask, Text); });
-  FBusy = false;
+  {
+    const QScopedValueRollback Busy(FBusy, true);
+    RunWithProgress(Translate(QStringLiteral("Cmd.Searching")), Search,
+                    [&Search, Root, Mask, Text] { Search.Search(Root, Mask, Text); });
+  }
   const QStringList Found = Search.Results();
   if (Found.isEmpty())
     ShowMessageBox(Translate(QStringLiteral("Cmd.NothingFound")));

@@ -205,27 +205,22 @@ private slots:
     QVERIFY(QFile::exists(Left + QStringLiteral("/a.txt")));
   }
 
-  // While a copy runs with its progress window up, the window takes no keys, commands, palette or
-  // drops, and does not close; cancelling ends the copy without a partial target.
+  // While a copy runs (here held by its overwrite question, so nothing depends on the disk's speed) the
+  // window takes no keys, commands, palette or drops, and does not close; cancelling keeps the old file.
   void busyWhileAJobRuns() {
     TCommandWindow F;
     const QString Left = F.Dir(QStringLiteral("left")), Right = F.Dir(QStringLiteral("right"));
-    {
-      QFile Big(Left + QStringLiteral("/big.bin"));
-      QVERIFY(Big.open(QIODevice::WriteOnly));
-      // Sparse, so it takes no room; the copy writes its zeros and takes well over the 400 ms after
-      // which the progress window shows (a file system that shares blocks would clone it at once).
-      QVERIFY(Big.resize(qint64(8) << 30));
-    }
+    WriteTestFile(Left + QStringLiteral("/a.txt"), "new");
+    WriteTestFile(Right + QStringLiteral("/a.txt"), "old");
     WriteTestFile(Left + QStringLiteral("/small.txt"), "s");
     F.WriteSettings(Left, Right);
     QVERIFY(F.Start());
-    QVERIFY(F.MoveTo(QStringLiteral("big.bin")));
+    QVERIFY(F.MoveTo(QStringLiteral("a.txt")));
 
     bool Refused = false;
     int Strays = -1;
     TDialogScript Script(
-        {{IsInput, PressReturn}, {IsProgress, [&](TDialogForm* D) {
+        {{IsInput, PressReturn}, {IsOverwrite, [&](TDialogForm* D) {
                                     QVERIFY(F.Form->Busy());
                                     const TStrayDialogs Stray;
                                     QTest::keyClick(F.List(), Qt::Key_F7);
@@ -238,14 +233,15 @@ private slots:
                                     Refused = !F.Form->close() && F.Form->isVisible() && F.Left()->TabCount() == 1 &&
                                               !F.Form->Config().ShowHidden;
                                     Strays = Stray.Count();
-                                    ClickButton(D, Tr("Run.Cancel"));
+                                    ClickButton(D, Tr("Dialog.Cancel"));
                                   }}});
     F.Press(Qt::Key_F5);
-    QVERIFY2(Script.Finished(), "no progress window: the copy ended too soon");
+    QVERIFY2(Script.Finished(), "the overwrite question did not appear");
     QCOMPARE(Strays, 0);
     QVERIFY(Refused);
     QVERIFY(!F.Form->Busy());
-    QCOMPARE(QDir(Right).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(ReadTestFile(Right + QStringLiteral("/a.txt")), QByteArray("old"));
+    QCOMPARE(QDir(Right).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"a.txt"});
     QCOMPARE(F.Form->ActivePanel(), F.Left());
     QVERIFY(F.Form->isVisible());
     QVERIFY(F.Close()); // and once the job has ended it closes
