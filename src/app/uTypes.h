@@ -11,7 +11,7 @@ using TDateTime = double;
 
 // Seconds since the Unix epoch (UTC) to a local TDateTime; 0 stays 0 (unknown).
 TDateTime UnixToDateTime(qint64 Seconds, qint64 Nanoseconds = 0);
-// A QDateTime (any time spec) to local TDateTime; an invalid one gives 0.
+// A QDateTime (in any time zone) to local TDateTime; an invalid one gives 0.
 TDateTime QDateTimeToDateTime(const QDateTime& Value);
 // A local TDateTime back to a QDateTime in local time; 0 or less gives an invalid QDateTime.
 QDateTime DateTimeToQDateTime(TDateTime Value);

@@ -36,8 +36,8 @@ inline QByteArray Pattern(qint64 Size) {
 // Builds entries below Root. "d/" a folder, "d/f=text" a file, "d/f#N" a file of N pattern bytes,
 // "d/l->target" a link, "d/h=>f" a hard link of the file f (below Root), "d/p|" a FIFO; missing
 // parents are created.
-inline void MakeTree(const QString& Root, const QStringList& Spec) {
-  for (const QString& Item : Spec) {
+inline void MakeTree(const QString& Root, const QStringList& Items) {
+  for (const QString& Item : Items) {
     const auto Path = [&](qsizetype End) {
       const QString P = Root + QLatin1Char('/') + Item.left(End);
       QDir().mkpath(QFileInfo(P).path());

@@ -9,11 +9,11 @@
 namespace {
 
 // "..", "dir/" for folders (optional "=size" after the slash), "name[:size[:time]]" for files.
-TFileEntry Row(const QString& Spec) {
-  if (Spec == QLatin1String(".."))
+TFileEntry Row(const QString& Text) {
+  if (Text == QLatin1String(".."))
     return ParentEntry();
   TFileEntry E;
-  const QStringList Parts = Spec.split(QLatin1Char(':'));
+  const QStringList Parts = Text.split(QLatin1Char(':'));
   E.Name = Parts[0];
   if (E.Name.contains(QLatin1Char('/'))) {
     const QStringList Dir = E.Name.split(QLatin1Char('/'));
