@@ -43,3 +43,13 @@ QByteArray ReadTestFile(const QString& Path) {
     return {};
   return F.readAll();
 }
+
+TRecord ReadRecord(const QString& Path) {
+  const QByteArray Data = ReadTestFile(Path);
+  const qsizetype Eol = Data.indexOf('\n');
+  TRecord R{QString::fromUtf8(Data.left(Eol)), {}};
+  const QList<QByteArray> Args = Data.mid(Eol + 1).split('\0');
+  for (qsizetype I = 0; I + 1 < Args.size(); ++I) // the last NUL ends the list
+    R.Args << QString::fromUtf8(Args[I]);
+  return R;
+}

@@ -4,6 +4,7 @@
 #include "uFileEntry.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -36,6 +37,14 @@ inline QStringList MarkedRowNames(const QList<TFileEntry>& Rows) {
       Result.append(E.Name);
   return Result;
 }
+
+// What a stand-in program recorded: its working folder on the first line, then its arguments, each
+// ended by NUL.
+struct TRecord {
+  QString Folder;
+  QStringList Args;
+};
+TRecord ReadRecord(const QString& Path);
 
 // Writes Data to Path (creating folders); fails the test on error.
 void WriteTestFile(const QString& Path, const QByteArray& Data);

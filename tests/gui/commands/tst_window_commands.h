@@ -21,21 +21,6 @@ inline constexpr char RecorderScript[] = "#!/bin/sh\n"
                                          "mv \"$%1.part\" \"$%1\"\n"
                                          "[ -n \"$TERMINAL_RUNS\" ] && [ \"$1\" = -e ] && shift && exec \"$@\" </dev/null\n";
 
-struct TRecord {
-  QString Folder;
-  QStringList Args;
-};
-
-inline TRecord ReadRecord(const QString& Path) {
-  const QByteArray Data = ReadTestFile(Path);
-  const qsizetype Eol = Data.indexOf('\n');
-  TRecord R{QString::fromUtf8(Data.left(Eol)), {}};
-  const QList<QByteArray> Args = Data.mid(Eol + 1).split('\0');
-  for (qsizetype I = 0; I + 1 < Args.size(); ++I) // the last NUL ends the list
-    R.Args << QString::fromUtf8(Args[I]);
-  return R;
-}
-
 inline QString Tr(const char* Key) { return Translate(QString::fromLatin1(Key)); }
 
 // The window on a private home whose search path starts with stand-ins for the terminal (xterm),

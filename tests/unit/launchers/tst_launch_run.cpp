@@ -22,21 +22,6 @@ constexpr char StandIn[] = "#!/bin/sh\n"
 const QStringList HostileNames = {QStringLiteral("$(touch pwned)"), QStringLiteral("a'b"),
                                   QStringLiteral("`touch pwned` x"), QStringLiteral("new\nline; touch pwned")};
 
-struct TRecord {
-  QString Folder;
-  QStringList Args;
-};
-
-TRecord ReadRecord(const QString& Path) {
-  const QByteArray Data = ReadTestFile(Path);
-  const qsizetype Eol = Data.indexOf('\n');
-  TRecord R{QString::fromUtf8(Data.left(Eol)), {}};
-  const QList<QByteArray> Args = Data.mid(Eol + 1).split('\0');
-  for (qsizetype I = 0; I + 1 < Args.size(); ++I) // the last NUL ends the list
-    R.Args << QString::fromUtf8(Args[I]);
-  return R;
-}
-
 QStringList NulList(const QByteArray& Data) {
   QStringList Items;
   const QList<QByteArray> Parts = Data.split('\0');
