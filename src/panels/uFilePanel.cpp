@@ -287,11 +287,8 @@ void TFilePanel::Refresh() {
   if (FInResults)
     return RefreshResults();
   if (!QFileInfo(FPath).isDir()) {
-    QString Up = ParentFolder(FPath);
-    while (!Up.isEmpty() && !QFileInfo(Up).isDir())
-      Up = ParentFolder(Up);
     const QScopedValueRollback Guard(FNoHistory, true);
-    Navigate(Up.isEmpty() ? HomeDir() : Up);
+    Navigate(NearestFolder(FPath));
     return;
   }
   const QList<TFileEntry>& Shown = FList->Entries();
@@ -319,6 +316,13 @@ void TFilePanel::Refresh() {
   }
   FList->UpdateEntries(Rows, Cursor);
   UpdateStatus();
+}
+
+QString TFilePanel::NearestFolder(const QString& P) {
+  QString Folder = P;
+  while (!Folder.isEmpty() && !QFileInfo(Folder).isDir())
+    Folder = ParentFolder(Folder);
+  return Folder.isEmpty() ? HomeDir() : Folder;
 }
 
 void TFilePanel::RefreshTick() {

@@ -129,6 +129,8 @@ private:
   // The full path of a row: result rows outside the folder carry their full path as name.
   QString RowPath(const QString& Name) const;
   void RefreshResults();
+  // P when it is a folder, else its nearest existing ancestor, else the home folder.
+  static QString NearestFolder(const QString& P);
   void UpdateStatus();
   void UpdateDriveButton();
   void UpdateSortIndicator();

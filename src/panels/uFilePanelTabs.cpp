@@ -29,7 +29,12 @@ void TFilePanel::SwitchTab(int Index) {
 void TFilePanel::LoadTab() {
   {
     const QScopedValueRollback Guard(FNoHistory, true);
-    Navigate(FTabs.Current().Path, FTabs.Current().LastName);
+    const TPanelTab& Tab = FTabs.Current();
+    Navigate(Tab.Path, Tab.LastName);
+    // A tab whose folder vanished while it was not shown opens the nearest folder that is left,
+    // instead of leaving the previous tab's listing under this tab's caption.
+    if (!Tab.Path.isEmpty() && FPath != Tab.Path)
+      Navigate(NearestFolder(Tab.Path));
   }
   UpdateTabs();
 }
