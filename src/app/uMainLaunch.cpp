@@ -204,7 +204,11 @@ void TMainForm::AddLauncherEntries(const TPaletteAdd& Add) {
 }
 
 void TMainForm::EditFolderLaunchers() {
+  // The folder under the cursor may have a launcher file of its own (it applies only below the
+  // active folder): that one is opened, not replaced by the template.
   QString File = FFolderLaunchers.FileName;
+  if (File.isEmpty())
+    File = FindLauncherFile(FContextFolder);
   if (File.isEmpty()) {
     try {
       File = CreateLauncherFile(FContextFolder);

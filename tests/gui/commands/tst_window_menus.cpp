@@ -69,6 +69,33 @@ private slots:
     QVERIFY(!F.Left()->List()->AnyMarked());
   }
 
+  // With no launcher file for the active folder the menu offers to create one for the folder under
+  // the cursor; a file that folder already has is opened as it is, not replaced by the template.
+  void launcherFileOfAFolderIsKept() {
+    TCommandWindow F;
+    const QString Sub = F.Dir(QStringLiteral("work/sub")), Empty = F.Dir(QStringLiteral("work/empty"));
+    const QString File = Sub + u'/' + LauncherFileNames().first();
+    const QByteArray Own = "[Launchers]\nCount=1\n[Launcher0]\nName=Mine\nCommand=make\n";
+    WriteTestFile(File, Own);
+    const QString Work = F.Root + QStringLiteral("/work");
+    F.WriteSettings(Work, Work);
+    QVERIFY(F.Start());
+    QVERIFY(F.Form->FolderLaunchers().FileName.isEmpty());
+    QVERIFY(F.MoveTo(QStringLiteral("sub")));
+    F.Form->ShowPanelMenu(F.Left(), QPointF(100, 100));
+    QMenu* Menu = F.Form->ContextMenu();
+    ActionOf(Menu, Tr("Menu.CreateLaunchers"))->trigger();
+    Menu->hide();
+    QCOMPARE(ReadTestFile(File), Own);
+
+    // A folder without one gets the template.
+    QVERIFY(F.MoveTo(QStringLiteral("empty")));
+    F.Form->ShowPanelMenu(F.Left(), QPointF(100, 100));
+    ActionOf(Menu, Tr("Menu.CreateLaunchers"))->trigger();
+    Menu->hide();
+    QVERIFY(!ReadTestFile(Empty + u'/' + LauncherFileNames().first()).isEmpty());
+  }
+
   void recentFolders() {
     TCommandWindow F;
     const QString A = F.Dir(QStringLiteral("a")), B = F.Dir(QStringLiteral("b"));
