@@ -352,7 +352,11 @@ void TMainForm::FitLaunchers() {
     SetCompact(true);
     Needed = Need();
   }
-  const qreal Scale = Avail < Needed ? Avail / Needed : 1;
+  // Only the buttons shrink: gaps and the separator keep their size, so the scaled buttons fit.
+  qreal Gaps = 0;
+  for (QWidget* C : Children)
+    Gaps += dynamic_cast<TLaunchButton*>(C) ? LauncherSpacing : C->width() + SeparatorSpacing;
+  const qreal Scale = Avail < Needed ? std::max<qreal>(0, Avail - Gaps) / (Needed - Gaps) : 1;
   int X = 0;
   const int H = FLauncherStrip->height();
   for (QWidget* C : Children) {

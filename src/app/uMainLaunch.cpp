@@ -9,11 +9,13 @@
 #include "uLang.h"
 #include "uLaunchButton.h"
 #include "uLaunchRun.h"
+#include "uLocalFolder.h"
 #include "uPlatformGui.h"
 #include "uShortcuts.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
 
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -28,6 +30,14 @@ bool FolderHotkeyAllowed(const QString& Hotkey) {
   quint16 Key = 0;
   TShiftState Shift;
   return ParseShortcut(Hotkey, Key, Shift) && (Shift & (ssCtrl | ssAlt | ssCommand));
+}
+
+// The launcher file that Dir itself holds, '' when none.
+QString OwnLauncherFile(const QString& Dir) {
+  for (const QString& Name : LauncherFileNames())
+    if (QFileInfo(JoinPath(Dir, Name)).isFile())
+      return JoinPath(Dir, Name);
+  return {};
 }
 
 } // namespace
@@ -204,7 +214,11 @@ void TMainForm::AddLauncherEntries(const TPaletteAdd& Add) {
 }
 
 void TMainForm::EditFolderLaunchers() {
+  // The folder under the cursor may have a launcher file of its own (it applies only below the
+  // active folder): that one is opened, not replaced by the template.
   QString File = FFolderLaunchers.FileName;
+  if (File.isEmpty())
+    File = OwnLauncherFile(FContextFolder);
   if (File.isEmpty()) {
     try {
       File = CreateLauncherFile(FContextFolder);
