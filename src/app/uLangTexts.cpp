@@ -88,7 +88,11 @@ const TText BuiltinTexts[] = {
     {"Panel.RemoteUnavailable", "Externe locaties zoals %1 kunnen nog niet worden geopend.",
      "Remote locations such as %1 cannot be opened yet."},
     {"Status.Marked", "%1 gemarkeerd, %2", "%1 marked, %2"},
-    {"Status.Folder", "%1 mappen, %2 bestanden, %3", "%1 folders, %2 files, %3"},
+    {"Status.Folder", "%1, %2, %3", "%1, %2, %3"},
+    {"Status.OneFolder", "1 map", "1 folder"},
+    {"Status.Folders", "%1 mappen", "%1 folders"},
+    {"Status.OneFile", "1 bestand", "1 file"},
+    {"Status.Files", "%1 bestanden", "%1 files"},
     {"Status.Results", "%1 gevonden", "%1 found"},
 
     // Main window

@@ -467,8 +467,12 @@ void TFilePanel::UpdateStatus() {
       Bytes += E.Size;
     }
   }
+  const auto Count = [](int N, const char* One, const char* Many) {
+    return N == 1 ? Translate(QString::fromLatin1(One)) : TranslateFmt(QString::fromLatin1(Many), {QString::number(N)});
+  };
   FStatusText->setText(TranslateFmt(QStringLiteral("Status.Folder"),
-                                    {QString::number(Folders), QString::number(Files), FormatSize(Bytes)}));
+                                    {Count(Folders, "Status.OneFolder", "Status.Folders"),
+                                     Count(Files, "Status.OneFile", "Status.Files"), FormatSize(Bytes)}));
 }
 
 QString TFilePanel::StatusText() const { return FStatusText->text(); }

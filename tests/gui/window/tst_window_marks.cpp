@@ -30,7 +30,10 @@ class TWindowMarksTest : public QObject {
   }
 
   static QString FolderStatus(int Folders, int Files, qint64 Bytes) {
-    return QStringLiteral("%1 folders, %2 files, %3").arg(Folders).arg(Files).arg(FormatSize(Bytes));
+    const auto Count = [](int N, const char* Word) {
+      return N == 1 ? QStringLiteral("1 %1").arg(QLatin1String(Word)) : QStringLiteral("%1 %2s").arg(N).arg(QLatin1String(Word));
+    };
+    return QStringLiteral("%1, %2, %3").arg(Count(Folders, "folder"), Count(Files, "file"), FormatSize(Bytes));
   }
   static QString MarkedStatus(int Count, qint64 Bytes) {
     return QStringLiteral("%1 marked, %2").arg(Count).arg(FormatSize(Bytes));
