@@ -1,5 +1,4 @@
 # Sources of src/app: core files go to parlane_core, widget files to parlane_gui.
-target_sources(parlane_core PRIVATE app/uTypes.cpp)
 target_sources(parlane_core PRIVATE app/uLang.cpp)
 target_sources(parlane_core PRIVATE app/uLangTexts.cpp)
 target_sources(parlane_gui PRIVATE app/uMain.cpp)

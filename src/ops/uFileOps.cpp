@@ -3,11 +3,13 @@
 #include "uLang.h"
 #include "uLocalFolder.h"
 #include "uPlatformFiles.h"
+#include "uPlatformTrash.h"
 
 #include <QDateTime>
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <map>
 
 // ---- Shared steps of every job ----
 
@@ -184,18 +186,18 @@ void TFileOperation::CopyOneFile(const QString& S, const QString& T, bool NewFol
 
 void TFileOperation::CopyFileData(const QString& S, const QString& T) {
   qint64 Copied = 0;
-  QString Error;
+  TCopyFailure Failure;
   const auto Progress = [this, &Copied](qint64 Done, qint64) {
     Copied = Done;
     AddProgress(Done);
     return !CancelRequested();
   };
-  if (CopyFileWithProgress(S, T, Progress, Error) == crOk) {
+  if (CopyFileWithProgress(S, T, Progress, Failure) == crOk) {
     FileDone(Copied);
     return;
   }
   CheckCancelled(); // a cancelled copy ends the job; the routine left no partial target
-  throw Exception(Error);
+  throw Exception(CopyFailureText(Failure));
 }
 
 void TFileOperation::Move(const QStringList& Sources, const QString& Dest) {
@@ -294,9 +296,8 @@ void TFileOperation::Delete(const QStringList& Sources, bool ToTrash) {
         return;
       }
       SetCurrent(P);
-      QString Error;
-      if (!MoveToTrash(P, Error))
-        throw Exception(Error);
+      if (const int Code = MoveToTrash(P))
+        ThrowSystemError("Ops.TrashFailed", Code);
       ++FDoneItems;
     });
 }
@@ -358,6 +359,18 @@ void TFileOperation::CountPath(const QString& P, TEntryKind Kind, qint64 Size) {
 }
 
 // ---- Free functions ----
+
+QString CopyFailureText(const TCopyFailure& Failure) {
+  static const std::map<TCopyStep, const char*> Keys = {
+      {csOpenSource, "Copy.OpenSourceFailed"}, {csCreateTarget, "Copy.CreateTargetFailed"},
+      {csReadSource, "Copy.ReadSourceFailed"}, {csWriteTarget, "Copy.WriteTargetFailed"},
+      {csReplaceTarget, "Copy.ReplaceTargetFailed"}};
+  if (Failure.Step == csSourceNotRegular)
+    return Translate(QStringLiteral("Copy.SourceNotRegular"));
+  const auto Key = Keys.find(Failure.Step);
+  return Key == Keys.end() ? Translate(QStringLiteral("Run.Failed"))
+                           : TranslateFmt(QString::fromLatin1(Key->second), {SystemErrorText(Failure.Code)});
+}
 
 bool IsValidFileName(const QString& Name) {
   const QString Trimmed = Name.trimmed();

@@ -1,6 +1,7 @@
 #pragma once
 // The copy, move, delete and count engine, the base of every long job, and small file helpers.
 
+#include "uPlatformFiles.h"
 #include "uPlatformOps.h"
 #include "uTypes.h"
 
@@ -112,6 +113,9 @@ private:
   std::atomic<bool> FCancelRequested = false;
   std::atomic<qint64> FDeadline = 0;
 };
+
+// The message for a failed file copy, with the system's reason.
+QString CopyFailureText(const TCopyFailure& Failure);
 
 // Name can be given to a new file or folder: not blank, not "." or "..", no '/' and no control character.
 bool IsValidFileName(const QString& Name);

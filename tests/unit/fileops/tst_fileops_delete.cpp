@@ -127,12 +127,12 @@ void TFileOpsDeleteTest::deleteToTrash() {
   QDir::setCurrent(OldWorkingFolder);
   qunsetenv("XDG_DATA_HOME");
 
-  CompareErrors(RelativeErrors(Op, Dir.path()), {"dead: Ops.TrashBrokenLink", "gone: Ops.TrashFailed"});
-  QCOMPARE(Op.DoneItems(), 3);
-  QCOMPARE(TreeOf(Dir.path()), (QStringList{"dead->nowhere", "keep/", "keep/y=Y"}));
+  CompareErrors(RelativeErrors(Op, Dir.path()), {"gone: Ops.TrashFailed"});
+  QCOMPARE(Op.DoneItems(), 4);
+  QCOMPARE(TreeOf(Dir.path()), (QStringList{"keep/", "keep/y=Y"}));
   const QString Trash = DataHome + QStringLiteral("/Trash");
-  QCOMPARE(TreeOf(Trash + "/files"), (QStringList{"d/", "d/x=X", "f=F", "ld->keep"}));
-  QCOMPARE(QDir(Trash + "/info").entryList(QDir::Files).size(), 3);
+  QCOMPARE(TreeOf(Trash + "/files"), (QStringList{"d/", "d/x=X", "dead->nowhere", "f=F", "ld->keep"}));
+  QCOMPARE(QDir(Trash + "/info").entryList(QDir::Files).size(), 4);
   QCOMPARE(TreeOf(WorkingFolder.path()), QStringList{}); // the trash was not set up in the working folder
 }
 

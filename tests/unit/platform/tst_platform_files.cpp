@@ -1,3 +1,4 @@
+#include "uFileOps.h"
 #include "uLang.h"
 #include "uPlatformFiles.h"
 #include "uTestSupport.h"
@@ -17,6 +18,14 @@
 #include <unistd.h>
 
 namespace {
+
+// The copy with its failure worded as the file operations word it; Error stays empty without one.
+TCopyResult CopyFile(const QString& Source, const QString& Target, const TCopyProgress& Progress, QString& Error) {
+  TCopyFailure Failure;
+  const TCopyResult Result = CopyFileWithProgress(Source, Target, Progress, Failure);
+  Error = Failure.Step == csNone ? QString() : CopyFailureText(Failure);
+  return Result;
+}
 
 QByteArray Pattern(qint64 Size) {
   QByteArray Data(Size, Qt::Uninitialized);
@@ -97,7 +106,7 @@ void TPlatformFilesTest::copyKeepsDataModeAndTimes() {
 
   QList<QPair<qint64, qint64>> Reports;
   QString Error;
-  const TCopyResult Result = CopyFileWithProgress(
+  const TCopyResult Result = CopyFile(
       Source, Target,
       [&](qint64 Done, qint64 Total) {
         Reports.append({Done, Total});
@@ -131,7 +140,7 @@ void TPlatformFilesTest::copyFileWithoutReportedSize() {
   const QString Target = Dir.filePath(QStringLiteral("version"));
   QCOMPARE(StatOf(Source).st_size, off_t(0));
   QString Error;
-  QCOMPARE(CopyFileWithProgress(Source, Target, {}, Error), crOk);
+  QCOMPARE(CopyFile(Source, Target, {}, Error), crOk);
   QVERIFY(!ReadTestFile(Target).isEmpty());
   QCOMPARE(ReadTestFile(Target), ReadTestFile(Source));
 }
@@ -172,7 +181,7 @@ void TPlatformFilesTest::copyFaults() {
     QVERIFY(QDir().mkpath(Target + QStringLiteral("/inside")));
 
   QString Error;
-  QCOMPARE(CopyFileWithProgress(Source, Target, {}, Error), crFailed);
+  QCOMPARE(CopyFile(Source, Target, {}, Error), crFailed);
   QVERIFY2(Error.contains(ExpectedError), qPrintable(Error));
   const QStringList Expected = Case == QLatin1String("targetfolder") ? QStringList{"item"} : QStringList{};
   QCOMPARE(Entries(DstDir), Expected);
@@ -197,7 +206,7 @@ void TPlatformFilesTest::copyFailingWriteKeepsTarget() {
     const struct rlimit Limit = {MiB, MiB};
     ::setrlimit(RLIMIT_FSIZE, &Limit);
     QString Error;
-    const TCopyResult Result = CopyFileWithProgress(Source, Target, {}, Error);
+    const TCopyResult Result = CopyFile(Source, Target, {}, Error);
     const QByteArray Text = Error.toUtf8();
     if (::write(Pipe[1], Text.constData(), size_t(Text.size())) < 0)
       ::_exit(100);
@@ -245,7 +254,7 @@ void TPlatformFilesTest::copyCancelled() {
 
   int Calls = 0;
   QString Error;
-  const TCopyResult Result = CopyFileWithProgress(
+  const TCopyResult Result = CopyFile(
       Source, Target,
       [&](qint64 Done, qint64 Total) {
         ++Calls;
@@ -270,7 +279,7 @@ void TPlatformFilesTest::copyUnreadableSource() {
   WriteTestFile(Source, "data");
   QVERIFY(::chmod(QFile::encodeName(Source).constData(), 0) == 0);
   QString Error;
-  QCOMPARE(CopyFileWithProgress(Source, Dir.path() + QStringLiteral("/copy"), {}, Error), crFailed);
+  QCOMPARE(CopyFile(Source, Dir.path() + QStringLiteral("/copy"), {}, Error), crFailed);
   QVERIFY2(Error.contains(ErrnoText(EACCES)), qPrintable(Error));
   QCOMPARE(Entries(Dir.path()), QStringList{"secret"});
 }

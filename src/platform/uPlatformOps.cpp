@@ -1,13 +1,13 @@
 #include "uPlatformOps.h"
 
-#include "uLang.h"
-#include "uLocalFolder.h"
+#include "uPlatformNames.h"
+
 #include "uPlatformFolder.h"
+#include "uPlatformPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +23,7 @@
 namespace {
 
 
-QByteArray Native(const QString& Path) { return QFile::encodeName(Path); }
+QByteArray Native(const QString& Path) { return EncodeFileName(Path); }
 
 int Result(int Status) { return Status == 0 ? 0 : errno; }
 
@@ -86,7 +86,7 @@ int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries, bool Wit
   Entries.clear();
   const int Code = WalkFolder(Folder, [&Entries, WithSizes](int DirFd, const char* Name, unsigned char Type) {
     TDirEntry E;
-    E.Name = QFile::decodeName(Name);
+    E.Name = DecodeFileName(Name);
     E.Kind = KindOf(Type);
     if (E.Kind == ekMissing || (WithSizes && E.Kind != ekFolder)) {
       struct stat St {};
@@ -184,23 +184,6 @@ int CopyLink(const QString& From, const QString& To) {
   const int Code = errno;
   ::unlink(Temp.constData());
   return Code;
-}
-
-bool MoveToTrash(const QString& Path, QString& Error) {
-  // Without the data folder Qt cannot set up the home trash and puts the trash folders into the
-  // working folder instead, so make sure it is there.
-  const QString DataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (!DataHome.isEmpty())
-    MakeFolders(DataHome, 0700);
-  if (GetEntryInfo(Path, false).Kind == ekLink && GetEntryInfo(Path, true).Kind == ekMissing) {
-    Error = Translate(QStringLiteral("Ops.TrashBrokenLink")); // Qt refuses links that lead nowhere
-    return false;
-  }
-  QFile File(Path);
-  if (File.moveToTrash())
-    return true;
-  Error = TranslateFmt(QStringLiteral("Ops.TrashFailed"), {File.errorString()});
-  return false;
 }
 
 bool IsSameEntry(const QString& A, const QString& B) {

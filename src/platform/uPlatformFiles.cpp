@@ -1,6 +1,7 @@
 #include "uPlatformFiles.h"
 
-#include "uLang.h"
+#include "uPlatformNames.h"
+
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,11 +29,6 @@ namespace {
 constexpr size_t RangeChunk = 8 * 1024 * 1024;
 constexpr size_t BufferSize = 1024 * 1024;
 
-// What failed (a language text with %1 for the system's reason) and why.
-QString SystemError(const char* Key, int Code) {
-  return TranslateFmt(QString::fromLatin1(Key), {QString::fromLocal8Bit(std::strerror(Code))});
-}
-
 // Closes the descriptor it holds.
 class TFd {
 public:
@@ -53,7 +49,7 @@ private:
 // that replaces it on Commit, so an existing target survives a failed copy. Removed unless committed.
 class TTargetFile {
 public:
-  explicit TTargetFile(const QString& Target) : FTarget(QFile::encodeName(Target)) {
+  explicit TTargetFile(const QString& Target) : FTarget(EncodeFileName(Target)) {
     FFd = ::open(FTarget.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (FFd >= 0) {
       FPath = FTarget;
@@ -65,7 +61,7 @@ public:
     for (int Attempt = 0; Attempt < 16; ++Attempt) {
       const QString Name =
           QStringLiteral(".parlane-%1.tmp").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-      FPath = QFile::encodeName(Folder.filePath(Name));
+      FPath = EncodeFileName(Folder.filePath(Name));
       FFd = ::open(FPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (FFd >= 0 || errno != EEXIST)
         break;
@@ -116,7 +112,7 @@ bool WriteAll(int Fd, const char* Data, size_t Size) {
 
 // Moves the data of In to Out: a reflink when the file system shares blocks, else copy_file_range,
 // else read and write. Both descriptors stay at matching offsets, so each method continues the last.
-TCopyResult CopyData(int In, int Out, qint64 Total, const TCopyProgress& Progress, QString& Error) {
+TCopyResult CopyData(int In, int Out, qint64 Total, const TCopyProgress& Progress, TCopyFailure& Failure) {
   qint64 Done = 0;
   auto Report = [&] { return !Progress || Progress(Done, qMax(Total, Done)); };
 
@@ -142,11 +138,11 @@ TCopyResult CopyData(int In, int Out, qint64 Total, const TCopyProgress& Progres
       if (N < 0 && errno == EINTR)
         continue;
       if (N < 0) {
-        Error = SystemError("Copy.ReadSourceFailed", errno);
+        Failure = {csReadSource, errno};
         return crFailed;
       }
       if (!WriteAll(Out, Buffer.data(), size_t(N))) {
-        Error = SystemError("Copy.WriteTargetFailed", errno);
+        Failure = {csWriteTarget, errno};
         return crFailed;
       }
       Done += N;
@@ -163,30 +159,30 @@ TCopyResult CopyData(int In, int Out, qint64 Total, const TCopyProgress& Progres
 } // namespace
 
 TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, const TCopyProgress& Progress,
-                                 QString& Error) {
-  Error.clear();
-  const QByteArray SourceName = QFile::encodeName(Source);
+                                 TCopyFailure& Failure) {
+  Failure = {};
+  const QByteArray SourceName = EncodeFileName(Source);
   struct stat St {};
   // The type is checked before opening: opening a FIFO would wait for a writer, opening a device can act
   // on it. O_NONBLOCK keeps a source swapped for a FIFO in between from blocking; fstat then sees it.
   const bool Found = ::stat(SourceName.constData(), &St) == 0;
   TFd In(Found && S_ISREG(St.st_mode) ? ::open(SourceName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1);
   if (!Found || (S_ISREG(St.st_mode) && (In.Get() < 0 || ::fstat(In.Get(), &St) != 0))) {
-    Error = SystemError("Copy.OpenSourceFailed", errno);
+    Failure = {csOpenSource, errno};
     return crFailed;
   }
   if (!S_ISREG(St.st_mode)) {
-    Error = Translate(QStringLiteral("Copy.SourceNotRegular"));
+    Failure = {csSourceNotRegular, 0};
     return crFailed;
   }
   ::fcntl(In.Get(), F_SETFL, ::fcntl(In.Get(), F_GETFL) & ~O_NONBLOCK);
 
   TTargetFile Out(Target);
   if (Out.Fd() < 0) {
-    Error = SystemError("Copy.CreateTargetFailed", errno);
+    Failure = {csCreateTarget, errno};
     return crFailed;
   }
-  const TCopyResult Result = CopyData(In.Get(), Out.Fd(), St.st_size, Progress, Error);
+  const TCopyResult Result = CopyData(In.Get(), Out.Fd(), St.st_size, Progress, Failure);
   if (Result != crOk)
     return Result;
 
@@ -197,11 +193,11 @@ TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, c
   ::futimens(Out.Fd(), Times);
 
   if (!Out.Close()) {
-    Error = SystemError("Copy.WriteTargetFailed", errno);
+    Failure = {csWriteTarget, errno};
     return crFailed;
   }
   if (!Out.Commit()) {
-    Error = SystemError("Copy.ReplaceTargetFailed", errno);
+    Failure = {csReplaceTarget, errno};
     return crFailed;
   }
   return crOk;
@@ -210,7 +206,7 @@ TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, c
 bool IsSameFile(const QString& A, const QString& B) {
   struct stat SA {
   }, SB{};
-  return ::stat(QFile::encodeName(A).constData(), &SA) == 0 && ::stat(QFile::encodeName(B).constData(), &SB) == 0 &&
+  return ::stat(EncodeFileName(A).constData(), &SA) == 0 && ::stat(EncodeFileName(B).constData(), &SB) == 0 &&
          SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
 }
 
@@ -245,7 +241,7 @@ QByteArray Unescape(const QByteArray& In, const QByteArray& Marker, int Base, in
   return Out;
 }
 
-QString DecodeMountField(const QByteArray& Field) { return QFile::decodeName(Unescape(Field, QByteArray(), 8, 3)); }
+QString DecodeMountField(const QByteArray& Field) { return DecodeFileName(Unescape(Field, QByteArray(), 8, 3)); }
 
 bool IsFixedLocal(const QString& FsType, const QString& MountPoint) {
   static const QSet<QString> NotFixed = {QStringLiteral("nfs"),   QStringLiteral("nfs4"),  QStringLiteral("cifs"),
@@ -313,7 +309,7 @@ QHash<QString, QString> VolumeLabels() {
     It.next();
     const QString Device = It.fileInfo().canonicalFilePath();
     if (!Device.isEmpty())
-      Labels.insert(Device, QString::fromUtf8(Unescape(QFile::encodeName(It.fileName()), "x", 16, 2)));
+      Labels.insert(Device, QString::fromUtf8(Unescape(EncodeFileName(It.fileName()), "x", 16, 2)));
   }
   return Labels;
 }
@@ -335,7 +331,7 @@ QList<TMountInfo> MountedFileSystems() {
     if (M.Device.startsWith(QLatin1String("/dev/")))
       M.Label = Labels.value(QFileInfo(M.Device).canonicalFilePath());
     struct statvfs Vfs {};
-    if (::statvfs(QFile::encodeName(M.MountPoint).constData(), &Vfs) == 0) {
+    if (::statvfs(EncodeFileName(M.MountPoint).constData(), &Vfs) == 0) {
       M.Total = qint64(Vfs.f_blocks) * qint64(Vfs.f_frsize);
       M.Free = qint64(Vfs.f_bavail) * qint64(Vfs.f_frsize);
     }
@@ -368,5 +364,5 @@ void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 bool IsOwnedByUser(const QString& Path) {
   struct stat St {};
-  return ::stat(QFile::encodeName(Path).constData(), &St) == 0 && St.st_uid == ::geteuid();
+  return ::stat(EncodeFileName(Path).constData(), &St) == 0 && St.st_uid == ::geteuid();
 }

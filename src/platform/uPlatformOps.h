@@ -49,8 +49,6 @@ int RemoveEntry(const QString& Path);
 int AllowOwnerWrite(const QString& Path);
 // Creates the link To with the text of the link From, replacing a file or link To.
 int CopyLink(const QString& From, const QString& To);
-// Moves Path to the desktop's trash; a link goes there itself. Error: why it failed.
-bool MoveToTrash(const QString& Path, QString& Error);
 
 // A and B are one directory entry: the same path, or another spelling of it on a case-insensitive
 // file system. Two hard links of one file are two entries.

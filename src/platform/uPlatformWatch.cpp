@@ -1,5 +1,7 @@
 #include "uPlatformWatch.h"
 
+#include "uPlatformNames.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstdint>
@@ -35,7 +37,7 @@ bool TFolderChangeWait::Watch(const QString& Folder) {
   if (FStop < 0 || Folder.isEmpty())
     return false;
   FNotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (FNotify >= 0 && inotify_add_watch(FNotify, QFile::encodeName(Folder).constData(), WatchedEvents) >= 0)
+  if (FNotify >= 0 && inotify_add_watch(FNotify, EncodeFileName(Folder).constData(), WatchedEvents) >= 0)
     return true;
   CloseFd(FNotify);
   return false;

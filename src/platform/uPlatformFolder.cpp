@@ -1,5 +1,7 @@
 #include "uPlatformFolder.h"
 
+#include "uPlatformNames.h"
+
 #include <QFile>
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,7 +34,7 @@ bool FillFromStat(int DirFd, const char* Name, TFolderItem& Item) {
 } // namespace
 
 int WalkFolder(const QString& Path, const std::function<void(int DirFd, const char* Name, unsigned char Type)>& Each) {
-  const int DirFd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int DirFd = ::open(EncodeFileName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (DirFd < 0)
     return errno;
   std::vector<char> Buffer(DentBufferSize);
@@ -58,7 +60,7 @@ bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items) {
   Items.clear();
   const int Code = WalkFolder(Path, [&Items](int DirFd, const char* Name, unsigned char Type) {
     TFolderItem Item;
-    Item.Name = QFile::decodeName(Name);
+    Item.Name = DecodeFileName(Name);
     Item.IsDir = Type == DT_DIR;
     FillFromStat(DirFd, Name, Item);
     Items.append(std::move(Item));
@@ -71,5 +73,5 @@ bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items) {
 bool ReadItemInfo(const QString& Path, TFolderItem& Item) {
   Item = TFolderItem();
   Item.Name = Path;
-  return FillFromStat(AT_FDCWD, QFile::encodeName(Path).constData(), Item);
+  return FillFromStat(AT_FDCWD, EncodeFileName(Path).constData(), Item);
 }

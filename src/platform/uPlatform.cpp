@@ -1,5 +1,7 @@
 #include "uPlatform.h"
 
+#include "uPlatformNames.h"
+
 #include "uTypes.h"
 
 #include <QDeadlineTimer>
@@ -27,12 +29,12 @@ extern char** environ;
 
 QString HomeDir() {
   const QByteArray Home = qgetenv("HOME");
-  return Home.isEmpty() ? QDir::homePath() : QDir::cleanPath(QFile::decodeName(Home));
+  return Home.isEmpty() ? QDir::homePath() : QDir::cleanPath(DecodeFileName(Home));
 }
 
 QString EnvFolder(const QString& Sub) {
   // The XDG base-directory rules ignore a relative value, as they do an empty one.
-  QString Base = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+  QString Base = DecodeFileName(qgetenv("XDG_CONFIG_HOME"));
   if (!Base.startsWith(u'/'))
     Base = HomeDir() + QStringLiteral("/.config");
   return QDir::cleanPath(Base + u'/' + Sub);
@@ -61,7 +63,7 @@ bool EnsureSettingsDir() {
   const QString Dir = SettingsDir();
   if (!QDir().mkpath(QFileInfo(Dir).path()))
     return false;
-  const QByteArray Path = QFile::encodeName(Dir);
+  const QByteArray Path = EncodeFileName(Dir);
   return mkdir(Path.constData(), 0700) == 0 || (errno == EEXIST && IsFolder(Path));
 }
 
@@ -69,16 +71,16 @@ QString FindOnSearchPath(const QString& Name) {
   if (Name.isEmpty())
     return {};
   if (Name.contains(u'/'))
-    return IsExecutableFile(QFile::encodeName(Name)) ? Name : QString();
+    return IsExecutableFile(EncodeFileName(Name)) ? Name : QString();
   // The C library's own default when PATH is not set at all.
   const QByteArray Path = qEnvironmentVariableIsSet("PATH") ? qgetenv("PATH") : QByteArray("/bin:/usr/bin");
-  const QByteArray File = QFile::encodeName(Name);
+  const QByteArray File = EncodeFileName(Name);
   for (const QByteArray& Dir : Path.split(':')) {
     if (Dir.isEmpty())
       continue; // an empty entry would mean the current folder: never search that
     const QByteArray Candidate = Dir + '/' + File;
     if (IsExecutableFile(Candidate))
-      return QFile::decodeName(Candidate);
+      return DecodeFileName(Candidate);
   }
   return {};
 }
@@ -94,7 +96,7 @@ class TCStrings {
 public:
   explicit TCStrings(const QStringList& Items) {
     for (const QString& Item : Items)
-      FBytes.push_back(QFile::encodeName(Item));
+      FBytes.push_back(EncodeFileName(Item));
     for (QByteArray& Bytes : FBytes)
       FPointers.push_back(Bytes.data());
     FPointers.push_back(nullptr);
@@ -192,11 +194,11 @@ pid_t SpawnChild(const QStringList& Argv, const QStringList& Environment, const 
     return 0;
   }
   pid_t Pid = 0;
-  Error = AddFileActions(Actions, Copies, QFile::encodeName(Folder));
+  Error = AddFileActions(Actions, Copies, EncodeFileName(Folder));
   if (Error == 0)
     Error = SetAttributes(Attributes, NewSession);
   if (Error == 0) {
-    const QByteArray Program = QFile::encodeName(Argv.first());
+    const QByteArray Program = EncodeFileName(Argv.first());
     char* const* EnvP = Environment.isEmpty() ? environ : Env.Data();
     Error = Program.contains('/') ? posix_spawn(&Pid, Program.constData(), &Actions, &Attributes, Args.Data(), EnvP)
                                   : posix_spawnp(&Pid, Program.constData(), &Actions, &Attributes, Args.Data(), EnvP);
@@ -449,13 +451,13 @@ QString MakePrivateTempDir(const QString& Prefix) {
   struct stat St;
   const bool RuntimeIsOurs = Runtime.startsWith('/') && stat(Runtime.constData(), &St) == 0 &&
                              S_ISDIR(St.st_mode) && St.st_uid == geteuid();
-  const QString Base = RuntimeIsOurs ? QFile::decodeName(Runtime) : QDir::tempPath();
+  const QString Base = RuntimeIsOurs ? DecodeFileName(Runtime) : QDir::tempPath();
   if (Base.isEmpty()) // QDir::tempPath() of a TMPDIR that does not exist
     return {};
-  QByteArray Template = QFile::encodeName(Base + u'/' + Prefix + QStringLiteral("XXXXXX"));
+  QByteArray Template = EncodeFileName(Base + u'/' + Prefix + QStringLiteral("XXXXXX"));
   if (!mkdtemp(Template.data()))
     return {};
-  return QFile::decodeName(Template);
+  return DecodeFileName(Template);
 }
 
 // ---- Text decoding

@@ -12,12 +12,20 @@ enum TCopyResult { crOk, crCancelled, crFailed };
 // Called after each copied chunk; answering false cancels the copy.
 using TCopyProgress = std::function<bool(qint64 Done, qint64 Total)>;
 
+// The step of a copy that failed, and the system's error number (0 for csSourceNotRegular); the caller
+// words the message.
+enum TCopyStep { csNone, csOpenSource, csSourceNotRegular, csCreateTarget, csReadSource, csWriteTarget, csReplaceTarget };
+struct TCopyFailure {
+  TCopyStep Step = csNone;
+  int Code = 0;
+};
+
 // Copies the regular file Source to Target (replacing it) with its permission bits and its access and
 // modification times. The data go into a temporary file beside Target that replaces Target only when
 // everything was copied, so a failed or cancelled copy leaves Target as it was and no partial file.
-// Error receives what failed with the system's text.
+// Failure receives what failed.
 TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, const TCopyProgress& Progress,
-                                 QString& Error);
+                                 TCopyFailure& Failure);
 
 // Both paths exist and name the same file (same device and inode, links followed).
 bool IsSameFile(const QString& A, const QString& B);

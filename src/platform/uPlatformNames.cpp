@@ -1,0 +1,200 @@
+#include "uPlatformNames.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char16_t EscapeBase = 0xDC00; // + byte 0x80..0xFF
+constexpr char16_t FirstEscape = 0xDC80;
+constexpr char16_t LastEscape = 0xDCFF;
+constexpr char16_t Replacement = 0xFFFD;
+
+bool IsAscii(QByteArrayView Bytes) {
+  return std::all_of(Bytes.begin(), Bytes.end(), [](char C) { return uchar(C) < 0x80; });
+}
+
+bool IsAscii(QStringView Text) {
+  return std::all_of(Text.begin(), Text.end(), [](QChar C) { return C.unicode() < 0x80; });
+}
+
+bool IsContinuation(uchar B) { return (B & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence at Bytes[I] (Unicode's table of well-formed byte
+// sequences: no overlong forms, no surrogates, nothing above U+10FFFF) with its code point; 0 when the
+// byte there starts none.
+int SequenceAt(QByteArrayView Bytes, qsizetype I, char32_t& Code) {
+  const uchar B0 = uchar(Bytes[I]);
+  const qsizetype Left = Bytes.size() - I;
+  const auto At = [&](qsizetype K) { return uchar(Bytes[I + K]); };
+  if (B0 >= 0xC2 && B0 <= 0xDF && Left >= 2 && IsContinuation(At(1))) {
+    Code = char32_t(B0 & 0x1F) << 6 | (At(1) & 0x3F);
+    return 2;
+  }
+  if (B0 >= 0xE0 && B0 <= 0xEF && Left >= 3 && IsContinuation(At(1)) && IsContinuation(At(2))) {
+    const uchar Low = B0 == 0xE0 ? 0xA0 : 0x80, High = B0 == 0xED ? 0x9F : 0xBF;
+    if (At(1) < Low || At(1) > High)
+      return 0;
+    Code = char32_t(B0 & 0x0F) << 12 | char32_t(At(1) & 0x3F) << 6 | (At(2) & 0x3F);
+    return 3;
+  }
+  if (B0 >= 0xF0 && B0 <= 0xF4 && Left >= 4 && IsContinuation(At(1)) && IsContinuation(At(2)) &&
+      IsContinuation(At(3))) {
+    const uchar Low = B0 == 0xF0 ? 0x90 : 0x80, High = B0 == 0xF4 ? 0x8F : 0xBF;
+    if (At(1) < Low || At(1) > High)
+      return 0;
+    Code = char32_t(B0 & 0x07) << 18 | char32_t(At(1) & 0x3F) << 12 | char32_t(At(2) & 0x3F) << 6 | (At(3) & 0x3F);
+    return 4;
+  }
+  return 0;
+}
+
+bool IsEscape(char16_t U) { return U >= FirstEscape && U <= LastEscape; }
+
+// The code unit at I is a lone low surrogate in the escape range (not the second half of a pair).
+bool IsEscapeAt(QStringView Text, qsizetype I) {
+  return IsEscape(Text[I].unicode()) && (I == 0 || !Text[I - 1].isHighSurrogate());
+}
+
+void AppendUtf8(QByteArray& Out, char32_t C) {
+  if (C < 0x80) {
+    Out += char(C);
+  } else if (C < 0x800) {
+    Out += char(0xC0 | (C >> 6));
+    Out += char(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    Out += char(0xE0 | (C >> 12));
+    Out += char(0x80 | ((C >> 6) & 0x3F));
+    Out += char(0x80 | (C & 0x3F));
+  } else {
+    Out += char(0xF0 | (C >> 18));
+    Out += char(0x80 | ((C >> 12) & 0x3F));
+    Out += char(0x80 | ((C >> 6) & 0x3F));
+    Out += char(0x80 | (C & 0x3F));
+  }
+}
+
+int HexValue(QChar C) {
+  const char16_t U = C.unicode();
+  if (U >= u'0' && U <= u'9')
+    return U - u'0';
+  if (U >= u'a' && U <= u'f')
+    return U - u'a' + 10;
+  if (U >= u'A' && U <= u'F')
+    return U - u'A' + 10;
+  return -1;
+}
+
+// Text[I..] is "xHH" with HH from 80 to FF: the byte, else -1.
+int EscapedByteAt(QStringView Text, qsizetype I) {
+  if (I + 2 >= Text.size() || Text[I] != u'x')
+    return -1;
+  const int High = HexValue(Text[I + 1]), Low = HexValue(Text[I + 2]);
+  return High >= 8 && Low >= 0 ? High * 16 + Low : -1;
+}
+
+// After the backslashes that start at I comes something that reads as an escaped byte: a raw byte of
+// the name (DisplayFileName writes it as an escape) when Raw, else the text "xHH".
+bool EscapeFollows(QStringView Text, qsizetype I, bool Raw) {
+  while (I < Text.size() && Text[I] == u'\\')
+    ++I;
+  if (I >= Text.size())
+    return false;
+  return (Raw && IsEscapeAt(Text, I)) || EscapedByteAt(Text, I) >= 0;
+}
+
+} // namespace
+
+QString DecodeFileName(QByteArrayView Bytes) {
+  if (IsAscii(Bytes))
+    return QString::fromLatin1(Bytes.data(), Bytes.size());
+  QString Text;
+  Text.reserve(Bytes.size());
+  for (qsizetype I = 0; I < Bytes.size();) {
+    const uchar B = uchar(Bytes[I]);
+    char32_t Code = 0;
+    if (B < 0x80) {
+      Text += QChar(B);
+      ++I;
+    } else if (const int Length = SequenceAt(Bytes, I, Code)) {
+      if (QChar::requiresSurrogates(Code)) {
+        Text += QChar(QChar::highSurrogate(Code));
+        Text += QChar(QChar::lowSurrogate(Code));
+      } else {
+        Text += QChar(char16_t(Code));
+      }
+      I += Length;
+    } else {
+      Text += QChar(char16_t(EscapeBase + B));
+      ++I;
+    }
+  }
+  return Text;
+}
+
+QString DecodeFileName(const QByteArray& Bytes) { return DecodeFileName(QByteArrayView(Bytes)); }
+
+QString DecodeFileName(const char* Bytes) { return DecodeFileName(QByteArrayView(Bytes, qsizetype(std::strlen(Bytes)))); }
+
+QByteArray EncodeFileName(QStringView Name) {
+  if (IsAscii(Name))
+    return Name.toLatin1();
+  QByteArray Out;
+  Out.reserve(Name.size() * 3);
+  for (qsizetype I = 0; I < Name.size(); ++I) {
+    const char16_t U = Name[I].unicode();
+    if (QChar::isHighSurrogate(U) && I + 1 < Name.size() && Name[I + 1].isLowSurrogate()) {
+      AppendUtf8(Out, QChar::surrogateToUcs4(U, Name[I + 1].unicode()));
+      ++I;
+    } else if (IsEscape(U)) {
+      Out += char(U - EscapeBase);
+    } else {
+      AppendUtf8(Out, QChar::isSurrogate(U) ? Replacement : U);
+    }
+  }
+  return Out;
+}
+
+bool HasRawBytes(QStringView Name) {
+  for (qsizetype I = 0; I < Name.size(); ++I)
+    if (IsEscapeAt(Name, I))
+      return true;
+  return false;
+}
+
+QString DisplayFileName(QStringView Name) {
+  if (!HasRawBytes(Name) && !Name.contains(u'\\'))
+    return Name.toString();
+  QString Text;
+  Text.reserve(Name.size() + 8);
+  for (qsizetype I = 0; I < Name.size(); ++I) {
+    if (IsEscapeAt(Name, I))
+      Text += QStringLiteral("\\x") + QString::number(Name[I].unicode() - EscapeBase, 16).toUpper();
+    else if (Name[I] == u'\\' && EscapeFollows(Name, I + 1, true))
+      Text += QStringLiteral("\\\\");
+    else
+      Text += Name[I];
+  }
+  return Text;
+}
+
+QString ReadDisplayedFileName(QStringView Text) {
+  if (!Text.contains(u'\\'))
+    return Text.toString();
+  QString Name;
+  Name.reserve(Text.size());
+  for (qsizetype I = 0; I < Text.size(); ++I) {
+    if (Text[I] != u'\\' || I + 1 >= Text.size()) {
+      Name += Text[I];
+    } else if (const int Byte = EscapedByteAt(Text, I + 1); Byte >= 0) {
+      Name += QChar(char16_t(EscapeBase + Byte));
+      I += 3;
+    } else if (Text[I + 1] == u'\\' && EscapeFollows(Text, I + 1, false)) {
+      Name += u'\\';
+      ++I;
+    } else {
+      Name += Text[I];
+    }
+  }
+  return Name;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// File names are byte strings; the program holds them as QString. The conversion here is the only one
+// used for a name or path that goes to or comes from the system, and it loses nothing: a byte that is
+// not part of valid UTF-8 becomes the code unit U+DC80 + byte (a lone low surrogate, which valid UTF-8
+// never gives) and turns back into exactly that byte on the way out. Qt's own conversion would put
+// U+FFFD in its place, merging different names into one.
+
+#include <QByteArray>
+#include <QString>
+
+// The bytes of a name or path as text; EncodeFileName gives exactly Bytes back.
+QString DecodeFileName(QByteArrayView Bytes);
+QString DecodeFileName(const QByteArray& Bytes);
+QString DecodeFileName(const char* Bytes);
+// The bytes of a name or path for the system. A lone surrogate that is no escaped byte (text that did not
+// come from DecodeFileName) becomes U+FFFD.
+QByteArray EncodeFileName(QStringView Name);
+
+// Name holds at least one byte that is not valid UTF-8.
+bool HasRawBytes(QStringView Name);
+
+// A name or path as people read it: each byte that is not valid UTF-8 as \xHH, so such names are told
+// apart from each other and from their look-alikes. A backslash that would otherwise read as the start of
+// such an escape is doubled, so ReadDisplayedFileName gives the name back exactly.
+QString DisplayFileName(QStringView Name);
+// Typed or displayed text back to a name: \xHH with HH from 80 to FF is that byte; a doubled backslash
+// in front of such an escape is one backslash; everything else stays as it is.
+QString ReadDisplayedFileName(QStringView Text);
