@@ -210,7 +210,7 @@ const TText BuiltinTexts[] = {
     {"Cmd.MakeDirPrompt", "Naam van de nieuwe map (a/b maakt geneste mappen):",
      "Name of the new folder (a/b makes nested folders):"},
     {"Cmd.Exists", "%1 bestaat al.", "%1 already exists."},
-    {"Cmd.MakeDirFailed", "De map %1 kan niet worden aangemaakt.", "The folder %1 cannot be created."},
+    {"Cmd.MakeDirFailed", "De map %1 kan niet worden aangemaakt: %2", "The folder %1 cannot be created: %2"},
     {"Cmd.NewFileTitle", "Nieuw bestand", "New file"},
     {"Cmd.NewFilePrompt", "Naam van het nieuwe bestand:", "Name of the new file:"},
     {"Cmd.NewFileFailed", "Het bestand %1 kan niet worden aangemaakt: %2", "The file %1 cannot be created: %2"},

@@ -7,6 +7,7 @@
 #include "uLaunchButton.h"
 #include "uPlatform.h"
 #include "uPlatformGui.h"
+#include "uPlatformNames.h"
 #include "uProgressForm.h"
 #include "uRoundBox.h"
 #include "uTheme.h"
@@ -303,13 +304,13 @@ TFilePanel* TMainForm::OtherPanel() const { return FActivePanel == FLeftPanel ? 
 QString TMainForm::ActivePath() const { return FActivePanel ? FActivePanel->Path() : HomeDir(); }
 
 void TMainForm::UpdateCaption() {
-  setWindowTitle(Translate(QStringLiteral("App.Name")) + CaptionSeparator + ActivePath());
+  setWindowTitle(Translate(QStringLiteral("App.Name")) + CaptionSeparator + DisplayFileName(ActivePath()));
   UpdatePrompt();
   ReloadFolderLaunchers();
 }
 
 void TMainForm::UpdatePrompt() {
-  QString S = ActivePath();
+  QString S = DisplayFileName(ActivePath());
   if (S.size() > PromptMax)
     S = PromptEllipsis + S.right(PromptMax - 1);
   FPromptText->setText(S + PromptSuffix);

@@ -12,10 +12,10 @@
 #include "uLocalFolder.h"
 #include "uPlatform.h"
 #include "uPlatformGui.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -141,14 +141,14 @@ void TMainForm::RunCommand(int Index) {
   TFilePanel* P = FActivePanel;
   const QString Name = P->CurrentName();
   const QString Full = Name.isEmpty() ? QString() : JoinPath(P->Path(), Name);
-  const bool IsFile = !Full.isEmpty() && QFileInfo(Full).isFile();
+  const bool OnFile = !Full.isEmpty() && IsFile(Full);
   switch (Index) {
   case 0:
     // Files open with the desktop's viewer until the program's own viewer takes over.
-    IsFile ? ShellOpen(Full) : P->OpenCurrent();
+    OnFile ? ShellOpen(Full) : P->OpenCurrent();
     break;
   case 1:
-    IsFile ? OpenInEditor(Full) : QApplication::beep();
+    OnFile ? OpenInEditor(Full) : QApplication::beep();
     break;
   case 2:
   case 3:
@@ -255,14 +255,14 @@ bool TMainForm::ChangeFolderCommand(const QString& S) {
                         S.left(4).compare(ChangeFolderWord4, Qt::CaseInsensitive) == 0;
   if (!IsChange)
     return false;
-  QString A = S.mid(2).trimmed();
+  QString A = ReadDisplayedFileName(S.mid(2).trimmed());
   if (A.size() >= 2 && A.startsWith(QLatin1Char('"')) && A.endsWith(QLatin1Char('"')))
     A = A.mid(1, A.size() - 2);
   if (A.isEmpty())
     A = HomeDir();
   else if (A.startsWith(QLatin1Char('~')))
     A = JoinPath(HomeDir(), A.mid(2));
-  else if (!QDir::isAbsolutePath(A))
+  else if (!A.startsWith(QLatin1Char('/')))
     A = JoinPath(FActivePanel->Path(), A);
   FActivePanel->Navigate(A);
   FActivePanel->FocusList();
@@ -290,14 +290,14 @@ void TMainForm::ShowPanelMenu(TFilePanel* Sender, QPointF ScreenPos) {
   if (FContextFolder.isEmpty())
     FContextFolder = Sender->Path();
   const QString Title = LastComponent(FContextFolder);
-  FContextMenu->addAction(Title.isEmpty() ? FContextFolder : Title)->setEnabled(false);
+  FContextMenu->addAction(DisplayFileName(Title.isEmpty() ? FContextFolder : Title))->setEnabled(false);
   FContextMenu->addSeparator();
   AddLauncherMenuItems();
   FContextMenu->addSeparator();
   FContextMenu->addAction(TranslateFmt(QStringLiteral("Menu.OpenInBrowser"), {Translate(QStringLiteral("App.FileBrowser"))}),
                           this, [this] { ShellOpen(FContextFolder); });
   FContextMenu->addAction(Translate(QStringLiteral("Menu.CopyPath")), this,
-                          [this] { CopyToClipboard(FContextFolder); });
+                          [this] { CopyPathToClipboard(FContextFolder); });
   FContextMenu->addAction(Translate(FFolderLaunchers.FileName.isEmpty() ? QStringLiteral("Menu.CreateLaunchers")
                                                                          : QStringLiteral("Menu.EditLaunchers")),
                           this, [this] { EditFolderLaunchers(); });
@@ -325,7 +325,7 @@ void TMainForm::ShowRecentMenu(TFilePanel* P) {
   SetActivePanel(P);
   QStringList Items;
   for (const QString& Folder : FConfig->RecentFolders)
-    if (Folder != P->Path() && QFileInfo(Folder).isDir())
+    if (Folder != P->Path() && IsFolder(Folder))
       Items << Folder;
   ShowFolderMenu(P, Items, P->RecentMenuPoint(), false);
 }
@@ -338,7 +338,7 @@ void TMainForm::ShowFavoritesMenu(TFilePanel* P) {
 void TMainForm::ShowFolderMenu(TFilePanel* P, const QStringList& Items, QPointF Point, bool Favorites) {
   FContextMenu->clear();
   for (const QString& Folder : Items)
-    FContextMenu->addAction(Folder, this, [this, Folder] {
+    FContextMenu->addAction(DisplayFileName(Folder), this, [this, Folder] {
       FActivePanel->Navigate(Folder);
       FActivePanel->FocusList();
     });
@@ -349,7 +349,8 @@ void TMainForm::ShowFolderMenu(TFilePanel* P, const QStringList& Items, QPointF 
       FContextMenu->addSeparator();
     const bool Known = FConfig->Bookmarks.contains(P->Path());
     FContextMenu->addAction(
-        TranslateFmt(Known ? QStringLiteral("Menu.RemoveFavorite") : QStringLiteral("Menu.AddFavorite"), {P->Path()}),
+        TranslateFmt(Known ? QStringLiteral("Menu.RemoveFavorite") : QStringLiteral("Menu.AddFavorite"),
+                     {DisplayFileName(P->Path())}),
         this, [this] {
           const QString Path = FActivePanel->Path();
           if (FConfig->Bookmarks.contains(Path))

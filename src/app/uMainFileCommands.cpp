@@ -10,12 +10,11 @@
 #include "uFileSearch.h"
 #include "uLang.h"
 #include "uLocalFolder.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
 #include "uProgressForm.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QScopedValueRollback>
 
@@ -36,7 +35,7 @@ QString DescribeItems(const QStringList& Paths) {
   QString P = Paths.first();
   while (P.size() >= 2 && P.endsWith(QLatin1Char('/')))
     P.chop(1);
-  return Quoted(P.mid(P.lastIndexOf(QLatin1Char('/')) + 1));
+  return Quoted(DisplayFileName(P.mid(P.lastIndexOf(QLatin1Char('/')) + 1)));
 }
 
 bool TMainForm::NotHereMessage() {
@@ -58,12 +57,13 @@ void TMainForm::CopyOrMove(bool IsMove) {
     return;
   }
   const QString TitleKey = IsMove ? QStringLiteral("Cmd.MoveTitle") : QStringLiteral("Cmd.CopyTitle");
-  QString Dest = JoinPath(OtherPanel()->Path(), QString());
+  QString Typed = DisplayFileName(JoinPath(OtherPanel()->Path(), QString()));
   if (!InputQuery(Translate(TitleKey),
                   TranslateFmt(IsMove ? QStringLiteral("Cmd.MovePrompt") : QStringLiteral("Cmd.CopyPrompt"),
                                {DescribeItems(Paths)}),
-                  Dest))
+                  Typed))
     return;
+  const QString Dest = ReadDisplayedFileName(Typed);
   RunOperation(TitleKey, [Paths, Dest, IsMove](TFileOperation& Op) {
     Op.Count(Paths);
     IsMove ? Op.Move(Paths, Dest) : Op.Copy(Paths, Dest);
@@ -97,19 +97,20 @@ void TMainForm::RenameCurrent() {
     return;
   }
   // In a result list the name may be a relative or a full path; the rename keeps its folder.
-  const QFileInfo Old(QDir::isAbsolutePath(Current) ? Current : JoinPath(P->Path(), Current));
-  const QString OldName = Old.fileName();
-  QString NewName = OldName;
+  const QString Source = Current.startsWith(QLatin1Char('/')) ? Current : JoinPath(P->Path(), Current);
+  const QString OldName = LastComponent(Source);
+  QString Typed = DisplayFileName(OldName);
   if (!InputQuery(Translate(QStringLiteral("Cmd.RenameTitle")),
-                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {Quoted(OldName)}), NewName, true) ||
-      NewName == OldName)
+                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {Quoted(DisplayFileName(OldName))}), Typed, true))
+    return;
+  const QString NewName = ReadDisplayedFileName(Typed);
+  if (NewName == OldName)
     return;
   if (!IsValidFileName(NewName)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {NewName}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {DisplayFileName(NewName)}));
     return;
   }
-  const QString Source = Old.filePath();
-  const QString Target = JoinPath(Old.path(), NewName);
+  const QString Target = JoinPath(ParentFolder(Source), NewName);
   RunOperation(QStringLiteral("Cmd.RenameTitle"),
                [Source, Target](TFileOperation& Op) { Op.Move({Source}, Target); });
   if (!P->InResults())
@@ -118,16 +119,17 @@ void TMainForm::RenameCurrent() {
 
 void TMainForm::MakeDir() {
   TFilePanel* P = FActivePanel;
-  QString Name;
-  if (!InputQuery(Translate(QStringLiteral("Cmd.MakeDirTitle")), Translate(QStringLiteral("Cmd.MakeDirPrompt")), Name))
+  QString Typed;
+  if (!InputQuery(Translate(QStringLiteral("Cmd.MakeDirTitle")), Translate(QStringLiteral("Cmd.MakeDirPrompt")), Typed))
     return;
+  const QString Name = ReadDisplayedFileName(Typed);
   const QString Full = JoinPath(P->Path(), Name);
-  if (QFileInfo::exists(Full)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {Name}));
+  if (PathExists(Full)) {
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {DisplayFileName(Name)}));
     return;
   }
-  if (!QDir().mkpath(Full)) {
-    ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.MakeDirFailed"), {Name}));
+  if (const int Code = MakeFolders(Full)) {
+    ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.MakeDirFailed"), {DisplayFileName(Name), SystemErrorText(Code)}));
     return;
   }
   P->Navigate(P->Path(), Name.split(QLatin1Char('/'), Qt::SkipEmptyParts).value(0));
@@ -136,22 +138,21 @@ void TMainForm::MakeDir() {
 
 void TMainForm::NewFile() {
   TFilePanel* P = FActivePanel;
-  QString Name;
-  if (!InputQuery(Translate(QStringLiteral("Cmd.NewFileTitle")), Translate(QStringLiteral("Cmd.NewFilePrompt")), Name))
+  QString Typed;
+  if (!InputQuery(Translate(QStringLiteral("Cmd.NewFileTitle")), Translate(QStringLiteral("Cmd.NewFilePrompt")), Typed))
     return;
+  const QString Name = ReadDisplayedFileName(Typed);
   if (!IsValidFileName(Name)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {Name}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {DisplayFileName(Name)}));
     return;
   }
   const QString Full = JoinPath(P->Path(), Name);
   // An existing file is opened as it is; a folder (or anything else) of that name fails the creation.
-  if (!QFileInfo(Full).isFile()) {
-    QFile F(Full);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.NewFileFailed"), {Name, F.errorString()}));
+  if (!IsFile(Full))
+    if (const int Code = CreateNewFile(Full)) {
+      ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.NewFileFailed"), {DisplayFileName(Name), SystemErrorText(Code)}));
       return;
     }
-  }
   P->Navigate(P->Path(), Name);
   OtherPanel()->Refresh();
   OpenInEditor(Full);
@@ -165,7 +166,7 @@ void TMainForm::SearchFiles() {
   TFilePanel* P = FActivePanel;
   const QString Root = P->Path();
   QStringList Values{FSearchMask, FSearchText};
-  if (!InputQueryMulti(TranslateFmt(QStringLiteral("Cmd.SearchTitle"), {Root}),
+  if (!InputQueryMulti(TranslateFmt(QStringLiteral("Cmd.SearchTitle"), {DisplayFileName(Root)}),
                        {Translate(QStringLiteral("Cmd.SearchMask")), Translate(QStringLiteral("Cmd.SearchText"))},
                        Values, false))
     return;
@@ -174,7 +175,7 @@ void TMainForm::SearchFiles() {
   if (FSearchMask.isEmpty())
     FSearchMask = DefaultSearchMask;
   TFileSearch Search;
-  const QString Mask = FSearchMask;
+  const QString Mask = ReadDisplayedFileName(FSearchMask);
   const QString Text = FSearchText;
   {
     const QScopedValueRollback Busy(FBusy, true);
@@ -224,7 +225,7 @@ void TMainForm::PanelDropFiles(TFilePanel* Sender, const QStringList& F, const Q
 
 bool TMainForm::ConfirmDrop(const QStringList& Paths, const QString& Target, bool Move) {
   return Confirm(TranslateFmt(Move ? QStringLiteral("Cmd.DropMove") : QStringLiteral("Cmd.DropCopy"),
-                              {DescribeItems(Paths), Target}),
+                              {DescribeItems(Paths), DisplayFileName(Target)}),
                  false);
 }
 

@@ -11,11 +11,12 @@
 #include "uLaunchRun.h"
 #include "uLocalFolder.h"
 #include "uPlatformGui.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
 #include "uShortcuts.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
 
-#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -35,7 +36,7 @@ bool FolderHotkeyAllowed(const QString& Hotkey) {
 // The launcher file that Dir itself holds, '' when none.
 QString OwnLauncherFile(const QString& Dir) {
   for (const QString& Name : LauncherFileNames())
-    if (QFileInfo(JoinPath(Dir, Name)).isFile())
+    if (IsFile(JoinPath(Dir, Name)))
       return JoinPath(Dir, Name);
   return {};
 }
@@ -86,7 +87,7 @@ void TMainForm::AddLauncherButton(int Tag) {
   if (HasResumeForm(L.Command))
     Hint += QLatin1Char('\n') + Translate(QStringLiteral("Launch.ResumeNote"));
   if (Tag >= FolderTagBase)
-    Hint += QLatin1Char('\n') + FFolderLaunchers.FileName;
+    Hint += QLatin1Char('\n') + DisplayFileName(FFolderLaunchers.FileName);
   B->setToolTip(Hint);
   B->OnClick = [this, Tag](TLaunchButton*) { LauncherClick(Tag); };
   B->show();
@@ -125,7 +126,7 @@ void TMainForm::StartLauncher(int Tag, const QString& Dir, const QStringList& Fi
   }
   const QList<TAiSession> Sessions = ListAiSessions(Kind, Dir);
   if (Sessions.isEmpty()) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Launch.NoSessions"), {L.Name, Dir}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Launch.NoSessions"), {L.Name, DisplayFileName(Dir)}));
     FActivePanel->FocusList();
     return;
   }
@@ -151,7 +152,7 @@ bool TMainForm::RunLauncher(const TLauncher& L, const QString& Dir, const QStrin
                             return InputQueryMulti(Title, Labels, Answers, false);
                           });
   } catch (const Exception& E) {
-    ShowErrorBox(TranslateFmt(QStringLiteral("Launch.RunFailed"), {L.Name, Dir, E.Message()}));
+    ShowErrorBox(TranslateFmt(QStringLiteral("Launch.RunFailed"), {L.Name, DisplayFileName(Dir), E.Message()}));
     return false;
   }
 }

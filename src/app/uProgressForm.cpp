@@ -2,11 +2,13 @@
 
 #include "uDialogs.h"
 #include "uLang.h"
+#include "uPlatformFolder.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
+#include "uPlatformPaths.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -151,17 +153,17 @@ TOverwriteAnswer AskOverwriteSync(const QString& Source, const QString& Target) 
 }
 
 QString FileInfo(const QString& Path) {
-  const QFileInfo Info(Path);
-  if (!Info.exists())
+  TFolderItem Info;
+  if (!ReadItemInfo(Path, Info))
     return {};
-  return FormatSize(Info.size()) + QStringLiteral(", ") + Info.lastModified().toString(Text("Overwrite.TimeFormat"));
+  const QDateTime Modified = DateTimeToQDateTime(UnixToDateTime(Info.MTimeSec, Info.MTimeNsec));
+  return FormatSize(Info.Size) + QStringLiteral(", ") + Modified.toString(Text("Overwrite.TimeFormat"));
 }
 
 TOverwriteAnswer ShowOverwriteQuestion(const QString& Source, const QString& Target) {
-  const QFileInfo TargetInfo(Target);
   TDialogForm Form(Text("Overwrite.Title"));
-  Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Question"), {TargetInfo.fileName()}), true);
-  Form.AddLabel(QDir::toNativeSeparators(TargetInfo.absolutePath()));
+  Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Question"), {DisplayFileName(LastComponent(Target))}), true);
+  Form.AddLabel(DisplayFileName(ParentFolder(AbsolutePath(Target))));
   Form.AddSpace(4);
   Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Source"), {FileInfo(Source)}));
   Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Target"), {FileInfo(Target)}));
@@ -276,7 +278,8 @@ void TProgressForm::UpdateProgress() {
 }
 
 void TProgressForm::ShowProgress() {
-  FItemLabel->setText(FItemLabel->fontMetrics().elidedText(FOp.Current(), Qt::ElideRight, ContentWidth));
+  const QString Item = DisplayFileName(FOp.Current());
+  FItemLabel->setText(FItemLabel->fontMetrics().elidedText(Item, Qt::ElideRight, ContentWidth));
   const qint64 TotalBytes = FOp.TotalBytes();
   const int TotalItems = FOp.TotalItems();
   if (TotalBytes > 0)

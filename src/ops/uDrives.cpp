@@ -3,6 +3,7 @@
 #include "uFileOps.h"
 #include "uLang.h"
 #include "uPlatformFiles.h"
+#include "uPlatformNames.h"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace {
 QString DriveDetail(const TMountInfo& M) {
   if (M.Total < 0)
     return Translate(QStringLiteral("Drive.NotReadyDetail"));
-  QStringList Parts{M.Label.isEmpty() ? M.Device : M.Label, M.FsType,
+  QStringList Parts{M.Label.isEmpty() ? DisplayFileName(M.Device) : M.Label, M.FsType,
                     TranslateFmt(QStringLiteral("Drive.FreeOfTotal"),
                                  {FormatSize(std::max<qint64>(M.Free, 0)), FormatSize(M.Total)})};
   Parts.removeAll(QString());
@@ -23,7 +24,7 @@ QString DriveDetail(const TMountInfo& M) {
 QList<TDriveInfo> DrivesOf(const QList<TMountInfo>& Mounts) {
   QList<TDriveInfo> Drives;
   for (const TMountInfo& M : Mounts)
-    Drives.append({M.MountPoint, DriveCaption(M.MountPoint), DriveDetail(M), M.Total >= 0});
+    Drives.append({M.MountPoint, DisplayFileName(DriveCaption(M.MountPoint)), DriveDetail(M), M.Total >= 0});
   std::sort(Drives.begin(), Drives.end(), [](const TDriveInfo& A, const TDriveInfo& B) { return A.Path < B.Path; });
   return Drives;
 }

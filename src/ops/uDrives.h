@@ -8,7 +8,7 @@ struct TMountInfo;
 
 struct TDriveInfo {
   QString Path;    // the mount point
-  QString Caption; // "/" or the mount point's last name
+  QString Caption; // "/" or the mount point's last name, as DisplayFileName shows it
   QString Detail;  // label or device, type, free of total; a not-ready text when it cannot be asked
   bool Ready = false;
 };

@@ -3,6 +3,7 @@
 #include "uLang.h"
 #include "uLocalFolder.h"
 #include "uPlatformFiles.h"
+#include "uPlatformNames.h"
 #include "uPlatformTrash.h"
 
 #include <QDateTime>
@@ -65,7 +66,7 @@ bool TFileOperation::AskOverwrite(const QString& Source, const QString& Target) 
 }
 
 void TFileOperation::AddError(const QString& Path, const QString& Message) {
-  FErrors << TranslateFmt(QStringLiteral("Ops.ErrorLine"), {Path, Message});
+  FErrors << TranslateFmt(QStringLiteral("Ops.ErrorLine"), {DisplayFileName(Path), Message});
 }
 
 void TFileOperation::AddProgress(qint64 BytesOfCurrentFile) { FDoneBytes = FCommittedBytes + BytesOfCurrentFile; }
@@ -101,7 +102,8 @@ void Check(int Code, const char* Key) {
 
 void CheckFolderCreated(int Code, const QString& Folder) {
   if (Code != 0)
-    throw Exception(TranslateFmt(QStringLiteral("Ops.CreateFolderFailed"), {Folder, SystemErrorText(Code)}));
+    throw Exception(
+        TranslateFmt(QStringLiteral("Ops.CreateFolderFailed"), {DisplayFileName(Folder), SystemErrorText(Code)}));
 }
 
 // The folder that will hold Path.
@@ -226,7 +228,7 @@ void TFileOperation::MoveItem(const QString& S, const QString& T) {
     return;
   }
   if (SI.Kind != ekMissing && TI.Kind != ekMissing && SFolder != TFolder)
-    throw Exception(TranslateFmt(QStringLiteral("Ops.NameCollision"), {LastComponent(T)}));
+    throw Exception(TranslateFmt(QStringLiteral("Ops.NameCollision"), {DisplayFileName(LastComponent(T))}));
   // An existing target file is replaced in one step by the rename or the copy, never deleted first.
   const bool Replace = TI.Kind != ekMissing;
   if (Replace && !AskOverwrite(S, T)) {
@@ -309,7 +311,7 @@ void TFileOperation::DeleteTree(const QString& P, const QString& Top, TEntryKind
   const auto Fail = [&](int Code) {
     if (P == Top)
       ThrowSystemError("Ops.DeleteFailed", Code);
-    throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"), {P, SystemErrorText(Code)}));
+    throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"), {DisplayFileName(P), SystemErrorText(Code)}));
   };
   const TEntryInfo Info = Kind == ekFolder || Kind == ekMissing ? GetEntryInfo(P, false) : TEntryInfo{Kind, {}, 0, 0};
   if (Info.Kind != ekFolder || Info.Id.Device != Device) {

@@ -3,10 +3,11 @@
 #include "uLang.h"
 #include "uLocalFolder.h"
 #include "uPlatformFiles.h"
+#include "uPlatformFolder.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
+#include "uPlatformOps.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <SimpleIni.h>
 #include <algorithm>
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr const char* LaunchersSection = "Launchers";
 constexpr const char* LauncherPrefix = "Launcher";
+// A launcher file is a few lines; a huge file of that name is not read at all.
+constexpr qint64 MaxLauncherFileSize = 16 * 1024 * 1024;
 
 // Eleven lines, the sixth one empty.
 constexpr char Template[] = "; Launchers for this folder and every folder below it.\n"
@@ -33,7 +36,8 @@ QString IniStr(const CSimpleIniA& Ini, const char* Section, const char* Key) {
 }
 
 TDateTime ModifiedOf(const QString& FileName) {
-  return FileName.isEmpty() ? 0 : QDateTimeToDateTime(QFileInfo(FileName).lastModified());
+  TFolderItem Item;
+  return !FileName.isEmpty() && ReadItemInfo(FileName, Item) ? UnixToDateTime(Item.MTimeSec, Item.MTimeNsec) : 0;
 }
 
 } // namespace
@@ -49,7 +53,7 @@ QString FindLauncherFile(const QString& Dir) {
     for (const QString& Name : LauncherFileNames()) {
       const QString Path = JoinPath(D, Name);
       // Another user's file (one left in a shared folder such as /tmp) never becomes launchers.
-      if (QFileInfo(Path).isFile() && IsOwnedByUser(Path))
+      if (IsFile(Path) && IsOwnedByUser(Path))
         return Path;
     }
   return {};
@@ -58,10 +62,9 @@ QString FindLauncherFile(const QString& Dir) {
 namespace {
 
 void ReadLauncherFile(const QString& FileName, TLauncherList& List) {
-  QFile F(FileName);
-  if (FileName.isEmpty() || !F.open(QIODevice::ReadOnly))
+  QByteArray Data;
+  if (FileName.isEmpty() || !ReadRegularFile(FileName, MaxLauncherFileSize, Data))
     return;
-  QByteArray Data = F.readAll();
   Data.replace('\0', '\n'); // the parser would stop at a NUL byte
   CSimpleIniA Ini;
   Ini.SetUnicode(true);
@@ -94,9 +97,8 @@ void LoadLauncherFile(const QString& FileName, TLauncherList& List) {
 
 QString CreateLauncherFile(const QString& Dir) {
   const QString Path = JoinPath(NormalizeFolder(Dir), LauncherFileNames().first());
-  QSaveFile F(Path);
-  if (!F.open(QIODevice::WriteOnly) || F.write(Template, qint64(sizeof(Template) - 1)) < 0 || !F.commit())
-    throw Exception(TranslateFmt(QStringLiteral("Launch.FileFailed"), {Path, F.errorString()}));
+  if (const int Code = WriteFileAtomically(Path, QByteArray(Template, qsizetype(sizeof(Template) - 1))))
+    throw Exception(TranslateFmt(QStringLiteral("Launch.FileFailed"), {DisplayFileName(Path), SystemErrorText(Code)}));
   return Path;
 }
 

@@ -3,11 +3,11 @@
 #include "uLang.h"
 #include "uLocalFolder.h"
 #include "uPlatform.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
 #include "uTypes.h"
 
-#include <QFileInfo>
 #include <cerrno>
-#include <thread>
 
 namespace {
 
@@ -61,7 +61,7 @@ qsizetype IndexIgnoringCase(const QStringList& List, const QString& Item) {
   return -1;
 }
 
-bool SpeaksPosixShell(const QString& Shell) { return PosixShells.contains(QFileInfo(Shell).fileName()); }
+bool SpeaksPosixShell(const QString& Shell) { return PosixShells.contains(LastComponent(Shell)); }
 
 QString WithoutPrompts(const QString& Command) {
   QString Result;
@@ -230,19 +230,16 @@ QStringList TerminalCommand(const TLauncher& L, const QString& Dir, const QStrin
 
 void StartInTerminal(const TLauncher& L, const QString& Dir, const QString& TerminalHost) {
   const QStringList Argv = TerminalCommand(L, Dir, TerminalHost);
-  const qint64 Pid = CreateChildProcess(Argv, {}, FolderArgument(Dir), NoHandle, NoHandle, NoHandle);
-  if (Pid == 0) {
+  if (!StartDetached(Argv, FolderArgument(Dir))) {
     const int Error = errno;
-    throw Exception(TranslateFmt(QStringLiteral("Launch.StartFailed"), {Argv.first(), qt_error_string(Error)}));
+    throw Exception(TranslateFmt(QStringLiteral("Launch.StartFailed"), {DisplayFileName(Argv.first()), qt_error_string(Error)}));
   }
-  // The terminal lives on its own; this thread only collects its exit status so no zombie remains.
-  std::thread([Pid] { WaitChildProcess(Pid); }).detach();
 }
 
 void TLauncher::Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
                     const QStringList& Answers) const {
-  if (!QFileInfo(Dir).isDir())
-    throw Exception(TranslateFmt(QStringLiteral("Launch.NoFolder"), {Dir}));
+  if (!IsFolder(Dir))
+    throw Exception(TranslateFmt(QStringLiteral("Launch.NoFolder"), {DisplayFileName(Dir)}));
   TLauncher Expanded = *this;
   Expanded.Command = ExpandCommand(Command, ShellKind, Dir, Files, OtherDir, Answers);
   StartInTerminal(Expanded, Dir, TerminalHost);

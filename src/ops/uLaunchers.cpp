@@ -2,9 +2,9 @@
 
 #include "uLang.h"
 #include "uPlatform.h"
+#include "uPlatformPaths.h"
 #include "uTypes.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -143,7 +143,7 @@ QString NormalizeExtensions(const QString& Text) {
 }
 
 QString EditorFor(const TEditorAssocList& Assocs, const QString& FileName) {
-  const QString Name = QFileInfo(FileName).fileName();
+  const QString Name = LastComponent(FileName);
   const qsizetype Dot = Name.lastIndexOf(u'.');
   if (Dot < 0)
     return {};

@@ -4,6 +4,7 @@
 #include "uKeyCodes.h"
 #include "uLang.h"
 #include "uPlatformGui.h"
+#include "uPlatformNames.h"
 #include "uThemeStyle.h"
 
 #include <QDropEvent>
@@ -12,7 +13,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -95,15 +95,7 @@ bool NavigationTarget(quint16 Key, int Row, int Last, int Visible, int& Target) 
   }
 }
 
-QStringList DroppedFiles(const QMimeData* Data) {
-  QStringList Files;
-  if (!Data)
-    return Files;
-  for (const QUrl& Url : Data->urls())
-    if (Url.isLocalFile() && !Url.toLocalFile().isEmpty())
-      Files.append(Url.toLocalFile());
-  return Files;
-}
+QStringList DroppedFiles(const QMimeData* Data) { return Data ? DroppedPaths(*Data) : QStringList(); }
 
 // Rounds to the nearest integer, halves to even.
 int RoundEven(double Value) { return int(std::nearbyint(Value)); }
@@ -204,8 +196,8 @@ bool TFileListView::PassesFilter(const TFileEntry& E) const {
   if (E.IsParent || FFilter.isEmpty())
     return true;
   if (!FFilterMask.pattern().isEmpty())
-    return FFilterMask.match(E.Name).hasMatch();
-  return LocaleLower(E.Name).contains(FFilterLower);
+    return FFilterMask.match(DisplayFileName(E.Name)).hasMatch();
+  return LocaleLower(DisplayFileName(E.Name)).contains(FFilterLower);
 }
 
 void TFileListView::ApplyFilter() {
@@ -347,7 +339,8 @@ void TFileListView::MarkByMask(const QString& Mask, bool Value) {
   for (TFileEntry& E : Shown()) {
     if (E.IsParent)
       continue;
-    if (std::any_of(Masks.cbegin(), Masks.cend(), [&](const QRegularExpression& R) { return R.match(E.Name).hasMatch(); }))
+    if (std::any_of(Masks.cbegin(), Masks.cend(),
+                    [&](const QRegularExpression& R) { return R.match(DisplayFileName(E.Name)).hasMatch(); }))
       E.Marked = Value;
   }
   MarkSync();
@@ -659,7 +652,7 @@ void TFileListView::PaintRow(QPainter& P, const TListColumns& C, int Index) cons
   P.setFont(E.IsDir || E.IsParent ? FBoldFont : FListFont);
   P.setPen(SlotColor(Text));
   const bool HasGit = E.Git != gsNone;
-  DrawCell(P, 0, C.Name - (HasGit ? 18 : 0), Y, E.Name, Qt::AlignLeft);
+  DrawCell(P, 0, C.Name - (HasGit ? 18 : 0), Y, DisplayFileName(E.Name), Qt::AlignLeft);
   if (HasGit) {
     P.setFont(FListFont);
     P.drawText(QRectF(C.Name - 22, Y, 18, RowHeight), Qt::AlignCenter | Qt::TextSingleLine, GitGlyph(E.Git));

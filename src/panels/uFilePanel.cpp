@@ -12,6 +12,8 @@
 #include "uLocalFolder.h"
 #include "uPlatform.h"
 #include "uPlatformGui.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
 #include "uProgressForm.h"
 #include "uRemote.h"
 #include "uRoundBox.h"
@@ -20,8 +22,6 @@
 #include "uThemeStyle.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -211,8 +211,8 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
     T = HomeDir() + QLatin1Char('/') + T.mid(2);
   if (T.isEmpty())
     return;
-  T = NormalizeFolder(QDir::cleanPath(QDir::current().absoluteFilePath(T)));
-  if (!QFileInfo(T).isDir()) {
+  T = NormalizeFolder(AbsolutePath(T));
+  if (!IsFolder(T)) {
     QApplication::beep();
     return;
   }
@@ -223,7 +223,7 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
   FInResults = false;
   FTypeAhead.clear();
   const QList<TFileEntry> Rows = ListLocalRows();
-  FPathEdit->setText(FPath);
+  FPathEdit->setText(LocationText());
   UpdateDriveButton();
   int Cursor = 0;
   if (!SelectName.isEmpty())
@@ -242,8 +242,10 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
 
 QList<TFileEntry> TFilePanel::ListLocalRows() const { return ListLocal(FPath, FShowHidden, FSortMode, FSortDesc); }
 
+QString TFilePanel::LocationText() const { return DisplayFileName(FPath); }
+
 QString TFilePanel::RowPath(const QString& Name) const {
-  return QDir::isAbsolutePath(Name) ? Name : JoinPath(FPath, Name);
+  return Name.startsWith(QLatin1Char('/')) ? Name : JoinPath(FPath, Name);
 }
 
 void TFilePanel::ShowResults(const QStringList& Paths) {
@@ -286,7 +288,7 @@ void TFilePanel::Refresh() {
     return;
   if (FInResults)
     return RefreshResults();
-  if (!QFileInfo(FPath).isDir()) {
+  if (!IsFolder(FPath)) {
     const QScopedValueRollback Guard(FNoHistory, true);
     Navigate(NearestFolder(FPath));
     return;
@@ -320,7 +322,7 @@ void TFilePanel::Refresh() {
 
 QString TFilePanel::NearestFolder(const QString& P) {
   QString Folder = P;
-  while (!Folder.isEmpty() && !QFileInfo(Folder).isDir())
+  while (!Folder.isEmpty() && !IsFolder(Folder))
     Folder = ParentFolder(Folder);
   return Folder.isEmpty() ? HomeDir() : Folder;
 }
@@ -352,7 +354,7 @@ void TFilePanel::OpenCurrent() {
   else if (E.IsDir)
     Navigate(Full);
   else if (FInResults)
-    Navigate(QFileInfo(Full).path(), QFileInfo(Full).fileName());
+    Navigate(ParentFolder(Full), LastComponent(Full));
   else
     ShellOpen(Full);
 }
@@ -531,7 +533,7 @@ bool TFilePanel::FilterKey(quint16 Key) {
 
 bool TFilePanel::PathKey(quint16 Key) {
   if (Key == vkReturn)
-    Navigate(FPathEdit->text());
+    Navigate(ReadDisplayedFileName(FPathEdit->text()));
   if (Key != vkReturn && Key != vkEscape)
     return false;
   FPathEdit->setText(LocationText());
@@ -570,7 +572,7 @@ void TFilePanel::TypeAheadChar(QChar C) {
   const QString Prefix = FTypeAhead.toLower();
   const QList<TFileEntry>& Rows = FList->Entries();
   for (int I = 0; I < Rows.size(); ++I)
-    if (!Rows[I].IsParent && Rows[I].Name.toLower().startsWith(Prefix)) {
+    if (!Rows[I].IsParent && DisplayFileName(Rows[I].Name).toLower().startsWith(Prefix)) {
       FList->SetRow(I);
       return;
     }
@@ -690,8 +692,8 @@ void TFilePanel::UpdateDriveButton() {
     return;
   }
   FLastFolderByDrive.insert(Drive, FPath);
-  FDriveButton->SetCaption(DriveCaption(Drive).left(DriveCaptionLength));
-  FDriveButton->setToolTip(Drive);
+  FDriveButton->SetCaption(DisplayFileName(DriveCaption(Drive)).left(DriveCaptionLength));
+  FDriveButton->setToolTip(DisplayFileName(Drive));
 }
 
 void TFilePanel::ShowDrives() {
@@ -702,12 +704,12 @@ void TFilePanel::ShowDrives() {
 void TFilePanel::DriveChosen() {
   const TDriveInfo Drive = FDriveMenu->Chosen();
   FocusList();
-  if (!QFileInfo(Drive.Path).isDir()) {
+  if (!IsFolder(Drive.Path)) {
     ShowError(DriveNotReadyMessage(Drive));
     return;
   }
   const QString Last = FLastFolderByDrive.value(Drive.Path);
-  Navigate(!Last.isEmpty() && QFileInfo(Last).isDir() ? Last : Drive.Path);
+  Navigate(!Last.isEmpty() && IsFolder(Last) ? Last : Drive.Path);
 }
 
 QPointF TFilePanel::RecentMenuPoint() const { return FRecentButton->mapToGlobal(QPointF(0, FRecentButton->height())); }

@@ -62,7 +62,7 @@ public:
   QString FolderUnderCursor() const;
   QStringList SelectedPaths() const;
   // The location shown, as the path edit shows it.
-  QString LocationText() const { return FPath; }
+  QString LocationText() const;
   bool OpenUrl(const QString& Url);
   // A list of found paths in place of the folder; LeaveResults returns to the folder.
   void ShowResults(const QStringList& Paths);

@@ -4,6 +4,7 @@
 #include "uFileListView.h"
 #include "uLocalFolder.h"
 #include "uPlatform.h"
+#include "uPlatformNames.h"
 #include "uTabStrip.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ void TFilePanel::UpdateTabs() {
   QStringList Captions;
   QList<bool> Remote;
   for (int I = 0; I < FTabs.Count(); ++I) {
-    Captions << LocalTabCaption(FTabs.At(I).Path);
+    Captions << DisplayFileName(LocalTabCaption(FTabs.At(I).Path));
     Remote << (FTabs.At(I).Session != nullptr);
   }
   FTabStrip->SetTabs(Captions, Remote, FTabs.Index());

@@ -1,6 +1,6 @@
 #include "uPanelTab.h"
 
-#include <QFileInfo>
+#include "uPlatformIo.h"
 
 #include <algorithm>
 
@@ -12,8 +12,6 @@ QString WithoutDelimiter(QString Path) {
     Path.chop(1);
   return Path;
 }
-
-bool IsFolder(const QString& Path) { return !Path.isEmpty() && QFileInfo(Path).isDir(); }
 
 QString TakeExisting(QStringList& List) {
   while (!List.isEmpty()) {

@@ -1,13 +1,13 @@
 #include "uPlatform.h"
 
+#include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformOps.h"
+#include "uPlatformPaths.h"
 
 #include "uTypes.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,7 +30,10 @@ extern char** environ;
 
 QString HomeDir() {
   const QByteArray Home = qgetenv("HOME");
-  return Home.isEmpty() ? QDir::homePath() : QDir::cleanPath(DecodeFileName(Home));
+  if (Home.startsWith('/'))
+    return CleanPath(DecodeFileName(Home));
+  const passwd* User = ::getpwuid(::geteuid());
+  return User && User->pw_dir && User->pw_dir[0] == '/' ? CleanPath(DecodeFileName(User->pw_dir)) : QStringLiteral("/");
 }
 
 QString EnvFolder(const QString& Sub) {
@@ -37,7 +41,7 @@ QString EnvFolder(const QString& Sub) {
   QString Base = DecodeFileName(qgetenv("XDG_CONFIG_HOME"));
   if (!Base.startsWith(u'/'))
     Base = HomeDir() + QStringLiteral("/.config");
-  return QDir::cleanPath(Base + u'/' + Sub);
+  return CleanPath(Base + u'/' + Sub);
 }
 
 QString SettingsDir() { return EnvFolder(QStringLiteral("parlane")); }
@@ -45,11 +49,6 @@ QString SettingsDir() { return EnvFolder(QStringLiteral("parlane")); }
 QString LegacySettingsDir() { return EnvFolder(QStringLiteral("Parlane")); }
 
 namespace {
-
-bool IsFolder(const QByteArray& Path) {
-  struct stat St;
-  return stat(Path.constData(), &St) == 0 && S_ISDIR(St.st_mode);
-}
 
 bool IsExecutableFile(const QByteArray& Path) {
   struct stat St;
@@ -61,10 +60,10 @@ bool IsExecutableFile(const QByteArray& Path) {
 
 bool EnsureSettingsDir() {
   const QString Dir = SettingsDir();
-  if (!QDir().mkpath(QFileInfo(Dir).path()))
+  if (MakeFolders(ParentFolder(Dir)) != 0)
     return false;
   const QByteArray Path = EncodeFileName(Dir);
-  return mkdir(Path.constData(), 0700) == 0 || (errno == EEXIST && IsFolder(Path));
+  return mkdir(Path.constData(), 0700) == 0 || (errno == EEXIST && IsFolder(Dir));
 }
 
 QString FindOnSearchPath(const QString& Name) {
@@ -217,6 +216,18 @@ qint64 CreateChildProcess(const QStringList& Argv, const QStringList& Environmen
   if (Pid == 0)
     errno = Error;
   return Pid;
+}
+
+bool StartDetached(const QStringList& Argv, const QString& Folder) {
+  int Error = 0;
+  const pid_t Pid = SpawnChild(Argv, {}, Folder, {NoHandle, NoHandle, NoHandle}, true, Error);
+  if (Pid == 0) {
+    errno = Error;
+    return false;
+  }
+  // The program lives on its own; this thread only collects its exit status so no zombie remains.
+  std::thread([Pid] { WaitChildProcess(Pid); }).detach();
+  return true;
 }
 
 namespace {
@@ -432,16 +443,12 @@ namespace {
 void RunEditor(const QString& EditorCommand, const QString& FileName) {
   // The absolute name still names the file in the editor's working folder, and never looks like
   // an option.
-  const QFileInfo File(FileName);
-  const QStringList Argv = SplitCommandTemplate(EditorCommand, File.absoluteFilePath());
+  const QString File = AbsolutePath(FileName);
+  const QStringList Argv = SplitCommandTemplate(EditorCommand, File);
   if (Argv.isEmpty())
     ThrowStartError(EditorCommand.trimmed(), ENOENT);
-  int Error = 0;
-  const pid_t Pid = SpawnChild(Argv, {}, File.absolutePath(), {NoHandle, NoHandle, NoHandle}, true, Error);
-  if (Pid == 0)
-    ThrowStartError(Argv.first(), Error);
-  // The editor lives on its own; this thread only collects its exit status so no zombie remains.
-  std::thread([Pid] { WaitChildProcess(Pid); }).detach();
+  if (!StartDetached(Argv, ParentFolder(File)))
+    ThrowStartError(Argv.first(), errno);
 }
 
 // ---- Temporary folders
@@ -451,9 +458,11 @@ QString MakePrivateTempDir(const QString& Prefix) {
   struct stat St;
   const bool RuntimeIsOurs = Runtime.startsWith('/') && stat(Runtime.constData(), &St) == 0 &&
                              S_ISDIR(St.st_mode) && St.st_uid == geteuid();
-  const QString Base = RuntimeIsOurs ? DecodeFileName(Runtime) : QDir::tempPath();
-  if (Base.isEmpty()) // QDir::tempPath() of a TMPDIR that does not exist
-    return {};
+  // A TMPDIR the user set is kept to even when it is missing: the folder then fails to be made.
+  const QByteArray Temp = qgetenv("TMPDIR");
+  const QString Base = RuntimeIsOurs ? DecodeFileName(Runtime)
+                       : Temp.startsWith('/') ? DecodeFileName(Temp)
+                                              : QStringLiteral("/tmp");
   QByteArray Template = EncodeFileName(Base + u'/' + Prefix + QStringLiteral("XXXXXX"));
   if (!mkdtemp(Template.data()))
     return {};

@@ -33,6 +33,9 @@ inline constexpr int ChildStillRunning = -2;
 // when the program is missing or cannot be executed). The caller waits for the child.
 qint64 CreateChildProcess(const QStringList& Argv, const QStringList& Environment, const QString& Folder,
                           int StdIn, int StdOut, int StdErr);
+// Starts Argv like CreateChildProcess, in a session of its own and without our descriptors, and lets
+// it run on after us; nothing waits for it. False (errno telling why) when it cannot be started.
+bool StartDetached(const QStringList& Argv, const QString& Folder);
 // Reaps the child: its exit code, -1 when a signal ended it or on error, ChildStillRunning when
 // TimeoutMs (>= 0) passed first. A negative TimeoutMs waits as long as it takes.
 int WaitChildProcess(qint64 Pid, int TimeoutMs = -1);

@@ -1,14 +1,13 @@
 #include "uPlatformFiles.h"
 
+#include "uPlatformIo.h"
+#include "uPlatformFolder.h"
 #include "uPlatformNames.h"
+#include "uPlatformPaths.h"
 
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
@@ -57,11 +56,8 @@ public:
     }
     if (errno != EEXIST)
       return;
-    const QDir Folder = QFileInfo(Target).dir();
     for (int Attempt = 0; Attempt < 16; ++Attempt) {
-      const QString Name =
-          QStringLiteral(".parlane-%1.tmp").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-      FPath = EncodeFileName(Folder.filePath(Name));
+      FPath = EncodeFileName(TemporaryNameBeside(Target));
       FFd = ::open(FPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (FFd >= 0 || errno != EEXIST)
         break;
@@ -304,13 +300,12 @@ QByteArray ReadMountTable() {
 // Canonical device path -> volume label.
 QHash<QString, QString> VolumeLabels() {
   QHash<QString, QString> Labels;
-  QDirIterator It(QStringLiteral("/dev/disk/by-label"), QDir::Files | QDir::System);
-  while (It.hasNext()) {
-    It.next();
-    const QString Device = It.fileInfo().canonicalFilePath();
+  const QString Folder = QStringLiteral("/dev/disk/by-label");
+  WalkFolder(Folder, [&](int, const char* Name, unsigned char) {
+    const QString Device = RealPath(JoinPath(Folder, DecodeFileName(Name)));
     if (!Device.isEmpty())
-      Labels.insert(Device, QString::fromUtf8(Unescape(EncodeFileName(It.fileName()), "x", 16, 2)));
-  }
+      Labels.insert(Device, QString::fromUtf8(Unescape(QByteArray(Name), "x", 16, 2)));
+  });
   return Labels;
 }
 
@@ -325,11 +320,11 @@ QList<TMountInfo> ParseMountInfo(const QByteArray& Text) {
 QList<TMountInfo> MountedFileSystems() {
   QList<TMountInfo> Mounts = ParseMountInfo(ReadMountTable());
   // Containers bind-mount single files (/etc/hosts ...): a drive is a folder.
-  Mounts.removeIf([](const TMountInfo& M) { return !QFileInfo(M.MountPoint).isDir(); });
+  Mounts.removeIf([](const TMountInfo& M) { return !IsFolder(M.MountPoint); });
   const QHash<QString, QString> Labels = VolumeLabels();
   for (TMountInfo& M : Mounts) {
     if (M.Device.startsWith(QLatin1String("/dev/")))
-      M.Label = Labels.value(QFileInfo(M.Device).canonicalFilePath());
+      M.Label = Labels.value(RealPath(M.Device));
     struct statvfs Vfs {};
     if (::statvfs(EncodeFileName(M.MountPoint).constData(), &Vfs) == 0) {
       M.Total = qint64(Vfs.f_blocks) * qint64(Vfs.f_frsize);
@@ -342,7 +337,7 @@ QList<TMountInfo> MountedFileSystems() {
 QString MountPointOf(const QString& Path, const QList<TMountInfo>& Mounts) {
   if (!Path.startsWith(QLatin1Char('/')))
     return {};
-  const QString Clean = QDir::cleanPath(Path);
+  const QString Clean = CleanPath(Path);
   QString Best;
   for (const TMountInfo& M : Mounts)
     if (M.MountPoint.size() > Best.size() && IsInFolder(Clean, M.MountPoint))

@@ -1,18 +1,18 @@
 #include "uPlatformGui.h"
 
 #include "uKeyCodes.h"
+#include "uPlatform.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDrag>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
@@ -78,14 +78,27 @@ quint16 VirtualKey(int QtKey, bool Keypad) {
   return FixedKeys().value(QtKey, 0);
 }
 
+const QString UriListMime = QStringLiteral("text/uri-list");
+
+QByteArray UriListOf(const QStringList& Paths) {
+  QByteArray List;
+  for (const QString& Path : Paths)
+    List += FileUrlOf(AbsolutePath(Path)) + "\r\n";
+  return List;
+}
+
 QGuiApplication* GuiApp() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
 
-// A text with a scheme ("https:", "file:" ...) is a URL; anything else is a local path.
-QUrl UrlOf(const QString& Path) {
+// A text with a scheme ("https:", "mailto:" ...) is a URL; anything else is a local path.
+bool IsUrl(const QString& Path) {
   static const QRegularExpression Scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-  if (Scheme.match(Path).hasMatch())
-    return QUrl(Path);
-  return QUrl::fromLocalFile(QFileInfo(Path).absoluteFilePath());
+  return Scheme.match(Path).hasMatch();
+}
+
+// The desktop's opener gets the path's own bytes as its argument: a file URL through Qt would not carry
+// a name that is not UTF-8.
+bool OpenWithDesktop(const QString& Path) {
+  return StartDetached({QStringLiteral("xdg-open"), AbsolutePath(Path)}, QString());
 }
 
 } // namespace
@@ -111,29 +124,28 @@ void KeyEventToKey(const QKeyEvent& Event, quint16& Key, QChar& KeyChar, TShiftS
 
 bool IsShiftDown() { return GuiApp() && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
 
-void ShellOpen(const QString& Path) { QDesktopServices::openUrl(UrlOf(Path)); }
+void ShellOpen(const QString& Path) {
+  if (IsUrl(Path))
+    QDesktopServices::openUrl(QUrl(Path));
+  else
+    OpenWithDesktop(Path);
+}
 
 void SystemEdit(const QString& Path) {
-  const QString File = QFileInfo(Path).absoluteFilePath();
-  if (QDesktopServices::openUrl(QUrl::fromLocalFile(File)))
+  if (OpenWithDesktop(Path))
     return;
-  for (const char* Name : {"gedit", "kate", "mousepad", "xed", "pluma", "gnome-text-editor"}) {
-    const QString Editor = QStandardPaths::findExecutable(QString::fromLatin1(Name));
-    if (!Editor.isEmpty()) {
-      QProcess::startDetached(Editor, {File});
+  for (const char* Name : {"gedit", "kate", "mousepad", "xed", "pluma", "gnome-text-editor"})
+    if (const QString Editor = FindOnSearchPath(QString::fromLatin1(Name)); !Editor.isEmpty()) {
+      StartDetached({Editor, AbsolutePath(Path)}, QString());
       return;
     }
-  }
 }
 
 bool StartShellDrag(const QStringList& Paths, QWidget* Source) {
   if (Paths.isEmpty())
     return false;
-  QList<QUrl> Urls;
-  for (const QString& Path : Paths)
-    Urls.append(QUrl::fromLocalFile(Path));
   auto* Data = new QMimeData;
-  Data->setUrls(Urls);
+  Data->setData(UriListMime, UriListOf(Paths));
   auto* Drag = new QDrag(Source); // the toolkit deletes it when the drag ends
   Drag->setMimeData(Data);
   return Drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction) == Qt::MoveAction;
@@ -144,3 +156,17 @@ void CopyToClipboard(const QString& Text) {
     if (QClipboard* Clipboard = QGuiApplication::clipboard())
       Clipboard->setText(Text);
 }
+
+void CopyPathToClipboard(const QString& Path) {
+  if (!GuiApp())
+    return;
+  auto* Data = new QMimeData;
+  Data->setText(DisplayFileName(Path));
+  Data->setData(UriListMime, UriListOf({Path}));
+  if (QClipboard* Clipboard = QGuiApplication::clipboard())
+    Clipboard->setMimeData(Data);
+  else
+    delete Data;
+}
+
+QStringList DroppedPaths(const QMimeData& Data) { return PathsOfUriList(Data.data(UriListMime)); }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QKeyEvent;
+class QMimeData;
 class QWidget;
 
 // The one translation of a toolkit key event into the program's key: Key is the virtual-key number of
@@ -19,11 +20,12 @@ void KeyEventToKey(const QKeyEvent& Event, quint16& Key, QChar& KeyChar, TShiftS
 // The Shift key is down now.
 bool IsShiftDown();
 
-// Opens a file, folder or URL with the desktop's default application; failures are ignored.
+// Opens a file, folder or URL with the desktop's default application (xdg-open for a local path, which
+// gets the path's own bytes); failures are ignored.
 void ShellOpen(const QString& Path);
 
 // Opens a file for editing with the desktop's default application, falling back to the first text
-// editor found on the search path.
+// editor found on the search path when that cannot be started.
 void SystemEdit(const QString& Path);
 
 // Drags the files out to any drop target (Copy or Move, Copy by default); true exactly when the drop moved
@@ -32,3 +34,8 @@ bool StartShellDrag(const QStringList& Paths, QWidget* Source);
 
 // Puts text on the clipboard when the application has one.
 void CopyToClipboard(const QString& Text);
+// Puts a path on the clipboard as text (the name as DisplayFileName shows it) and as a file URL that
+// keeps its bytes.
+void CopyPathToClipboard(const QString& Path);
+// The local files of a drop (its text/uri-list), their names byte for byte.
+QStringList DroppedPaths(const QMimeData& Data);

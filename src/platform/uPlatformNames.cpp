@@ -198,3 +198,31 @@ QString ReadDisplayedFileName(QStringView Text) {
   }
   return Name;
 }
+
+QByteArray FileUrlOf(const QString& Path) { return "file://" + EncodeFileName(Path).toPercentEncoding("/"); }
+
+QString PathOfFileUrl(QByteArrayView Url) {
+  const QByteArray Text = Url.trimmed().toByteArray();
+  for (const QByteArrayView Host : {QByteArrayView("file://localhost/"), QByteArrayView("file:///")}) {
+    if (!Text.startsWith(Host))
+      continue;
+    // A '?' or '#' of the name itself is escaped: unescaped, it starts the query or the fragment.
+    QByteArray Path = Text.mid(Host.size() - 1);
+    for (const char End : {'?', '#'})
+      if (const qsizetype At = Path.indexOf(End); At >= 0)
+        Path.truncate(At);
+    return DecodeFileName(QByteArray::fromPercentEncoding(Path));
+  }
+  return {};
+}
+
+QStringList PathsOfUriList(QByteArrayView List) {
+  QStringList Paths;
+  for (const QByteArray& Line : List.toByteArray().split('\n')) {
+    if (Line.trimmed().isEmpty() || Line.startsWith('#'))
+      continue;
+    if (const QString Path = PathOfFileUrl(Line); !Path.isEmpty())
+      Paths << Path;
+  }
+  return Paths;
+}

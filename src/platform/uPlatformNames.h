@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The bytes of a name or path as text; EncodeFileName gives exactly Bytes back.
 QString DecodeFileName(QByteArrayView Bytes);
@@ -26,3 +27,11 @@ QString DisplayFileName(QStringView Name);
 // Typed or displayed text back to a name: \xHH with HH from 80 to FF is that byte; a doubled backslash
 // in front of such an escape is one backslash; everything else stays as it is.
 QString ReadDisplayedFileName(QStringView Text);
+
+// A local path as a file URL for the desktop (drag and drop, the clipboard): "file://" and the path's
+// bytes, URL-escaped, so a name that is not UTF-8 arrives as it is.
+QByteArray FileUrlOf(const QString& Path);
+// The local path of a file URL ("file:///..." or "file://localhost/..."), '' for anything else.
+QString PathOfFileUrl(QByteArrayView Url);
+// The local paths of a text/uri-list (one URL a line, '#' lines are comments); other URLs are skipped.
+QStringList PathsOfUriList(QByteArrayView List);

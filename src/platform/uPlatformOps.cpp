@@ -3,11 +3,11 @@
 #include "uPlatformNames.h"
 
 #include "uPlatformFolder.h"
+#include "uPlatformIo.h"
 #include "uPlatformPaths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,13 +58,6 @@ bool FolderListsName(const QString& Folder, const QString& Name) {
   QList<TDirEntry> Entries;
   ReadFolderEntries(Folder, Entries);
   return std::any_of(Entries.cbegin(), Entries.cend(), [&](const TDirEntry& E) { return E.Name == Name; });
-}
-
-// A name beside Target that nothing else uses.
-QByteArray TemporaryNameBeside(const QString& Target) {
-  const quint64 Random = QRandomGenerator::system()->generate64();
-  return Native(
-      JoinPath(ParentFolder(Target), QStringLiteral(".parlane-%1.tmp").arg(Random, 16, 16, QLatin1Char('0'))));
 }
 
 } // namespace
@@ -176,7 +169,7 @@ int CopyLink(const QString& From, const QString& To) {
   if (errno != EEXIST)
     return errno;
   // Replace what is there in one step: a link under a free name, renamed over it.
-  const QByteArray Temp = TemporaryNameBeside(To);
+  const QByteArray Temp = Native(TemporaryNameBeside(To));
   if (::symlink(Text.data(), Temp.constData()) != 0)
     return errno;
   if (::rename(Temp.constData(), Target.constData()) == 0)
@@ -202,7 +195,7 @@ bool IsSameEntry(const QString& A, const QString& B) {
 }
 
 bool IsWithinFolder(const QString& Path, const TFileId& Folder) {
-  QString P = QDir::cleanPath(Path);
+  QString P = CleanPath(Path);
   for (;;) {
     const TEntryInfo Info = GetEntryInfo(P, true);
     if (Info.Kind != ekMissing && Info.Id == Folder)

@@ -1,5 +1,7 @@
 #include "uPlatformPaths.h"
 
+#include <QDir>
+
 QString NormalizeFolder(const QString& P) {
   QString Result = P;
   while (Result.endsWith(QLatin1Char('/')))
@@ -26,3 +28,5 @@ QString LastComponent(const QString& P) {
   const QString N = NormalizeFolder(P);
   return N == QLatin1String("/") ? QString() : N.mid(N.lastIndexOf(QLatin1Char('/')) + 1);
 }
+
+QString CleanPath(const QString& P) { return QDir::cleanPath(P); }

@@ -12,3 +12,5 @@ QString ParentFolder(const QString& P);
 QString JoinPath(const QString& Dir, const QString& Name);
 // The last component of P; '' for the root.
 QString LastComponent(const QString& P);
+// P with doubled delimiters, "." and ".." resolved as text (".." at the root stays at the root).
+QString CleanPath(const QString& P);

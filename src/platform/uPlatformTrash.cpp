@@ -2,6 +2,7 @@
 
 #include "uPlatform.h"
 #include "uPlatformNames.h"
+#include "uPlatformOps.h"
 #include "uPlatformPaths.h"
 
 #include <cerrno>
@@ -23,17 +24,6 @@ int EnsurePrivateFolder(const QByteArray& Folder) {
     return errno;
   if (!S_ISDIR(St.st_mode) || St.st_uid != ::geteuid())
     return EPERM; // a link or someone else's folder could hand our files to another user
-  return 0;
-}
-
-int EnsureFolderChain(const QString& Folder) {
-  const QString Parent = ParentFolder(Folder);
-  struct stat St {};
-  if (!Parent.isEmpty() && ::stat(EncodeFileName(Parent).constData(), &St) != 0)
-    if (const int Code = EnsureFolderChain(Parent))
-      return Code;
-  if (::mkdir(EncodeFileName(Folder).constData(), 0700) != 0 && errno != EEXIST)
-    return errno;
   return 0;
 }
 
@@ -158,7 +148,7 @@ int MoveToTrash(const QString& Path) {
   if (!Clean.startsWith(u'/') || ParentFolder(Clean).isEmpty())
     return EINVAL;
   const QString Home = HomeTrashDir();
-  if (const int Code = EnsureFolderChain(ParentFolder(Home)))
+  if (const int Code = MakeFolders(ParentFolder(Home), 0700))
     return Code;
   struct stat HomeSt {};
   if (::stat(EncodeFileName(ParentFolder(Home)).constData(), &HomeSt) == 0 && HomeSt.st_dev == St.st_dev) {

@@ -1,5 +1,7 @@
 #include "uTestSupport.h"
 
+#include "uPlatformNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,9 +49,9 @@ QByteArray ReadTestFile(const QString& Path) {
 TRecord ReadRecord(const QString& Path) {
   const QByteArray Data = ReadTestFile(Path);
   const qsizetype Eol = Data.indexOf('\n');
-  TRecord R{QString::fromUtf8(Data.left(Eol)), {}};
+  TRecord R{DecodeFileName(Data.left(Eol)), {}};
   const QList<QByteArray> Args = Data.mid(Eol + 1).split('\0');
   for (qsizetype I = 0; I + 1 < Args.size(); ++I) // the last NUL ends the list
-    R.Args << QString::fromUtf8(Args[I]);
+    R.Args << DecodeFileName(Args[I]);
   return R;
 }

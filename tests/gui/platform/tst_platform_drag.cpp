@@ -1,11 +1,11 @@
 #include "uPlatformGui.h"
+#include "uPlatformNames.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -19,13 +19,13 @@ const bool MinimalPlatform = qputenv("QT_QPA_PLATFORM", "minimal");
 class TDropTarget : public QWidget {
 public:
   explicit TDropTarget(Qt::DropAction Action) : FAction(Action) { setAcceptDrops(true); }
-  QList<QUrl> Dropped;
+  QStringList Dropped;
 
 protected:
   void dragEnterEvent(QDragEnterEvent* Event) override { Answer(Event); }
   void dragMoveEvent(QDragMoveEvent* Event) override { Answer(Event); }
   void dropEvent(QDropEvent* Event) override {
-    Dropped = Event->mimeData()->urls();
+    Dropped = DroppedPaths(*Event->mimeData());
     Answer(Event);
   }
 
@@ -91,11 +91,12 @@ void TPlatformDragTest::drop() {
       QTest::mouseRelease(Window, Qt::LeftButton, {}, Centre + QPoint(1, 0));
     Played = true;
   });
-  const QStringList Paths{QStringLiteral("/tmp/one.txt"), QStringLiteral("/tmp/two words.txt")};
+  // A name that is not UTF-8 crosses the drag byte for byte.
+  const QStringList Paths{QStringLiteral("/tmp/two words.txt"), DecodeFileName(QByteArray("/tmp/caf\xE9"))};
   QCOMPARE(StartShellDrag(Paths, &Source), Moved);
   QVERIFY(Played);
   if (TargetAction != Qt::IgnoreAction && !Escape)
-    QCOMPARE(Target.Dropped, (QList<QUrl>{QUrl::fromLocalFile(Paths[0]), QUrl::fromLocalFile(Paths[1])}));
+    QCOMPARE(Target.Dropped, Paths);
   else
     QVERIFY(Target.Dropped.isEmpty());
 }

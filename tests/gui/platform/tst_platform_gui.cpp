@@ -10,7 +10,40 @@
 #include <QTest>
 #include <QUrl>
 
+#include "uPlatformNames.h"
 #include "uTestSupport.h"
+
+#include <QMimeData>
+
+namespace {
+
+// A program of that name, alone on the search path for the object's life, that records the arguments
+// of its last start byte for byte.
+class TStandIn {
+public:
+  explicit TStandIn(const QString& Name) : FPath("PATH", EncodeFileName(FBin.path())) {
+    const QString Program = FBin.filePath(Name);
+    WriteTestFile(Program, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.part\" && /bin/mv \"$0.part\" \"$0.args\"\n");
+    QFile::setPermissions(Program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FArgs = Program + QStringLiteral(".args");
+  }
+  // The arguments of the start that is under way or done, waiting for it; the record is taken away.
+  QList<QByteArray> Args() {
+    if (!QTest::qWaitFor([this] { return QFile::exists(FArgs); }, 10000))
+      return {};
+    QList<QByteArray> Args = ReadTestFile(FArgs).split('\0');
+    Args.removeLast(); // after the last NUL
+    QFile::remove(FArgs);
+    return Args;
+  }
+
+private:
+  QTemporaryDir FBin;
+  TEnvVar FPath;
+  QString FArgs;
+};
+
+} // namespace
 
 class TPlatformGuiTest : public QObject {
   Q_OBJECT
@@ -22,8 +55,9 @@ private slots:
   void keyEventToKey_data();
   void keyEventToKey();
   void clipboardRoundTrip();
-  void shellOpenMakesUrls();
-  void systemEditFallsBackToEditor();
+  void clipboardPath();
+  void shellOpen();
+  void systemEdit();
 
 private:
   QList<QUrl> FOpened;
@@ -135,42 +169,51 @@ void TPlatformGuiTest::clipboardRoundTrip() {
   QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 }
 
-void TPlatformGuiTest::shellOpenMakesUrls() {
-  for (const char* Scheme : {"file", "https", "mailto"})
-    QDesktopServices::setUrlHandler(QString::fromLatin1(Scheme), this, "RecordUrl");
-  FOpened.clear();
-  ShellOpen(QStringLiteral("/tmp/a b#1.txt"));
-  ShellOpen(QStringLiteral("https://example.org/a?b=1#c"));
-  ShellOpen(QStringLiteral("mailto:ann@example.org"));
-  ShellOpen(QStringLiteral("relative name.txt"));
-  for (const char* Scheme : {"file", "https", "mailto"})
-    QDesktopServices::unsetUrlHandler(QString::fromLatin1(Scheme));
-
-  QCOMPARE(FOpened.size(), 4);
-  QCOMPARE(FOpened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/a b#1.txt")));
-  QCOMPARE(FOpened[0].toLocalFile(), QStringLiteral("/tmp/a b#1.txt"));
-  QCOMPARE(FOpened[1], QUrl(QStringLiteral("https://example.org/a?b=1#c")));
-  QCOMPARE(FOpened[2], QUrl(QStringLiteral("mailto:ann@example.org")));
-  QCOMPARE(FOpened[3].toLocalFile(), QDir::current().absoluteFilePath(QStringLiteral("relative name.txt")));
+// A path goes on the clipboard as readable text and as a file URL that keeps every byte of its name.
+void TPlatformGuiTest::clipboardPath() {
+  const QString Path = DecodeFileName(QByteArray("/tmp/caf\xE9 #1"));
+  CopyPathToClipboard(Path);
+  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+  QVERIFY(Data);
+  QCOMPARE(Data->text(), QStringLiteral("/tmp/caf\\xE9 #1"));
+  QCOMPARE(Data->data(QStringLiteral("text/uri-list")), QByteArray("file:///tmp/caf%E9%20%231\r\n"));
+  QCOMPARE(DroppedPaths(*Data), QStringList{Path});
 }
 
-// With no desktop launcher on the search path the first known text editor there gets the file, as one
-// argument however odd its name.
-void TPlatformGuiTest::systemEditFallsBackToEditor() {
-  QTemporaryDir Bin;
-  const QString Log = Bin.filePath(QStringLiteral("args.log"));
-  const QString Editor = Bin.filePath(QStringLiteral("mousepad"));
-  WriteTestFile(Editor, "#!/bin/sh\nfor a in \"$@\"; do printf '<%s>' \"$a\"; done > \"$EDIT_LOG.part\"\n"
-                        "/bin/mv \"$EDIT_LOG.part\" \"$EDIT_LOG\"\n");
-  QVERIFY(QFile::setPermissions(Editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  const QByteArray OldPath = qgetenv("PATH");
-  qputenv("PATH", QFile::encodeName(Bin.path()));
-  qputenv("EDIT_LOG", QFile::encodeName(Log));
-  const QString File = Bin.filePath(QStringLiteral("it's a \"note\"; $(x).txt"));
+// URLs go to the desktop's URL handlers; a local path, relative ones made absolute, goes to xdg-open as
+// its own bytes.
+void TPlatformGuiTest::shellOpen() {
+  for (const char* Scheme : {"https", "mailto"})
+    QDesktopServices::setUrlHandler(QString::fromLatin1(Scheme), this, "RecordUrl");
+  FOpened.clear();
+  ShellOpen(QStringLiteral("https://example.org/a?b=1#c"));
+  ShellOpen(QStringLiteral("mailto:ann@example.org"));
+  for (const char* Scheme : {"https", "mailto"})
+    QDesktopServices::unsetUrlHandler(QString::fromLatin1(Scheme));
+  QCOMPARE(FOpened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/a?b=1#c")),
+                                 QUrl(QStringLiteral("mailto:ann@example.org"))}));
+
+  TStandIn Opener(QStringLiteral("xdg-open"));
+  for (const QByteArray& Path : {QByteArray("/tmp/a b#1.txt"), QByteArray("/tmp/bad\xFFname.txt")}) {
+    ShellOpen(DecodeFileName(Path));
+    QCOMPARE(Opener.Args(), QList<QByteArray>{Path});
+  }
+  ShellOpen(QStringLiteral("relative name.txt"));
+  QCOMPARE(Opener.Args(), QList<QByteArray>{EncodeFileName(QDir::current().absoluteFilePath("relative name.txt"))});
+}
+
+// With the desktop's opener there, editing opens the file with it; without it, the first known text editor
+// on the search path gets the file, as one argument however odd its name.
+void TPlatformGuiTest::systemEdit() {
+  const QString File = DecodeFileName(QByteArray("/tmp/it's a \"note\"; $(x) \xFF.txt"));
+  {
+    TStandIn Opener(QStringLiteral("xdg-open"));
+    SystemEdit(File);
+    QCOMPARE(Opener.Args(), QList<QByteArray>{EncodeFileName(File)});
+  }
+  TStandIn Editor(QStringLiteral("mousepad"));
   SystemEdit(File);
-  qputenv("PATH", OldPath);
-  QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Log), 10000);
-  QCOMPARE(QString::fromUtf8(ReadTestFile(Log)), QLatin1Char('<') + File + QLatin1Char('>'));
+  QCOMPARE(Editor.Args(), QList<QByteArray>{EncodeFileName(File)});
 }
 
 QTEST_MAIN(TPlatformGuiTest)

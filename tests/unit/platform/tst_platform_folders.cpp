@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,8 +52,9 @@ void TPlatformFoldersTest::homeDir() {
     const TEnvVar Slash("HOME", Home.Path().toUtf8() + '/');
     QCOMPARE(HomeDir(), Home.Path());
   }
+  // Without HOME the user's entry in the password database tells.
   const TEnvVar Unset("HOME", std::nullopt);
-  QCOMPARE(HomeDir(), QDir::homePath());
+  QCOMPARE(HomeDir(), QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_dir));
 }
 
 void TPlatformFoldersTest::envFolder_data() {

@@ -1,0 +1,116 @@
+#include "uPlatformIo.h"
+
+#include "uPlatformNames.h"
+#include "uPlatformPaths.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool StatOf(const QString& Path, struct stat& St) {
+  return !Path.isEmpty() && ::stat(EncodeFileName(Path).constData(), &St) == 0;
+}
+
+int WriteAll(int Fd, const QByteArray& Data) {
+  qsizetype Done = 0;
+  while (Done < Data.size()) {
+    const ssize_t N = ::write(Fd, Data.constData() + Done, size_t(Data.size() - Done));
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N < 0)
+      return errno;
+    Done += N;
+  }
+  return 0;
+}
+
+QString CurrentFolder() {
+  std::vector<char> Buffer(4096);
+  while (!::getcwd(Buffer.data(), Buffer.size())) {
+    if (errno != ERANGE)
+      return QStringLiteral("/");
+    Buffer.resize(Buffer.size() * 2);
+  }
+  return DecodeFileName(Buffer.data());
+}
+
+} // namespace
+
+QString TemporaryNameBeside(const QString& Target) {
+  const QString Folder = ParentFolder(Target).isEmpty() ? QStringLiteral("/") : ParentFolder(Target);
+  const quint64 Random = QRandomGenerator::system()->generate64();
+  return JoinPath(Folder, QStringLiteral(".parlane-%1.tmp").arg(Random, 16, 16, QLatin1Char('0')));
+}
+
+bool IsFolder(const QString& Path) {
+  struct stat St {};
+  return StatOf(Path, St) && S_ISDIR(St.st_mode);
+}
+
+bool IsFile(const QString& Path) {
+  struct stat St {};
+  return StatOf(Path, St) && S_ISREG(St.st_mode);
+}
+
+bool PathExists(const QString& Path) {
+  struct stat St {};
+  return !Path.isEmpty() && ::lstat(EncodeFileName(Path).constData(), &St) == 0;
+}
+
+QString RealPath(const QString& Path) {
+  char* Resolved = ::realpath(EncodeFileName(Path).constData(), nullptr);
+  if (!Resolved)
+    return {};
+  const QString Result = DecodeFileName(Resolved);
+  ::free(Resolved);
+  return Result;
+}
+
+QString AbsolutePath(const QString& Path) {
+  // cleanPath works on the text alone, so the escaped bytes of a name pass through it unchanged.
+  return CleanPath(Path.startsWith(u'/') ? Path : JoinPath(CurrentFolder(), Path));
+}
+
+int CreateNewFile(const QString& Path, quint32 Mode) {
+  const int Fd = ::open(EncodeFileName(Path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(Mode));
+  if (Fd < 0)
+    return errno;
+  return ::close(Fd) == 0 ? 0 : errno;
+}
+
+int WriteFileAtomically(const QString& Path, const QByteArray& Data, quint32 Mode) {
+  const QByteArray Target = EncodeFileName(Path);
+  struct stat Old {};
+  const bool Replaces = ::stat(Target.constData(), &Old) == 0;
+  const mode_t NewMode = Replaces ? (Old.st_mode & 07777) : mode_t(Mode);
+  int Fd = -1;
+  QByteArray Temp;
+  for (int Attempt = 0; Attempt < 16 && Fd < 0; ++Attempt) {
+    Temp = EncodeFileName(TemporaryNameBeside(Path));
+    Fd = ::open(Temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (Fd < 0 && errno != EEXIST)
+      return errno;
+  }
+  if (Fd < 0)
+    return EEXIST;
+  int Code = WriteAll(Fd, Data);
+  if (Code == 0 && ::fchmod(Fd, NewMode) != 0)
+    Code = errno;
+  if (Code == 0 && ::fsync(Fd) != 0)
+    Code = errno;
+  if (::close(Fd) != 0 && Code == 0)
+    Code = errno;
+  if (Code == 0 && ::rename(Temp.constData(), Target.constData()) != 0)
+    Code = errno;
+  if (Code != 0)
+    ::unlink(Temp.constData());
+  return Code;
+}

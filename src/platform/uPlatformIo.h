@@ -1,0 +1,28 @@
+#pragma once
+// Small whole-path calls for the windows and settings: what a path is, the working folder, creating a new
+// file and replacing a file in one step. Names go to the system byte for byte (uPlatformNames.h).
+
+#include <QByteArray>
+#include <QString>
+
+// Path is a folder (links followed).
+bool IsFolder(const QString& Path);
+// Path is a regular file (links followed).
+bool IsFile(const QString& Path);
+// Something of that name exists, a link that leads nowhere too.
+bool PathExists(const QString& Path);
+
+// The path of what Path leads to with every link resolved; '' when it does not exist.
+QString RealPath(const QString& Path);
+// Path made absolute against the working folder and cleaned ("." and ".." resolved as text).
+QString AbsolutePath(const QString& Path);
+
+// A free-looking hidden name beside Target for a file that is renamed over Target once complete.
+QString TemporaryNameBeside(const QString& Target);
+
+// Creates a new empty file; 0 or the system's error code (EEXIST when anything of that name exists).
+int CreateNewFile(const QString& Path, quint32 Mode = 0666);
+// Replaces Path by a file holding Data: written to a temporary sibling, flushed to the disk and renamed
+// over Path, so Path is either the old file or the whole new one. A new file gets Mode, a replaced one
+// keeps its mode. 0 or the system's error code.
+int WriteFileAtomically(const QString& Path, const QByteArray& Data, quint32 Mode = 0644);
