@@ -1,6 +1,9 @@
 #include "uTestSupport.h"
 
+#include "uFileOps.h"
 #include "uPlatformNames.h"
+#include "uPlatformOps.h"
+
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,8 @@ TTestHome::TTestHome()
 }
 
 TTestHome::~TTestHome() {
+  // Qt's temporary folder cannot remove names that are not UTF-8; the program's own delete can.
+  TFileOperation().Delete({FDir.path()}, false);
   auto Restore = [](const char* Name, const QByteArray& Value) {
     if (Value.isEmpty())
       qunsetenv(Name);
@@ -40,10 +45,9 @@ void WriteTestFile(const QString& Path, const QByteArray& Data) {
 }
 
 QByteArray ReadTestFile(const QString& Path) {
-  QFile F(Path);
-  if (!F.open(QIODevice::ReadOnly))
-    return {};
-  return F.readAll();
+  QByteArray Data;
+  ReadRegularFile(Path, qint64(1) << 32, Data);
+  return Data;
 }
 
 TRecord ReadRecord(const QString& Path) {

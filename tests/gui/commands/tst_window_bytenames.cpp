@@ -31,16 +31,7 @@ void WriteRaw(const QByteArray& Path, const QByteArray& Data) {
   ::close(Fd);
 }
 
-QByteArray ReadRaw(const QByteArray& Path) {
-  QByteArray Data;
-  const int Fd = ::open(Path.constData(), O_RDONLY | O_CLOEXEC);
-  char Buffer[4096];
-  for (ssize_t N; Fd >= 0 && (N = ::read(Fd, Buffer, sizeof Buffer)) > 0;)
-    Data.append(Buffer, N);
-  if (Fd >= 0)
-    ::close(Fd);
-  return Data;
-}
+QByteArray ReadRaw(const QByteArray& Path) { return ReadTestFile(DecodeFileName(Path)); }
 
 // The names of a folder's entries as the system gives them, sorted.
 QList<QByteArray> EntryBytes(const QString& Folder) {
@@ -100,12 +91,6 @@ public:
     ::mkdir(Folder.constData(), 0755);
     WriteRaw(Folder + '/' + InnerName, QByteArray(InnerSize, 'i'));
     WriteSettings(Names, Other, Extra);
-  }
-  // Qt's temporary folder cannot remove names that are not UTF-8; the program's own delete can.
-  ~TByteNamesWindow() {
-    Form.reset();
-    TFileOperation Op;
-    Op.Delete({Root, Home.Path() + QStringLiteral("/.local")}, false);
   }
   QString Path(const QByteArray& Name) const { return JoinPath(Names, DecodeFileName(Name)); }
   bool Choose(const QByteArray& Name) const { return MoveTo(DecodeFileName(Name)); }
