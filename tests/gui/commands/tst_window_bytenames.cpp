@@ -17,7 +17,8 @@ namespace {
 
 // Three names that are not what they look like, then their look-alikes; each file holds its number.
 const QList<QByteArray> FixtureNames = {"bad\xFFname.txt", "bad\xEF\xBF\xBDname.txt", "caf\xE9",
-                                        "bad?name.txt",   "caf\xC3\xA9",              "bad\\xFFname.txt"};
+                                        "bad?name.txt",   "caf\xC3\xA9",              "bad\\xFFname.txt",
+                                        "\xEF\xBB\xBF" "caf\xC3\xA9"}; // a byte-order mark first
 const QByteArray FolderName = "dir\xFE";
 const QByteArray InnerName = "inner\xFD.txt";
 constexpr qint64 InnerSize = 1234;
@@ -162,6 +163,20 @@ private slots:
     else
       QCOMPARE(ReadRaw(Arrived), ContentOf(chosen));
     QVERIFY(TCommandWindow::Names(F.Right()).contains(DecodeFileName(chosen)));
+  }
+
+  // The whole folder copied: every look-alike arrives, none merges with another.
+  void copyFolderOfLookAlikes() {
+    TByteNamesWindow F;
+    QVERIFY(F.Start());
+    F.Press(Qt::Key_Backspace);
+    QVERIFY(F.MoveTo(QStringLiteral("names")));
+    TDialogScript Script({{IsInput, TypeValues({F.Other + QStringLiteral("/")})}});
+    F.Press(Qt::Key_F5);
+    QVERIFY(Script.Finished());
+    QCOMPARE(EntryBytes(F.Other + QStringLiteral("/names")), AllNames());
+    for (const QByteArray& Name : FixtureNames)
+      QCOMPARE(ReadRaw(EncodeFileName(F.Other) + "/names/" + Name), ContentOf(Name));
   }
 
   void rename_data() {
