@@ -19,19 +19,6 @@ bool StatOf(const QString& Path, struct stat& St) {
   return !Path.isEmpty() && ::stat(EncodeFileName(Path).constData(), &St) == 0;
 }
 
-int WriteAll(int Fd, const QByteArray& Data) {
-  qsizetype Done = 0;
-  while (Done < Data.size()) {
-    const ssize_t N = ::write(Fd, Data.constData() + Done, size_t(Data.size() - Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N < 0)
-      return errno;
-    Done += N;
-  }
-  return 0;
-}
-
 QString CurrentFolder() {
   std::vector<char> Buffer(4096);
   while (!::getcwd(Buffer.data(), Buffer.size())) {
@@ -43,6 +30,19 @@ QString CurrentFolder() {
 }
 
 } // namespace
+
+int WriteFully(int Fd, QByteArrayView Data) {
+  qsizetype Done = 0;
+  while (Done < Data.size()) {
+    const ssize_t N = ::write(Fd, Data.data() + Done, size_t(Data.size() - Done));
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N < 0)
+      return errno;
+    Done += N;
+  }
+  return 0;
+}
 
 QString TemporaryNameBeside(const QString& Target) {
   const QString Folder = ParentFolder(Target).isEmpty() ? QStringLiteral("/") : ParentFolder(Target);
@@ -101,7 +101,7 @@ int WriteFileAtomically(const QString& Path, const QByteArray& Data, quint32 Mod
   }
   if (Fd < 0)
     return EEXIST;
-  int Code = WriteAll(Fd, Data);
+  int Code = WriteFully(Fd, Data);
   if (Code == 0 && ::fchmod(Fd, NewMode) != 0)
     Code = errno;
   if (Code == 0 && ::fsync(Fd) != 0)

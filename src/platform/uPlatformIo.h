@@ -17,6 +17,9 @@ QString RealPath(const QString& Path);
 // Path made absolute against the working folder and cleaned ("." and ".." resolved as text).
 QString AbsolutePath(const QString& Path);
 
+// Writes all of Data to Fd, going on after short writes and interruptions; 0 or the system's error code.
+int WriteFully(int Fd, QByteArrayView Data);
+
 // A free-looking hidden name beside Target for a file that is renamed over Target once complete.
 QString TemporaryNameBeside(const QString& Target);
 

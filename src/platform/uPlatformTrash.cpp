@@ -1,6 +1,7 @@
 #include "uPlatformTrash.h"
 
 #include "uPlatform.h"
+#include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
 #include "uPlatformPaths.h"
@@ -66,19 +67,6 @@ QByteArray CandidateName(const QByteArray& Name, int Attempt) {
   return Stem + '.' + QByteArray::number(Attempt) + Extension;
 }
 
-bool WriteAll(int Fd, const QByteArray& Data) {
-  qsizetype Done = 0;
-  while (Done < Data.size()) {
-    const ssize_t N = ::write(Fd, Data.constData() + Done, size_t(Data.size() - Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N <= 0)
-      return false;
-    Done += N;
-  }
-  return true;
-}
-
 // Moves Source into the trash folder Trash, recording InfoPath. 0 or the error code.
 int MoveInto(const QByteArray& Trash, const QByteArray& Source, const QByteArray& InfoPath) {
   const QByteArray Files = Trash + "/files", Info = Trash + "/info";
@@ -97,7 +85,7 @@ int MoveInto(const QByteArray& Trash, const QByteArray& Source, const QByteArray
       continue;
     if (Fd < 0)
       return errno;
-    const bool Written = WriteAll(Fd, Record);
+    const bool Written = WriteFully(Fd, Record) == 0;
     const bool Closed = ::close(Fd) == 0;
     const QByteArray Target = Files + '/' + Candidate;
     struct stat St {};
