@@ -298,6 +298,19 @@ private slots:
     QCOMPARE(F.List()->Entries()[Row].Size, InnerSize);
   }
 
+  // Ctrl+Enter puts the name into the command line, and the shell gets its own bytes.
+  void commandLineName() {
+    const TEnvVar Runs("TERMINAL_RUNS", "1");
+    TByteNamesWindow F;
+    QVERIFY(F.Start());
+    QVERIFY(F.Choose(FixtureNames[0]));
+    F.Form->CommandEdit()->setText(QStringLiteral("printf '%s'"));
+    F.Press(Qt::Key_Return, Qt::ControlModifier);
+    F.Type(QStringLiteral(" > \"$HOME/out.bin\""));
+    F.Press(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadTestFile(F.Home.Path() + QStringLiteral("/out.bin")), FixtureNames[0], 20000);
+  }
+
   // A launcher's {file} reaches the shell as the file's own bytes.
   void launcherFile() {
     const TEnvVar Runs("TERMINAL_RUNS", "1");
