@@ -3,6 +3,9 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
 
 // The best wall-clock time of a few runs of Work, in seconds: the least disturbed figure.
 template <typename Work> double BestSeconds(const Work& W, int Runs = 3) {
@@ -14,4 +17,48 @@ template <typename Work> double BestSeconds(const Work& W, int Runs = 3) {
     Best = std::min(Best, double(T.nsecsElapsed()) / 1e9);
   }
   return Best;
+}
+
+// Our time and the reference tool's for the same work, in seconds.
+struct TBenchTimes {
+  double Ours = 0;
+  double Reference = 0;
+};
+
+inline double Median(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  const size_t Mid = Values.size() / 2;
+  return Values.size() % 2 ? Values[Mid] : (Values[Mid - 1] + Values[Mid]) / 2;
+}
+
+// The medians of Rounds (at least 5) timings each of Ours and Reference, taken in turns (ours,
+// reference, ours, ...) so that a change in the machine's state meets both alike. Before runs untimed
+// ahead of every timing: removing the last target, writing dirty pages out.
+inline TBenchTimes InterleavedMedians(const std::function<void()>& Ours, const std::function<void()>& Reference,
+                                      const std::function<void()>& Before = {}, int Rounds = 5) {
+  std::vector<double> OurTimes, ReferenceTimes;
+  const auto Time = [&Before](const std::function<void()>& Work, std::vector<double>& Times) {
+    if (Before)
+      Before();
+    QElapsedTimer T;
+    T.start();
+    Work();
+    Times.push_back(double(T.nsecsElapsed()) / 1e9);
+  };
+  for (int I = 0; I < std::max(Rounds, 5); ++I) {
+    Time(Ours, OurTimes);
+    Time(Reference, ReferenceTimes);
+  }
+  return {Median(OurTimes), Median(ReferenceTimes)};
+}
+
+// The line every benchmark prints: "name: ratio", ratio = our time / the reference's (lower is
+// better), then both times, the aim, and "ok" or "MISS" as the last word. True when the aim was met.
+inline bool PrintBenchLine(const char* Name, const TBenchTimes& Times, const char* ReferenceName, double Aim) {
+  const double Ratio = Times.Ours / Times.Reference;
+  const bool Met = Ratio <= Aim;
+  std::printf("%s: %.2f (our time / %s's, lower is better; ours %.3f s, %s %.3f s; aim <= %.2f) %s\n", Name, Ratio,
+              ReferenceName, Times.Ours, ReferenceName, Times.Reference, Aim, Met ? "ok" : "MISS");
+  std::fflush(stdout);
+  return Met;
 }

@@ -123,6 +123,7 @@ const TText BuiltinTexts[] = {
      "The link leads back to a folder that is being copied; left out."},
     {"Ops.CreateFolderFailed", "De map %1 kan niet worden aangemaakt: %2", "Cannot create the folder %1: %2"},
     {"Ops.ReadFolderFailed", "De map kan niet worden gelezen: %1", "Cannot read the folder: %1"},
+    {"Ops.CountFolderFailed", "De map %1 kan niet worden gelezen: %2", "Cannot read the folder %1: %2"},
     {"Ops.MoveFailed", "Verplaatsen of hernoemen is mislukt: %1", "Cannot move or rename: %1"},
     {"Ops.MoveLinkFailed", "De koppeling kan op het doel niet worden aangemaakt: %1",
      "Cannot create the link at the target: %1"},

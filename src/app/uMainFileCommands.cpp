@@ -65,7 +65,7 @@ void TMainForm::CopyOrMove(bool IsMove) {
     return;
   const QString Dest = ReadDisplayedFileName(Typed);
   RunOperation(TitleKey, [Paths, Dest, IsMove](TFileOperation& Op) {
-    Op.Count(Paths);
+    Op.CountForProgress(Paths);
     IsMove ? Op.Move(Paths, Dest) : Op.Copy(Paths, Dest);
   });
 }
@@ -82,7 +82,7 @@ void TMainForm::DeleteSelected(bool Permanent) {
     return;
   RunOperation(QStringLiteral("Cmd.DeleteTitle"), [Paths, Permanent](TFileOperation& Op) {
     if (Permanent)
-      Op.Count(Paths);
+      Op.CountForProgress(Paths);
     else
       Op.SetTotalItems(int(Paths.size()));
     Op.Delete(Paths, !Permanent);
@@ -244,7 +244,7 @@ void TMainForm::DropFiles(TFilePanel* Panel, const QStringList& Paths, const QSt
     return;
   RunOperation(Move ? QStringLiteral("Cmd.MoveTitle") : QStringLiteral("Cmd.CopyTitle"),
                [Kept, Target, Move](TFileOperation& Op) {
-                 Op.Count(Kept);
+                 Op.CountForProgress(Kept);
                  Move ? Op.Move(Kept, Target) : Op.Copy(Kept, Target);
                });
 }

@@ -228,8 +228,10 @@ QString ProgressDetails(const TFileOperation& Op, qint64 ElapsedMs) {
   if (Total <= 0)
     return Details;
   Details += Separator() + TranslateFmt(QStringLiteral("Run.Bytes"), {FormatSize(Done), FormatSize(Total)});
-  if (ElapsedMs > 1000 && Done > 0) {
-    const double Rate = double(Done) / (double(ElapsedMs) / 1000.0);
+  // Time spent waiting for an answer is no working time.
+  const qint64 WorkingMs = ElapsedMs - Op.WaitedMs();
+  if (WorkingMs > 1000 && Done > 0) {
+    const double Rate = double(Done) / (double(WorkingMs) / 1000.0);
     Details += Separator() + TranslateFmt(QStringLiteral("Run.Rate"), {FormatSize(std::llround(Rate))});
     Details += Separator() + TranslateFmt(QStringLiteral("Run.Remaining"),
                                           {FormatDuration(std::llround(double(Total - Done) / Rate))});

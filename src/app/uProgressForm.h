@@ -44,7 +44,8 @@ void ShowErrors(const TFileOperation& Op);
 
 // "45 s", "12:05" or "1:02:03".
 QString FormatDuration(qint64 Secs);
-// The details line of the progress window after ElapsedMs of work.
+// The details line of the progress window ElapsedMs after the job started; the rate and the time
+// left count only the time the job was not waiting for an answer.
 QString ProgressDetails(const TFileOperation& Op, qint64 ElapsedMs);
 
 class TProgressForm : public TDialogForm {

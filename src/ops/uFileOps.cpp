@@ -8,11 +8,22 @@
 
 #include <QDateTime>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 // ---- Shared steps of every job ----
+
+namespace {
+
+qint64 SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+} // namespace
 
 QString TFileOperation::Current() const {
   const QMutexLocker Lock(&FCurrentLock);
@@ -48,7 +59,7 @@ bool TFileOperation::AskOverwrite(const QString& Source, const QString& Target) 
     return true;
   if (FSkipAll || !OnOverwrite)
     return false;
-  switch (OnOverwrite(Source, Target)) {
+  switch (WaitForAnswer(Source, Target)) {
   case oaYesAll:
     FOverwriteAll = true;
     return true;
@@ -63,6 +74,20 @@ bool TFileOperation::AskOverwrite(const QString& Source, const QString& Target) 
     break;
   }
   throw EOperationAborted(Translate(QStringLiteral("Ops.Cancelled")));
+}
+
+// The question is open from FWaitingSince on; once answered its time moves to FWaitedMs. FWaitingSince
+// is cleared first and WaitedMs reads FWaitedMs first, so a poll in between sees the wait at most once.
+TOverwriteAnswer TFileOperation::WaitForAnswer(const QString& Source, const QString& Target) {
+  FWaitingSince = SteadyMs();
+  const auto Answered = qScopeGuard([this] { FWaitedMs += SteadyMs() - FWaitingSince.exchange(0); });
+  return OnOverwrite(Source, Target);
+}
+
+qint64 TFileOperation::WaitedMs() const {
+  const qint64 Waited = FWaitedMs;
+  const qint64 Since = FWaitingSince;
+  return Waited + (Since != 0 ? SteadyMs() - Since : 0);
 }
 
 void TFileOperation::AddError(const QString& Path, const QString& Message) {
@@ -281,7 +306,7 @@ void TFileOperation::AdvanceAfterRename(const QString& S, const QString& T) {
     Moved = *Known;
   } else {
     TFileOperation Counter;
-    Counter.Count({T});
+    Counter.CountForProgress({T});
     Moved = {Counter.TotalItems(), Counter.TotalBytes()};
   }
   FDoneItems += Moved.first;
@@ -330,7 +355,11 @@ void TFileOperation::DeleteTree(const QString& P, const QString& Top, TEntryKind
     Fail(Code);
 }
 
-void TFileOperation::Count(const QStringList& Sources) {
+void TFileOperation::Count(const QStringList& Sources) { CountSources(Sources, true); }
+
+void TFileOperation::CountForProgress(const QStringList& Sources) { CountSources(Sources, false); }
+
+void TFileOperation::CountSources(const QStringList& Sources, bool Strict) {
   FTotalItems = 0;
   FTotalBytes = 0;
   FCounted.clear();
@@ -339,13 +368,14 @@ void TFileOperation::Count(const QStringList& Sources) {
     const int Items = FTotalItems;
     const qint64 Bytes = FTotalBytes;
     const TEntryInfo Info = GetEntryInfo(P, false);
-    CountPath(P, Info.Kind, Info.Size);
+    CountPath(P, Info.Kind, Info.Size, Strict);
     FCounted.insert(P, {FTotalItems - Items, FTotalBytes - Bytes});
   }
 }
 
-// A path that does not exist counts as one file of 0 bytes; a folder that cannot be read as empty.
-void TFileOperation::CountPath(const QString& P, TEntryKind Kind, qint64 Size) {
+// A path that does not exist counts as one file of 0 bytes. A folder that cannot be read ends a Strict
+// count; otherwise it counts as empty.
+void TFileOperation::CountPath(const QString& P, TEntryKind Kind, qint64 Size, bool Strict) {
   CheckCancelled();
   if (FDeadline != 0 && QDateTime::currentMSecsSinceEpoch() > FDeadline)
     throw EOperationAborted(Translate(QStringLiteral("Ops.TimeLimit")));
@@ -355,9 +385,10 @@ void TFileOperation::CountPath(const QString& P, TEntryKind Kind, qint64 Size) {
     return;
   }
   QList<TDirEntry> Entries;
-  ReadFolderEntries(P, Entries, true);
+  if (const int Code = ReadFolderEntries(P, Entries, true); Code != 0 && Strict)
+    throw Exception(TranslateFmt(QStringLiteral("Ops.CountFolderFailed"), {P, SystemErrorText(Code)}));
   for (const TDirEntry& E : Entries)
-    CountPath(JoinPath(P, E.Name), E.Kind, E.Size);
+    CountPath(JoinPath(P, E.Name), E.Kind, E.Size, Strict);
 }
 
 // ---- Free functions ----

@@ -43,8 +43,12 @@ public:
   void Move(const QStringList& Sources, const QString& Dest);
   // To the desktop's trash, or permanently and recursively; links go, never what they lead to.
   void Delete(const QStringList& Sources, bool ToTrash);
-  // Recomputes TotalItems and TotalBytes (links not followed); gives up past Deadline.
+  // Recomputes TotalItems and TotalBytes (links not followed); gives up past Deadline. A folder that
+  // cannot be read ends the count with a message naming it.
   void Count(const QStringList& Sources);
+  // Count for the progress figures of a job that follows: a folder that cannot be read counts as
+  // empty, since the job itself reports it.
+  void CountForProgress(const QStringList& Sources);
 
   virtual void Cancel() { FCancelRequested = true; }
   // A closing text for the progress window; empty unless a job has one.
@@ -58,6 +62,9 @@ public:
   void SetTotalItems(int Value) { FTotalItems = Value; }
   int DoneItems() const { return FDoneItems; }
   bool CancelRequested() const { return FCancelRequested; }
+  // Milliseconds the job has waited for answers to its questions, the one open now included: not
+  // working time, so the rate leaves it out.
+  qint64 WaitedMs() const;
   // The failure that ended the whole job, as one more error line: the runner reports it with the rest.
   void AddFailure(const QString& Line) { FErrors << Line; }
   // Milliseconds since the epoch after which Count gives up; 0 means no limit.
@@ -86,6 +93,7 @@ protected:
   mutable QMutex FCurrentLock;
 
 private:
+  TOverwriteAnswer WaitForAnswer(const QString& Source, const QString& Target);
   void CopyTree(const QString& S, const QString& T, TEntryKind Kind, bool NewFolder);
   void CopyOneFile(const QString& S, const QString& T, bool NewFolder);
   void CopyFileData(const QString& S, const QString& T);
@@ -94,7 +102,8 @@ private:
   void MergeMove(const QString& SDir, const QString& TDir);
   void AdvanceAfterRename(const QString& S, const QString& T);
   void DeleteTree(const QString& P, const QString& Top, TEntryKind Kind, quint64 Device);
-  void CountPath(const QString& P, TEntryKind Kind, qint64 Size);
+  void CountSources(const QStringList& Sources, bool Strict);
+  void CountPath(const QString& P, TEntryKind Kind, qint64 Size, bool Strict);
 
   // The source and target folders of the copy in progress, outermost first: a folder reached again
   // through a link would copy itself without end.
@@ -112,6 +121,8 @@ private:
   std::atomic<int> FDoneItems = 0;
   std::atomic<bool> FCancelRequested = false;
   std::atomic<qint64> FDeadline = 0;
+  std::atomic<qint64> FWaitedMs = 0;
+  std::atomic<qint64> FWaitingSince = 0; // steady-clock milliseconds; 0 while no question is open
 };
 
 // The message for a failed file copy, with the system's reason.

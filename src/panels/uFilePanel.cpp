@@ -390,13 +390,15 @@ QStringList TFilePanel::SelectedPaths() const {
   return Result;
 }
 
-// The size of one folder, counted under the runner so it can be watched and cancelled.
+// The size of one folder, counted under the runner so it can be watched and cancelled. A count that
+// failed (a folder it cannot read) leaves the row as it was and says why.
 void TFilePanel::CalcFolderSize(int Index) {
   const QString Dir = RowPath(FList->Entries()[Index].Name);
   TFileOperation Op;
   if (RunWithProgress(Translate(QStringLiteral("Panel.FolderSizeTitle")), Op, [&Op, Dir] { Op.Count({Dir}); }) &&
       Op.Errors().isEmpty())
     FList->SetFolderSize(Index, Op.TotalBytes());
+  ShowErrors(Op);
 }
 
 // ---- Sorting ----

@@ -93,63 +93,121 @@ private:
   int FFd = -1;
 };
 
-bool WriteAll(int Fd, const char* Data, size_t Size) {
+bool WriteAllAt(int Fd, const char* Data, size_t Size, qint64 Offset) {
   while (Size > 0) {
-    const ssize_t N = ::write(Fd, Data, Size);
+    const ssize_t N = ::pwrite(Fd, Data, Size, off_t(Offset));
     if (N < 0 && errno == EINTR)
       continue;
     if (N < 0)
       return false;
     Data += N;
     Size -= size_t(N);
+    Offset += N;
   }
   return true;
 }
 
-// Moves the data of In to Out: a reflink when the file system shares blocks, else copy_file_range,
-// else read and write. Both descriptors stay at matching offsets, so each method continues the last.
-TCopyResult CopyData(int In, int Out, qint64 Total, const TCopyProgress& Progress, TCopyFailure& Failure) {
-  qint64 Done = 0;
-  auto Report = [&] { return !Progress || Progress(Done, qMax(Total, Done)); };
-
-  if (::ioctl(Out, FICLONE, In) == 0) {
-    Done = Total;
-    return Report() ? crOk : crCancelled;
-  }
-
-  bool Reported = false;
-  // copy_file_range is only a faster path: on any error the read/write loop takes over from the same
-  // offsets and reports the precise read or write failure if there is a real one. Nothing copied at all
-  // is checked there too, since some kernels answer 0 for files that report no size (proc files).
-  ssize_t N;
-  while ((N = ::copy_file_range(In, nullptr, Out, nullptr, RangeChunk, 0)) > 0) {
-    Done += N;
-    Reported = true;
-    if (!Report())
-      return crCancelled;
-  }
-  if (N < 0 || Done == 0) {
-    std::vector<char> Buffer(BufferSize);
-    while ((N = ::read(In, Buffer.data(), Buffer.size())) != 0) {
+// Copies In to Out at the same offsets from Offset up to End, or to the end of In when End < 0;
+// Offset follows, and Report runs after every chunk (false cancels). copy_file_range is only a faster
+// path: on any error the read/write loop takes over from the same offset and reports the precise read
+// or write failure if there is a real one. Nothing copied at all is checked there too, since some
+// kernels answer 0 for files that report no size (proc files).
+TCopyResult CopyRange(int In, int Out, qint64& Offset, qint64 End, const std::function<bool()>& Report,
+                      TCopyFailure& Failure) {
+  const auto Piece = [&](size_t Chunk) {
+    return End < 0 ? Chunk : size_t(std::min<qint64>(qint64(Chunk), End - Offset));
+  };
+  const qint64 Start = Offset;
+  bool Fast = true;
+  std::vector<char> Buffer;
+  while (End < 0 || Offset < End) {
+    ssize_t N;
+    if (Fast) {
+      off64_t InOffset = Offset, OutOffset = Offset;
+      N = ::copy_file_range(In, &InOffset, Out, &OutOffset, Piece(RangeChunk), 0);
+      if (N == 0 && Offset > Start)
+        break; // the end of In
+      if (N <= 0) {
+        Fast = false;
+        continue;
+      }
+    } else {
+      Buffer.resize(BufferSize);
+      N = ::pread(In, Buffer.data(), Piece(BufferSize), off_t(Offset));
       if (N < 0 && errno == EINTR)
         continue;
       if (N < 0) {
         Failure = {csReadSource, errno};
         return crFailed;
       }
-      if (!WriteAll(Out, Buffer.data(), size_t(N))) {
+      if (N == 0)
+        break;
+      if (!WriteAllAt(Out, Buffer.data(), size_t(N), Offset)) {
         Failure = {csWriteTarget, errno};
         return crFailed;
       }
-      Done += N;
-      Reported = true;
-      if (!Report())
-        return crCancelled;
     }
+    Offset += N;
+    if (!Report())
+      return crCancelled;
   }
-  if (!Reported && !Report())
-    return crCancelled;
   return crOk;
+}
+
+// Fewer blocks than its size needs: the file has holes.
+bool IsSparse(const struct stat& St) { return qint64(St.st_blocks) * 512 < qint64(St.st_size); }
+
+// Only the data regions of In, each at its offset, so the holes stay holes in Out; a hole counts as
+// copied once passed. The size is set at the end, which also makes a trailing hole.
+TCopyResult CopyDataRegions(int In, int Out, qint64 Size, qint64& Offset, const std::function<bool()>& Report,
+                            TCopyFailure& Failure) {
+  const auto ReadFailed = [&Failure] {
+    Failure = {csReadSource, errno};
+    return crFailed;
+  };
+  while (Offset < Size) {
+    const off_t Data = ::lseek(In, off_t(Offset), SEEK_DATA);
+    if (Data < 0 && errno == ENXIO)
+      break; // only a hole is left
+    if (Data < 0 && Offset == 0)
+      return CopyRange(In, Out, Offset, -1, Report, Failure); // the file system cannot tell its holes
+    if (Data < 0)
+      return ReadFailed();
+    const off_t Hole = ::lseek(In, Data, SEEK_HOLE);
+    if (Hole < 0)
+      return ReadFailed();
+    Offset = Data;
+    if (const TCopyResult Result = CopyRange(In, Out, Offset, std::min<qint64>(Hole, Size), Report, Failure);
+        Result != crOk)
+      return Result;
+  }
+  Offset = Size;
+  if (::ftruncate(Out, off_t(Size)) != 0) {
+    Failure = {csWriteTarget, errno};
+    return crFailed;
+  }
+  return crOk;
+}
+
+// Moves the data of In to Out: a reflink when the file system shares blocks, else the data regions
+// of a sparse file, else the whole file; reported at least once, and at the end of a trailing hole.
+TCopyResult CopyData(int In, int Out, const struct stat& Source, const TCopyProgress& Progress,
+                     TCopyFailure& Failure) {
+  const qint64 Size = Source.st_size;
+  qint64 Done = 0, Reported = -1;
+  const std::function<bool()> Report = [&] {
+    Reported = Done;
+    return !Progress || Progress(Done, qMax(Size, Done));
+  };
+  if (::ioctl(Out, FICLONE, In) == 0) {
+    Done = Size;
+  } else {
+    const TCopyResult Result = IsSparse(Source) ? CopyDataRegions(In, Out, Size, Done, Report, Failure)
+                                                : CopyRange(In, Out, Done, -1, Report, Failure);
+    if (Result != crOk)
+      return Result;
+  }
+  return Done == Reported || Report() ? crOk : crCancelled;
 }
 
 } // namespace
@@ -178,7 +236,7 @@ TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, c
     Failure = {csCreateTarget, errno};
     return crFailed;
   }
-  const TCopyResult Result = CopyData(In.Get(), Out.Fd(), St.st_size, Progress, Failure);
+  const TCopyResult Result = CopyData(In.Get(), Out.Fd(), St, Progress, Failure);
   if (Result != crOk)
     return Result;
 

@@ -10,6 +10,23 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+struct TCapabilities {
+  __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct Data[_LINUX_CAPABILITY_U32S_3]{};
+  bool Get() { return ::syscall(SYS_capget, &Header, Data) == 0; }
+  bool Set() { return ::syscall(SYS_capset, &Header, Data) == 0; }
+};
+
+constexpr quint32 PermissionOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+} // namespace
+
 TTestHome::TTestHome()
     : FOldHome(qgetenv("HOME")), FOldConfig(qgetenv("XDG_CONFIG_HOME")),
       FOldRuntime(qgetenv("XDG_RUNTIME_DIR")) {
@@ -36,6 +53,25 @@ TTestHome::~TTestHome() {
   Restore("XDG_RUNTIME_DIR", FOldRuntime);
 }
 
+TWithoutPermissionOverride::TWithoutPermissionOverride() {
+  TCapabilities Caps;
+  if (!Caps.Get() || !(Caps.Data[0].effective & PermissionOverrides))
+    return;
+  FEffective = Caps.Data[0].effective;
+  Caps.Data[0].effective &= ~PermissionOverrides;
+  FDropped = Caps.Set();
+  if (!FDropped)
+    QFAIL("cannot drop the permission-override capabilities");
+}
+
+TWithoutPermissionOverride::~TWithoutPermissionOverride() {
+  TCapabilities Caps;
+  if (FDropped && Caps.Get()) {
+    Caps.Data[0].effective = FEffective;
+    Caps.Set();
+  }
+}
+
 void WriteTestFile(const QString& Path, const QByteArray& Data) {
   QDir().mkpath(QFileInfo(Path).absolutePath());
   QFile F(Path);
@@ -48,6 +84,22 @@ QByteArray ReadTestFile(const QString& Path) {
   QByteArray Data;
   ReadRegularFile(Path, qint64(1) << 32, Data);
   return Data;
+}
+
+void WriteSparseTestFile(const QString& Path, qint64 Size, const QList<QPair<qint64, qint64>>& Regions) {
+  QDir().mkpath(QFileInfo(Path).absolutePath());
+  QFile F(Path);
+  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFAIL(qPrintable(QStringLiteral("cannot write ") + Path));
+  for (const auto& [Offset, Length] : Regions) {
+    QByteArray Data(Length, Qt::Uninitialized);
+    for (qint64 I = 0; I < Length; ++I)
+      Data[I] = char((Offset / 4096 + I * 7 + I / 4096) & 0xFF);
+    if (!F.seek(Offset) || F.write(Data) != Length)
+      QFAIL(qPrintable(QStringLiteral("cannot write ") + Path));
+  }
+  if (!F.resize(Size))
+    QFAIL(qPrintable(QStringLiteral("cannot size ") + Path));
 }
 
 TRecord ReadRecord(const QString& Path) {

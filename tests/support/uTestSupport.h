@@ -49,6 +49,24 @@ TRecord ReadRecord(const QString& Path);
 // Writes Data to Path (creating folders); fails the test on error.
 void WriteTestFile(const QString& Path, const QByteArray& Data);
 QByteArray ReadTestFile(const QString& Path);
+// A file of Size bytes with data only in Regions (offset, length), each filled with its own pattern,
+// and holes everywhere else.
+void WriteSparseTestFile(const QString& Path, qint64 Size, const QList<QPair<qint64, qint64>>& Regions);
+
+// While it lives, permission bits bind the calling thread and the threads it starts, root too: the
+// capabilities that override them leave its effective set, and come back at the end. For a folder of
+// mode 000 that the window itself must fail to read.
+class TWithoutPermissionOverride {
+public:
+  TWithoutPermissionOverride();
+  ~TWithoutPermissionOverride();
+  TWithoutPermissionOverride(const TWithoutPermissionOverride&) = delete;
+  TWithoutPermissionOverride& operator=(const TWithoutPermissionOverride&) = delete;
+
+private:
+  quint32 FEffective = 0; // the lower word of the effective set, where both capabilities lie
+  bool FDropped = false;
+};
 
 // Sets (or, with nullopt, unsets) one environment variable for its lifetime.
 class TEnvVar {

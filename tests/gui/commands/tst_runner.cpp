@@ -19,6 +19,7 @@ class TTestOp : public TFileOperation {
 public:
   using TFileOperation::AddError;
   using TFileOperation::AddProgress;
+  using TFileOperation::AskOverwrite;
   using TFileOperation::FileDone;
   using TFileOperation::SetCurrent;
   using TFileOperation::SetTotals;
@@ -126,6 +127,43 @@ private slots:
     Op.AddProgress(Done);
     Op.SummaryText = Summary;
     QCOMPARE(ProgressDetails(Op, ElapsedMs), Expected);
+  }
+
+  // The rate and the time left count working time only: the time an overwrite question waited for
+  // its answer, also while it is still open, is left out of both.
+  void rateLeavesOutTheWait() {
+    const qint64 MiB = 1 << 20;
+    constexpr qint64 DelayMs = 1500;
+    const QString Source = Home.Path() + QStringLiteral("/wait/new.bin");
+    const QString Target = Home.Path() + QStringLiteral("/wait/old.bin");
+    WriteTestFile(Source, "new");
+    WriteTestFile(Target, "old");
+    TTestOp Op;
+    Op.OnOverwrite = AskOverwriteSync;
+    qint64 WaitedWhileOpen = 0;
+    TDialogAnswer Answer(
+        [&](TDialogForm* Form) {
+          QTest::qWait(int(DelayMs));
+          WaitedWhileOpen = Op.WaitedMs();
+          ClickButton(Form, Text("Dialog.Yes"));
+        },
+        [](TDialogForm* Form) { return Form->windowTitle() == Text("Overwrite.Title"); });
+    QElapsedTimer Clock;
+    Clock.start();
+    QVERIFY(RunWithProgress(QStringLiteral("Copy"), Op, [&] {
+      Op.SetTotals(2, 60 * MiB);
+      Op.AddProgress(30 * MiB);
+      Op.AskOverwrite(Source, Target);
+    }));
+    const qint64 ElapsedMs = Clock.elapsed();
+    QVERIFY(Answer.Acted());
+    QVERIFY2(WaitedWhileOpen >= DelayMs, qPrintable(QString::number(WaitedWhileOpen)));
+    // Counted once: within the job's time (both clocks in whole milliseconds, hence the one more).
+    QVERIFY2(Op.WaitedMs() >= WaitedWhileOpen && Op.WaitedMs() <= ElapsedMs + 1,
+             qPrintable(QStringLiteral("%1 of %2 ms").arg(Op.WaitedMs()).arg(ElapsedMs)));
+    // Ten seconds of work besides the wait: 30 MB in 10 s is 3 MB/s, and the 30 MB left take 10 s more.
+    QCOMPARE(ProgressDetails(Op, Op.WaitedMs() + 10000),
+             QStringLiteral("0 of 2 files · 30.0 MB of 60.0 MB · 3.0 MB/s · 10 s left"));
   }
 
   void shortJobShowsNoWindow() {

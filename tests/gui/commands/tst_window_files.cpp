@@ -4,6 +4,10 @@
 // labels: fileops
 #include "tst_window_commands.h"
 
+#include "uPlatformOps.h"
+
+#include <QScopeGuard>
+
 namespace {
 
 // "@L" and "@R" stand for the folders of the left and the right panel.
@@ -333,6 +337,76 @@ private slots:
     }
     QCOMPARE(FolderNames(F.Root), QStringList());
     QVERIFY(!QFileInfo::exists(F.TrashFolder()));
+  }
+
+  void unreadableSubfolder_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("prompt"); // "input", "question" (answered Yes) or none
+    QTest::addColumn<QString>("error");  // what the error report says, "@" for the tree; empty: none
+    QTest::addColumn<QStringList>("there");
+    QTest::addColumn<QStringList>("gone");
+    SetLanguage(QStringLiteral("en")); // the window's language, for the expected texts
+    const QString Unreadable = SystemErrorText(EACCES);
+    QTest::newRow("space: no size, the reason shown")
+        << int(Qt::Key_Space) << int(Qt::NoModifier) << ""
+        << TranslateFmt(QStringLiteral("Ops.CountFolderFailed"), {"@/left/tree/secret", Unreadable})
+        << QStringList{"left/tree/a.txt", "left/tree/secret"} << QStringList{};
+    QTest::newRow("copy: the rest goes, the folder is reported")
+        << int(Qt::Key_F5) << int(Qt::NoModifier) << "input"
+        << TranslateFmt(QStringLiteral("Ops.ErrorLine"),
+                        {"@/left/tree/secret", TranslateFmt(QStringLiteral("Ops.ReadFolderFailed"), {Unreadable})})
+        << QStringList{"left/tree/secret", "right/tree/a.txt"} << QStringList{"right/tree/secret"};
+    QTest::newRow("move: one rename takes it all") << int(Qt::Key_F6) << int(Qt::NoModifier) << "input" << ""
+                                                   << QStringList{"right/tree/a.txt", "right/tree/secret"}
+                                                   << QStringList{"left/tree"};
+    QTest::newRow("delete permanently: stops at the folder")
+        << int(Qt::Key_F8) << int(Qt::ShiftModifier) << "question"
+        << TranslateFmt(QStringLiteral("Ops.ErrorLine"),
+                        {"@/left/tree", TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"),
+                                                     {"@/left/tree/secret", Unreadable})})
+        << QStringList{"left/tree/secret"} << QStringList{};
+  }
+
+  // A folder the user cannot read stops a folder size, which would look complete without it, but
+  // none of the jobs that count first for their progress: they report it and do the rest.
+  void unreadableSubfolder() {
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, prompt);
+    QFETCH(QString, error);
+    QFETCH(QStringList, there);
+    QFETCH(QStringList, gone);
+    TCommandWindow F;
+    F.File(QStringLiteral("left/tree/a.txt"), 3);
+    const QString Secret = F.Dir(QStringLiteral("left/tree/secret"));
+    F.WriteSettings(F.Root + QStringLiteral("/left"), F.Dir(QStringLiteral("right")));
+    QVERIFY(QFile::setPermissions(Secret, {}));
+    const auto Readable =
+        qScopeGuard([&] { QFile::setPermissions(Secret, QFileDevice::ReadOwner | QFileDevice::ExeOwner); });
+    const TWithoutPermissionOverride AsUser;
+    QVERIFY(F.Start());
+    QVERIFY(F.MoveTo(QStringLiteral("tree")));
+    QList<TDialogStep> Steps;
+    if (prompt == QStringLiteral("input"))
+      Steps << TDialogStep{IsInput, PressReturn};
+    else if (prompt == QStringLiteral("question"))
+      Steps << TDialogStep{IsQuestion, Click("Dialog.Yes")};
+    Steps << TDialogStep{IsMessage, PressReturn};
+    TDialogScript Script(Steps);
+    F.Press(Qt::Key(key), Qt::KeyboardModifiers(mods));
+    if (error.isEmpty()) {
+      QCOMPARE(Script.Acted(), Steps.size() - 1);
+    } else {
+      QVERIFY(Script.Finished());
+      QVERIFY2(Script.Texts.last().contains(error.replace(u'@', F.Root)), qPrintable(Script.Texts.last()));
+    }
+    for (const QString& Path : there)
+      QVERIFY2(QFileInfo::exists(F.Root + u'/' + Path), qPrintable(Path));
+    for (const QString& Path : gone)
+      QVERIFY2(!QFileInfo::exists(F.Root + u'/' + Path), qPrintable(Path));
+    for (const TFileEntry& E : F.Left()->List()->AllEntries())
+      QVERIFY(!E.HasSize);
   }
 
   void nothingToActOn_data() {

@@ -234,12 +234,13 @@ void TFileOpsCopyTest::cancelKeepsFinishedFiles() {
   QCOMPARE(TreeOf(Dir.filePath("dst")), QStringList{"a=A"});
   QVERIFY(Op.Errors().isEmpty());
 
-  // A cancel while a file is on its way leaves no part of it. The sparse source takes no room but
-  // long enough to copy for the cancel to come first; the target on another file system cannot
-  // share its blocks, which would copy it in one step.
-  QFile Sparse(Dir.filePath("sparse"));
-  QVERIFY(Sparse.open(QIODevice::WriteOnly) && Sparse.resize(qint64(4) << 30));
-  Sparse.close();
+  // A cancel while a file is on its way leaves no part of it. The source's 128 data regions take
+  // long enough to copy for the cancel to come first (its holes are passed at once); the target on
+  // another file system cannot share its blocks, which would copy it in one step.
+  QList<QPair<qint64, qint64>> Regions;
+  for (int I = 0; I < 128; ++I)
+    Regions.append({qint64(I) << 24, qint64(1) << 20});
+  WriteSparseTestFile(Dir.filePath("sparse"), qint64(2) << 30, Regions);
   QTemporaryDir Other(QStringLiteral("/dev/shm/parlane-test-XXXXXX"));
   const QString MidTarget = Other.isValid() ? Other.filePath("mid/") : Dir.filePath("mid/");
   TFileOperation Mid;
@@ -331,6 +332,7 @@ void TFileOpsCopyTest::readOnlyTarget() {
 }
 
 // Permission bits stop an ordinary user (not root): an unreadable folder and file are error lines.
+// Counted first for the progress, as the commands do, the folder stops nothing.
 void TFileOpsCopyTest::unreadableEntriesAsUser() {
   uid_t Uid;
   gid_t Gid;
@@ -343,6 +345,7 @@ void TFileOpsCopyTest::unreadableEntriesAsUser() {
   QVERIFY(::chmod(Native(Dir.filePath("src/d/locked")).constData(), 0) == 0);
   QStringList Lines = RunInChild(BecomeNobody, [&] {
     TFileOperation Op;
+    Op.CountForProgress({Dir.filePath("src/d")});
     Op.Copy({Dir.filePath("src/d")}, Dir.filePath("dst/"));
     return Op.Errors();
   });

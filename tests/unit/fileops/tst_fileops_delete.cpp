@@ -20,6 +20,7 @@ private slots:
   void count_data();
   void count();
   void countDeadlineAndCancel();
+  void countUnreadableFolderAsUser();
   void isValidFileName_data();
   void isValidFileName();
 };
@@ -181,6 +182,34 @@ void TFileOpsDeleteTest::countDeadlineAndCancel() {
   TFileOperation Cancelled;
   Cancelled.Cancel();
   QVERIFY_THROWS_EXCEPTION(EOperationAborted, Cancelled.Count({Dir.filePath("a")}));
+}
+
+// An unreadable folder ends a count with a message naming it, so no total looks complete; the count
+// for a job's progress goes past it, since the job reports it.
+void TFileOpsDeleteTest::countUnreadableFolderAsUser() {
+  uid_t Uid;
+  gid_t Gid;
+  if (::geteuid() == 0 && !NobodyIds(Uid, Gid))
+    QSKIP("no user nobody on this machine");
+  QTemporaryDir Dir;
+  MakeTree(Dir.path(), {"d/a#100", "d/secret/x#1000", "d/z#5"});
+  GiveToNobody(Dir.path());
+  const QString Secret = Dir.filePath("d/secret");
+  QVERIFY(::chmod(Native(Secret).constData(), 0) == 0);
+  const QStringList Lines = RunInChild(ObeyPermissionBits, [&] {
+    TFileOperation Op;
+    QString Message;
+    try {
+      Op.Count({Dir.filePath("d")});
+    } catch (const Exception& E) {
+      Message = E.Message();
+    }
+    Op.CountForProgress({Dir.filePath("d")});
+    return QStringList{Message, QStringLiteral("%1 files, %2 bytes").arg(Op.TotalItems()).arg(Op.TotalBytes())};
+  });
+  QVERIFY(::chmod(Native(Secret).constData(), 0700) == 0);
+  QCOMPARE(Lines, (QStringList{TranslateFmt("Ops.CountFolderFailed", {Secret, SystemErrorText(EACCES)}),
+                               "2 files, 105 bytes"}));
 }
 
 void TFileOpsDeleteTest::isValidFileName_data() {

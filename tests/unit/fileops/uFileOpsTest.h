@@ -186,6 +186,12 @@ inline void BecomeNobody() {
     throw std::runtime_error("cannot become nobody");
 }
 
+// Makes permission bits bind the calling process: root becomes nobody, anyone else is bound already.
+inline void ObeyPermissionBits() {
+  if (::geteuid() == 0)
+    BecomeNobody();
+}
+
 // The text of a language key up to its first placeholder: what an error line must contain.
 inline QString Fragment(const QString& KeyOrText) {
   if (!KeyOrText.startsWith(QLatin1String("Ops.")) && !KeyOrText.startsWith(QLatin1String("Copy.")))

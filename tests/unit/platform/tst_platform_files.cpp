@@ -64,6 +64,8 @@ private slots:
   void copyCancelled_data();
   void copyCancelled();
   void copyUnreadableSource();
+  void copySparse_data();
+  void copySparse();
   void isSameFile_data();
   void isSameFile();
   void parseMountInfo_data();
@@ -282,6 +284,60 @@ void TPlatformFilesTest::copyUnreadableSource() {
   QCOMPARE(CopyFile(Source, Dir.path() + QStringLiteral("/copy"), {}, Error), crFailed);
   QVERIFY2(Error.contains(ErrnoText(EACCES)), qPrintable(Error));
   QCOMPARE(Entries(Dir.path()), QStringList{"secret"});
+}
+
+void TPlatformFilesTest::copySparse_data() {
+  QTest::addColumn<bool>("ToOtherFileSystem");
+  QTest::addColumn<int>("CancelAt"); // the progress report that cancels; 0: none
+  QTest::newRow("same file system (copy_file_range)") << false << 0;
+  QTest::newRow("to another file system (read/write)") << true << 0;
+  QTest::newRow("cancelled in the second region") << false << 2;
+}
+
+// A file with holes is copied as its data regions: the same bytes, about as many blocks as data, the
+// holes passed at once. The holes lead, part and end the file, so each must survive.
+void TPlatformFilesTest::copySparse() {
+  QFETCH(bool, ToOtherFileSystem);
+  QFETCH(int, CancelAt);
+  QTemporaryDir Dir;
+  std::unique_ptr<QTemporaryDir> TargetDir;
+  if (ToOtherFileSystem) {
+    TargetDir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/parlane-test-XXXXXX"));
+    if (!TargetDir->isValid() || StatOf(TargetDir->path()).st_dev == StatOf(Dir.path()).st_dev)
+      QSKIP("no second file system (/dev/shm) to copy to");
+  }
+  const QString Source = Dir.filePath(QStringLiteral("disk.img"));
+  const QString Target = (TargetDir ? TargetDir->path() : Dir.path()) + QStringLiteral("/copy.img");
+  const qint64 Size = 64 * MiB, Data = 3 * MiB;
+  WriteSparseTestFile(Source, Size, {{4 * MiB, MiB}, {30 * MiB, MiB}, {50 * MiB, MiB}});
+  if (StatOf(Source).st_blocks * 512 >= Size)
+    QSKIP("the temporary folder's file system keeps no holes");
+
+  QList<QPair<qint64, qint64>> Reports;
+  QString Error;
+  const TCopyResult Result = CopyFile(
+      Source, Target,
+      [&](qint64 Done, qint64 Total) {
+        Reports.append({Done, Total});
+        return Reports.size() != CancelAt;
+      },
+      Error);
+
+  QVERIFY2(Error.isEmpty(), qPrintable(Error));
+  if (CancelAt > 0) {
+    QCOMPARE(Result, crCancelled);
+    QCOMPARE(Reports.size(), qsizetype(CancelAt));
+    QCOMPARE(Entries(Dir.path()), QStringList{"disk.img"});
+    return;
+  }
+  QCOMPARE(Result, crOk);
+  QCOMPARE(StatOf(Target).st_size, off_t(Size));
+  const qint64 Allocated = qint64(StatOf(Target).st_blocks) * 512;
+  QVERIFY2(Allocated >= Data && Allocated <= Data + MiB, qPrintable(QString::number(Allocated)));
+  QVERIFY(ReadTestFile(Target) == ReadTestFile(Source));
+  QCOMPARE(Reports.last(), qMakePair(Size, Size));
+  for (qsizetype I = 1; I < Reports.size(); ++I)
+    QVERIFY(Reports[I].first > Reports[I - 1].first);
 }
 
 void TPlatformFilesTest::isSameFile_data() {
