@@ -93,7 +93,7 @@ private:
   void MoveAcross(const QString& S, const QString& T, const TEntryInfo& Source);
   void MergeMove(const QString& SDir, const QString& TDir);
   void AdvanceAfterRename(const QString& S, const QString& T);
-  void DeleteTree(const QString& P, const QString& Top, TEntryKind Kind, quint64 Device);
+  void DeleteTree(const QString& Top);
   void CountPath(const QString& P, TEntryKind Kind, qint64 Size);
 
   // The source and target folders of the copy in progress, outermost first: a folder reached again

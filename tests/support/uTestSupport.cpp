@@ -1,9 +1,13 @@
 #include "uTestSupport.h"
 
+#include "uPlatformNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <sys/mount.h>
 
 TTestHome::TTestHome()
     : FOldHome(qgetenv("HOME")), FOldConfig(qgetenv("XDG_CONFIG_HOME")),
@@ -52,4 +56,31 @@ TRecord ReadRecord(const QString& Path) {
   for (qsizetype I = 0; I + 1 < Args.size(); ++I) // the last NUL ends the list
     R.Args << QString::fromUtf8(Args[I]);
   return R;
+}
+
+namespace {
+
+bool MountingAllowed() { return !qEnvironmentVariableIsSet("PARLANE_TEST_NO_MOUNT"); }
+
+} // namespace
+
+TScratchMount::TScratchMount(const QString& Dir, const QByteArray& Options) : FDir(EncodeFileName(Dir)) {
+  QDir().mkpath(Dir);
+  FMounted = MountingAllowed() && ::mount("tmpfs", FDir.constData(), "tmpfs", 0, Options.constData()) == 0;
+}
+
+TScratchMount::TScratchMount(const QString& Dir, const TBind& From) : FDir(EncodeFileName(Dir)) {
+  QDir().mkpath(Dir);
+  FMounted = MountingAllowed() &&
+             ::mount(EncodeFileName(From.Source).constData(), FDir.constData(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool TScratchMount::MakeReadOnly() {
+  return FMounted && ::mount(nullptr, FDir.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+void TScratchMount::Unmount() {
+  if (FMounted)
+    ::umount2(FDir.constData(), MNT_DETACH);
+  FMounted = false;
 }
