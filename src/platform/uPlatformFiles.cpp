@@ -18,10 +18,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <climits>
 #include <linux/fs.h>
 #include <poll.h>
 #include <sys/ioctl.h>

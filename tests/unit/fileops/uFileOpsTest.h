@@ -160,7 +160,10 @@ inline void GiveToNobody(const QString& Root) {
     ::lchown(Native(It.next()).constData(), Uid, Gid);
 }
 
+// Root becomes nobody; any other user is already one whom the permission bits bind.
 inline void BecomeNobody() {
+  if (::geteuid() != 0)
+    return;
   uid_t Uid;
   gid_t Gid;
   if (!NobodyIds(Uid, Gid) || ::setgroups(0, nullptr) != 0 || ::setgid(Gid) != 0 || ::setuid(Uid) != 0)
