@@ -508,7 +508,8 @@ void TPlatformFilesTest::mountRoots() {
   const int Holder = ::open(EncodeFileName(ParentFolder(Path)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   QVERIFY(Holder >= 0);
   const QByteArray Name = EncodeFileName(LastComponent(Path));
-  const bool ByAttribute = IsMountRootAt(Holder, Name.constData()), ByTable = IsListedMountRootAt(Holder, Name.constData());
+  const bool ByAttribute = IsMountRootAt(Holder, Name.constData());
+  const bool ByTable = IsListedMountRootAt(Holder, Name.constData());
   ::close(Holder);
   QCOMPARE(ByAttribute, Root);
   QCOMPARE(ByTable, Root);
