@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 TTestHome::TTestHome()
     : FOldHome(qgetenv("HOME")), FOldConfig(qgetenv("XDG_CONFIG_HOME")),
@@ -59,6 +61,12 @@ TRecord ReadRecord(const QString& Path) {
 }
 
 namespace {
+
+// Tests run as root mount file systems of their own. In a mount namespace of their own (and with no
+// propagation back), those mounts come and go out of sight of the tests running beside them, which
+// read the live mount table; set up before main, while the process has one thread.
+[[maybe_unused]] const bool OwnMountNamespace = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                                                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 
 bool MountingAllowed() { return !qEnvironmentVariableIsSet("PARLANE_TEST_NO_MOUNT"); }
 
