@@ -4,6 +4,7 @@
 #include "uLocalFolder.h"
 #include "uPlatformFiles.h"
 #include "uPlatformNames.h"
+#include "uPlatformRemove.h"
 #include "uPlatformTrash.h"
 
 #include <QDateTime>
@@ -248,6 +249,9 @@ void TFileOperation::MoveItem(const QString& S, const QString& T) {
   }
   const TEntryInfo SI = GetEntryInfo(S, false), TI = GetEntryInfo(T, false);
   const bool SFolder = SI.Kind == ekFolder, TFolder = TI.Kind == ekFolder;
+  // A rename refuses a mount point anyway; a merge or a move to another file system would empty it.
+  if (SFolder && IsMountRoot(S))
+    throw Exception(Translate(QStringLiteral("Ops.MountPointLeft")));
   if (SFolder && TFolder) {
     MergeMove(S, T);
     return;
@@ -319,7 +323,7 @@ void TFileOperation::Delete(const QStringList& Sources, bool ToTrash) {
     PerItem(S, [&] {
       const QString P = NormalizeFolder(S);
       if (!ToTrash) {
-        DeleteTree(P, P, ekMissing, GetEntryInfo(HolderOf(P), true).Id.Device);
+        DeleteTree(P);
         return;
       }
       SetCurrent(P);
@@ -329,30 +333,27 @@ void TFileOperation::Delete(const QStringList& Sources, bool ToTrash) {
     });
 }
 
-// The first failure ends the deletion of the whole top-level source Top. Device: that of the folder
-// holding P; a folder of another device is a mount point, removed (if at all) but never emptied.
-void TFileOperation::DeleteTree(const QString& P, const QString& Top, TEntryKind Kind, quint64 Device) {
-  SetCurrent(P);
-  const auto Fail = [&](int Code) {
-    if (P == Top)
-      ThrowSystemError("Ops.DeleteFailed", Code);
-    throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"), {DisplayFileName(P), SystemErrorText(Code)}));
-  };
-  const TEntryInfo Info = Kind == ekFolder || Kind == ekMissing ? GetEntryInfo(P, false) : TEntryInfo{Kind, {}, 0, 0};
-  if (Info.Kind != ekFolder || Info.Id.Device != Device) {
-    if (const int Code = RemoveEntry(P))
-      Fail(Code);
-    ++FDoneItems;
-    return;
-  }
-  AllowOwnerWrite(P); // removing entries needs a writable folder; a refusal shows in the removal
-  QList<TDirEntry> Entries;
-  if (const int Code = ReadFolderEntries(P, Entries))
-    Fail(Code);
-  for (const TDirEntry& E : Entries)
-    DeleteTree(JoinPath(P, E.Name), Top, E.Kind, Device);
-  if (const int Code = RemoveEntry(P))
-    Fail(Code);
+// The first failure ends the deletion of the whole top-level source Top and is its one error line.
+void TFileOperation::DeleteTree(const QString& Top) {
+  RemoveTree(Top, [&](TRemoveEvent Event, const QString& P, int Code) {
+    switch (Event) {
+    case reItem:
+      SetCurrent(P);
+      return;
+    case reRemoved:
+      ++FDoneItems;
+      return;
+    case reFailed:
+      if (P == Top)
+        ThrowSystemError("Ops.DeleteFailed", Code);
+      throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"), {DisplayFileName(P), SystemErrorText(Code)}));
+    case reMountPoint:
+      throw Exception(P == Top ? Translate(QStringLiteral("Ops.MountPointLeft"))
+                               : TranslateFmt(QStringLiteral("Ops.MountPointInsideLeft"), {DisplayFileName(P)}));
+    case reChanged:
+      throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteChanged"), {DisplayFileName(P)}));
+    }
+  });
 }
 
 void TFileOperation::Count(const QStringList& Sources) { CountSources(Sources, true); }

@@ -39,9 +39,10 @@ public:
   // Each source (file or folder, recursively, links followed) into or to Dest; see TargetPath.
   void Copy(const QStringList& Sources, const QString& Dest);
   // Each source into or to Dest (also a single rename): a rename on one file system, else a copy whose
-  // source is deleted once its copy succeeded. Links are moved as links.
+  // source is deleted once its copy succeeded. Links are moved as links; a mount point stays.
   void Move(const QStringList& Sources, const QString& Dest);
-  // To the desktop's trash, or permanently and recursively; links go, never what they lead to.
+  // To the desktop's trash, or permanently and recursively; links go, never what they lead to, and
+  // a mount point is never entered.
   void Delete(const QStringList& Sources, bool ToTrash);
   // Recomputes TotalItems and TotalBytes (links not followed); gives up past Deadline. A folder that
   // cannot be read ends the count with a message naming it.
@@ -101,7 +102,7 @@ private:
   void MoveAcross(const QString& S, const QString& T, const TEntryInfo& Source);
   void MergeMove(const QString& SDir, const QString& TDir);
   void AdvanceAfterRename(const QString& S, const QString& T);
-  void DeleteTree(const QString& P, const QString& Top, TEntryKind Kind, quint64 Device);
+  void DeleteTree(const QString& Top);
   void CountSources(const QStringList& Sources, bool Strict);
   void CountPath(const QString& P, TEntryKind Kind, qint64 Size, bool Strict);
 

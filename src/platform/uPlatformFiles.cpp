@@ -1,22 +1,25 @@
 #include "uPlatformFiles.h"
 
-#include "uPlatformIo.h"
+#include "uPlatformFd.h"
 #include "uPlatformFolder.h"
+#include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 
-
-#include <QFile>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSet>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -27,22 +30,6 @@ namespace {
 
 constexpr size_t RangeChunk = 8 * 1024 * 1024;
 constexpr size_t BufferSize = 1024 * 1024;
-
-// Closes the descriptor it holds.
-class TFd {
-public:
-  explicit TFd(int Fd = -1) : FFd(Fd) {}
-  ~TFd() {
-    if (FFd >= 0)
-      ::close(FFd);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return FFd; }
-
-private:
-  int FFd;
-};
 
 // The file being written: the target itself when it did not exist yet, else a temporary sibling
 // that replaces it on Commit, so an existing target survives a failed copy. Removed unless committed.
@@ -307,9 +294,13 @@ bool IsFixedLocal(const QString& FsType, const QString& MountPoint) {
          !IsInFolder(MountPoint, QStringLiteral("/media")) && !IsInFolder(MountPoint, QStringLiteral("/run/media"));
 }
 
-// Every mount of the table; a mount point mounted over again keeps only its newest mount.
+// Every mount of the table; a mount point mounted over again keeps only its newest mount, at that
+// mount's place. Linear in the table's size: containers and automounters make tables of many
+// thousand lines.
 QList<TMountInfo> ParseMountTable(const QByteArray& Text) {
   QList<TMountInfo> Mounts;
+  QHash<QString, qsizetype> Newest; // mount point -> index in Mounts
+  std::vector<bool> Superseded;
   for (const QByteArray& Line : Text.split('\n')) {
     // ID parent major:minor root mount-point options [optional fields...] - type source super-options
     const QList<QByteArray> Fields = Line.simplified().split(' ');
@@ -321,10 +312,21 @@ QList<TMountInfo> ParseMountTable(const QByteArray& Text) {
     M.FsType = DecodeMountField(Fields[Dash + 1]);
     M.Device = DecodeMountField(Fields[Dash + 2]);
     M.Local = IsFixedLocal(M.FsType, M.MountPoint);
-    Mounts.removeIf([&](const TMountInfo& Old) { return Old.MountPoint == M.MountPoint; });
-    Mounts.append(M);
+    if (const auto Old = Newest.find(M.MountPoint); Old != Newest.end()) {
+      Superseded[size_t(*Old)] = true;
+      *Old = Mounts.size();
+    } else {
+      Newest.insert(M.MountPoint, Mounts.size());
+    }
+    Mounts.append(std::move(M));
+    Superseded.push_back(false);
   }
-  return Mounts;
+  QList<TMountInfo> Current;
+  Current.reserve(Newest.size());
+  for (qsizetype I = 0; I < Mounts.size(); ++I)
+    if (!Superseded[size_t(I)])
+      Current.append(std::move(Mounts[I]));
+  return Current;
 }
 
 bool IsPseudoMount(const TMountInfo& M) {
@@ -349,11 +351,77 @@ bool IsPseudoMount(const TMountInfo& M) {
   return false;
 }
 
-QByteArray ReadMountTable() {
-  QFile F(QStringLiteral("/proc/self/mountinfo"));
-  // A proc file reports size 0, so read until the end rather than by size.
-  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+QList<TMountInfo> WithoutPseudoMounts(QList<TMountInfo> Mounts) {
+  Mounts.removeIf(IsPseudoMount);
+  return Mounts;
 }
+
+// This process's mount table, parsed. An open mountinfo file polls POLLPRI | POLLERR once the table
+// changed, so the table is read again only then: the panels and the folder watchers ask on every
+// change of folder, from several threads.
+class TMountTable {
+public:
+  struct TSnapshot {
+    QList<TMountInfo> All;    // pseudo file systems included
+    QList<TMountInfo> Drives; // ParseMountInfo's choice
+    QSet<QString> Points;     // the mount points of All
+  };
+
+  static TSnapshot Current() {
+    static TMountTable Table;
+    const QMutexLocker Lock(&Table.FLock);
+    Table.Refresh();
+    return Table.FSnapshot;
+  }
+
+private:
+  TMountTable() = default;
+  ~TMountTable() {
+    if (FFd >= 0)
+      ::close(FFd);
+  }
+
+  void Refresh() {
+    if (FFd < 0) {
+      FFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+      FRead = false;
+    }
+    // The poll also clears the mark: a change while the table is read below shows at the next poll.
+    pollfd Mark{FFd, POLLPRI, 0};
+    const bool Changed = FFd >= 0 && ::poll(&Mark, 1, 0) > 0 && (Mark.revents & (POLLPRI | POLLERR)) != 0;
+    if (FRead && !Changed)
+      return;
+    QByteArray Text;
+    FRead = FFd >= 0 && ReadFromStart(Text);
+    if (!FRead && FFd >= 0) {
+      ::close(FFd);
+      FFd = -1;
+    }
+    FSnapshot.All = ParseMountTable(Text);
+    FSnapshot.Drives = WithoutPseudoMounts(FSnapshot.All);
+    FSnapshot.Points.clear();
+    for (const TMountInfo& M : std::as_const(FSnapshot.All))
+      FSnapshot.Points.insert(M.MountPoint);
+  }
+
+  // A proc file reports size 0, so it is read until its end; pread leaves the shared offset alone.
+  bool ReadFromStart(QByteArray& Text) const {
+    char Buffer[65536];
+    for (;;) {
+      const ssize_t N = ::pread(FFd, Buffer, sizeof Buffer, off_t(Text.size()));
+      if (N < 0 && errno == EINTR)
+        continue;
+      if (N <= 0)
+        return N == 0;
+      Text.append(Buffer, N);
+    }
+  }
+
+  QMutex FLock;
+  int FFd = -1;
+  bool FRead = false;
+  TSnapshot FSnapshot;
+};
 
 // Canonical device path -> volume label.
 QHash<QString, QString> VolumeLabels() {
@@ -369,14 +437,10 @@ QHash<QString, QString> VolumeLabels() {
 
 } // namespace
 
-QList<TMountInfo> ParseMountInfo(const QByteArray& Text) {
-  QList<TMountInfo> Mounts = ParseMountTable(Text);
-  Mounts.removeIf(IsPseudoMount);
-  return Mounts;
-}
+QList<TMountInfo> ParseMountInfo(const QByteArray& Text) { return WithoutPseudoMounts(ParseMountTable(Text)); }
 
 QList<TMountInfo> MountedFileSystems() {
-  QList<TMountInfo> Mounts = ParseMountInfo(ReadMountTable());
+  QList<TMountInfo> Mounts = TMountTable::Current().Drives;
   // Containers bind-mount single files (/etc/hosts ...): a drive is a folder.
   Mounts.removeIf([](const TMountInfo& M) { return !IsFolder(M.MountPoint); });
   const QHash<QString, QString> Labels = VolumeLabels();
@@ -403,14 +467,47 @@ QString MountPointOf(const QString& Path, const QList<TMountInfo>& Mounts) {
   return Best;
 }
 
-QString MountPointOf(const QString& Path) { return MountPointOf(Path, ParseMountInfo(ReadMountTable())); }
+QString MountPointOf(const QString& Path) { return MountPointOf(Path, TMountTable::Current().Drives); }
 
 bool IsLocalFileSystem(const QString& Path) {
-  const QList<TMountInfo> Mounts = ParseMountTable(ReadMountTable());
+  const QList<TMountInfo> Mounts = TMountTable::Current().All;
   const QString Point = MountPointOf(Path, Mounts);
   const auto Holder =
       std::find_if(Mounts.cbegin(), Mounts.cend(), [&](const TMountInfo& M) { return M.MountPoint == Point; });
   return Holder != Mounts.cend() && Holder->Local;
+}
+
+bool IsMountRootAt(int DirFd, const char* Name) {
+  struct statx St {};
+  if (::statx(DirFd, Name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &St) != 0)
+    return false;
+  if (St.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+    return (St.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  return IsListedMountRootAt(DirFd, Name);
+}
+
+bool IsListedMountRootAt(int DirFd, const char* Name) {
+  struct stat Holder {}, Entry{};
+  if (::fstat(DirFd, &Holder) != 0 || ::fstatat(DirFd, Name, &Entry, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
+    return false;
+  // Another device is a mount, or a btrfs subvolume, which is left alone as well to be safe.
+  if (Entry.st_dev != Holder.st_dev)
+    return true;
+  // A bind mount keeps the device: only the table knows it, by the path the kernel has for the folder.
+  char Link[PATH_MAX];
+  const ssize_t N = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(DirFd)).constData(), Link, sizeof Link);
+  if (N <= 0 || size_t(N) == sizeof Link)
+    return false;
+  const QString Path = JoinPath(DecodeFileName(QByteArrayView(Link, N)), DecodeFileName(Name));
+  return TMountTable::Current().Points.contains(Path);
+}
+
+bool IsMountRoot(const QString& Path) {
+  const QString Holder = ParentFolder(Path);
+  if (Holder.isEmpty())
+    return NormalizeFolder(Path) == QLatin1String("/");
+  const TFd HolderFd(::open(EncodeFileName(Holder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return HolderFd.Get() >= 0 && IsMountRootAt(HolderFd.Get(), EncodeFileName(LastComponent(Path)).constData());
 }
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

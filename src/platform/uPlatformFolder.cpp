@@ -1,8 +1,8 @@
 #include "uPlatformFolder.h"
 
+#include "uPlatformFd.h"
 #include "uPlatformNames.h"
 
-#include <QFile>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,18 +33,17 @@ bool FillFromStat(int DirFd, const char* Name, TFolderItem& Item) {
 
 } // namespace
 
-int WalkFolder(const QString& Path, const std::function<void(int DirFd, const char* Name, unsigned char Type)>& Each) {
-  const int DirFd = ::open(EncodeFileName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (DirFd < 0)
-    return errno;
+int WalkFolder(const QString& Path, const TFolderWalk& Each) {
+  const TFd DirFd(::open(EncodeFileName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return DirFd.Get() < 0 ? errno : WalkOpenFolder(DirFd.Get(), Each);
+}
+
+int WalkOpenFolder(int DirFd, const TFolderWalk& Each) {
   std::vector<char> Buffer(DentBufferSize);
-  int Code = 0;
   for (;;) {
     const ssize_t N = ::getdents64(DirFd, Buffer.data(), Buffer.size());
-    if (N <= 0) {
-      Code = N == 0 ? 0 : errno;
-      break;
-    }
+    if (N <= 0)
+      return N == 0 ? 0 : errno;
     for (ssize_t Offset = 0; Offset < N;) {
       const auto* D = reinterpret_cast<const dirent64*>(Buffer.data() + Offset);
       Offset += D->d_reclen;
@@ -52,8 +51,6 @@ int WalkFolder(const QString& Path, const std::function<void(int DirFd, const ch
         Each(DirFd, D->d_name, D->d_type);
     }
   }
-  ::close(DirFd);
-  return Code;
 }
 
 bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items) {

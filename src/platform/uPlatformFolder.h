@@ -13,9 +13,13 @@ struct TFolderItem {
   qint32 MTimeNsec = 0;
 };
 
+using TFolderWalk = std::function<void(int DirFd, const char* Name, unsigned char Type)>;
+
 // Calls Each with the open folder, every entry's name and its directory-entry type (DT_*), except "."
 // and ".."; 0 when the whole folder was read, else the system error code.
-int WalkFolder(const QString& Path, const std::function<void(int DirFd, const char* Name, unsigned char Type)>& Each);
+int WalkFolder(const QString& Path, const TFolderWalk& Each);
+// The same for the folder open at DirFd, read from where its descriptor stands.
+int WalkOpenFolder(int DirFd, const TFolderWalk& Each);
 
 // Every entry of the folder except "." and ".."; false (and no items) when the folder cannot be read.
 bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items);

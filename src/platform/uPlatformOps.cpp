@@ -141,16 +141,6 @@ int RemoveEntry(const QString& Path) {
   return errno == ENOTDIR ? FileCode : errno;
 }
 
-int AllowOwnerWrite(const QString& Path) {
-  const QByteArray Name = Native(Path);
-  struct stat St {};
-  if (::lstat(Name.constData(), &St) != 0)
-    return errno;
-  if (S_ISLNK(St.st_mode) || (St.st_mode & S_IWUSR))
-    return 0;
-  return Result(::chmod(Name.constData(), (St.st_mode & 07777) | S_IWUSR));
-}
-
 int CopyLink(const QString& From, const QString& To) {
   std::vector<char> Text(256);
   for (;;) {

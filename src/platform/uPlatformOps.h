@@ -45,8 +45,6 @@ int RenameEntry(const QString& From, const QString& To, bool Replace);
 bool IsOtherFileSystemError(int Code);
 // Removes a file, a link (never what it leads to) or an empty folder.
 int RemoveEntry(const QString& Path);
-// Gives the owner write permission (the folder's entries can then be removed); links are left alone.
-int AllowOwnerWrite(const QString& Path);
 // Creates the link To with the text of the link From, replacing a file or link To.
 int CopyLink(const QString& From, const QString& To);
 

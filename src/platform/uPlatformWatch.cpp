@@ -2,7 +2,6 @@
 
 #include "uPlatformNames.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -110,4 +112,37 @@ TRecord ReadRecord(const QString& Path) {
   for (qsizetype I = 0; I + 1 < Args.size(); ++I) // the last NUL ends the list
     R.Args << DecodeFileName(Args[I]);
   return R;
+}
+
+namespace {
+
+// Tests run as root mount file systems of their own. In a mount namespace of their own (and with no
+// propagation back), those mounts come and go out of sight of the tests running beside them, which
+// read the live mount table; set up before main, while the process has one thread.
+[[maybe_unused]] const bool OwnMountNamespace = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                                                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+
+bool MountingAllowed() { return !qEnvironmentVariableIsSet("PARLANE_TEST_NO_MOUNT"); }
+
+} // namespace
+
+TScratchMount::TScratchMount(const QString& Dir, const QByteArray& Options) : FDir(EncodeFileName(Dir)) {
+  QDir().mkpath(Dir);
+  FMounted = MountingAllowed() && ::mount("tmpfs", FDir.constData(), "tmpfs", 0, Options.constData()) == 0;
+}
+
+TScratchMount::TScratchMount(const QString& Dir, const TBind& From) : FDir(EncodeFileName(Dir)) {
+  QDir().mkpath(Dir);
+  FMounted = MountingAllowed() &&
+             ::mount(EncodeFileName(From.Source).constData(), FDir.constData(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool TScratchMount::MakeReadOnly() {
+  return FMounted && ::mount(nullptr, FDir.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+void TScratchMount::Unmount() {
+  if (FMounted)
+    ::umount2(FDir.constData(), MNT_DETACH);
+  FMounted = false;
 }

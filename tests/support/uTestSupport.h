@@ -90,3 +90,26 @@ private:
   bool FWasSet;
   QByteArray FOld;
 };
+
+// A tmpfs at Dir, or with BindOf the folder Source bound there, for the life of the object; Mounted()
+// is false where this machine refuses mounting (PARLANE_TEST_NO_MOUNT=1 acts so, to run the fallbacks).
+class TScratchMount {
+public:
+  explicit TScratchMount(const QString& Dir, const QByteArray& Options = "size=1m");
+  static TScratchMount BindOf(const QString& Source, const QString& Dir) { return TScratchMount(Dir, TBind{Source}); }
+  ~TScratchMount() { Unmount(); }
+  TScratchMount(const TScratchMount&) = delete;
+  TScratchMount& operator=(const TScratchMount&) = delete;
+  bool Mounted() const { return FMounted; }
+  bool MakeReadOnly();
+  void Unmount();
+
+private:
+  struct TBind {
+    QString Source;
+  };
+  TScratchMount(const QString& Dir, const TBind& From);
+
+  QByteArray FDir;
+  bool FMounted = false;
+};

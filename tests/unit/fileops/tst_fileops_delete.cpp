@@ -5,6 +5,10 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace FileOpsTest;
 
 class TFileOpsDeleteTest : public QObject {
@@ -14,7 +18,9 @@ private slots:
   void deletePermanently_data();
   void deletePermanently();
   void readOnlyEntriesAsUser();
-  void busyMountPointInside();
+  void mountPointsLeftAlone_data();
+  void mountPointsLeftAlone();
+  void linkSwappedInWhileDeleting();
   void fileInUse();
   void deleteToTrash();
   void count_data();
@@ -83,18 +89,91 @@ void TFileOpsDeleteTest::readOnlyEntriesAsUser() {
   QCOMPARE(TreeOf(Dir.path()), QStringList{"keep=K"});
 }
 
-// A file system mounted inside the tree is in use: the deletion stops there and leaves it whole.
-void TFileOpsDeleteTest::busyMountPointInside() {
+void TFileOpsDeleteTest::mountPointsLeftAlone_data() {
+  QTest::addColumn<QStringList>("Tree");
+  QTest::addColumn<QString>("Mount"); // "bind": outside/ bound at MountAt; "tmpfs"
+  QTest::addColumn<QString>("MountAt");
+  QTest::addColumn<QStringList>("OnMount"); // written once it is mounted
+  QTest::addColumn<QString>("Source");
+  QTest::addColumn<QString>("Error");
+  QTest::addColumn<QStringList>("Kept");
+
+  // A bind mount keeps the device, so only the mount itself tells it apart from a plain folder.
+  const QStringList Outside = {"outside/keep=K", "outside/s/deep=D", "d/a=A", "d/z/y=Y"};
+  const QStringList OutsideKept = {"outside/keep=K", "outside/s/deep=D", "d/bind/keep=K", "d/bind/s/deep=D"};
+  QTest::newRow("a bind mount inside") << Outside << "bind"
+                                       << "d/bind" << QStringList{} << "d"
+                                       << "d: " + TranslateFmt("Ops.MountPointInsideLeft", {"d/bind"}) << OutsideKept;
+  QTest::newRow("a bind mount as the source")
+      << Outside << "bind"
+      << "d/bind" << QStringList{} << "d/bind"
+      << "d/bind: Ops.MountPointLeft" << (QStringList(OutsideKept) << "d/a=A" << "d/z/y=Y");
+  QTest::newRow("a tmpfs inside") << QStringList{"d/a=A", "d/z=Z"} << "tmpfs"
+                                  << "d/mnt" << QStringList{"d/mnt/inside=I"} << "d"
+                                  << "d: " + TranslateFmt("Ops.MountPointInsideLeft", {"d/mnt"})
+                                  << QStringList{"d/mnt/inside=I"};
+}
+
+// A mount point in a tree is never entered: one error line, and nothing on the mount is touched.
+void TFileOpsDeleteTest::mountPointsLeftAlone() {
+  QFETCH(QStringList, Tree);
+  QFETCH(QString, Mount);
+  QFETCH(QString, MountAt);
+  QFETCH(QStringList, OnMount);
+  QFETCH(QString, Source);
+  QFETCH(QString, Error);
+  QFETCH(QStringList, Kept);
   QTemporaryDir Dir;
-  MakeTree(Dir.path(), {"d/a=A", "d/z=Z"});
-  TScratchMount Busy(Dir.filePath("d/mnt"));
-  if (!Busy.Mounted())
-    QSKIP("this machine refuses mounting");
-  MakeTree(Dir.path(), {"d/mnt/inside=I"});
+  MakeTree(Dir.path(), Tree);
+  const TScratchMount Mounted = MountFor(Dir.path(), Mount, MountAt);
+  if (!Mounted.Mounted())
+    QSKIP("mounting needs root");
+  MakeTree(Dir.path(), OnMount);
   TFileOperation Op;
-  Op.Delete({Dir.filePath("d")}, false);
-  CompareErrors(RelativeErrors(Op, Dir.path()), {"d: " + TranslateFmt("Ops.DeleteInsideFailed", {"d/mnt", ""})});
-  QVERIFY(TreeOf(Dir.path()).contains("d/mnt/inside=I"));
+  Op.Delete({Dir.filePath(Source)}, false);
+  CompareErrors(RelativeErrors(Op, Dir.path()), {Error});
+  const QStringList After = TreeOf(Dir.path());
+  for (const QString& Item : Kept)
+    QVERIFY2(After.contains(Item), qPrintable(Item + " is gone; left: " + After.join(" | ")));
+}
+
+// Someone who may write in the tree swaps one of its folders for a link to a folder outside, again
+// and again, while the tree is deleted: the deletion never goes through the link.
+void TFileOpsDeleteTest::linkSwappedInWhileDeleting() {
+  QTemporaryDir Dir;
+  // The victim's names are those of the swapped folder: a deletion by path would reach them.
+  QStringList Victim, Tree = {"tree/sub/deep/g=G", "tree/z=Z"};
+  for (int I = 0; I < 24; ++I) {
+    Victim << QStringLiteral("victim/f%1=V").arg(I);
+    Tree << QStringLiteral("tree/sub/f%1=F").arg(I);
+  }
+  MakeTree(Dir.path(), Victim);
+  const QStringList VictimBefore = TreeOf(Dir.filePath("victim"));
+  const QByteArray Sub = Native(Dir.filePath("tree/sub")), Away = Native(Dir.filePath("tree/away")),
+                   Target = Native(Dir.filePath("victim"));
+  for (int Round = 0; Round < 200; ++Round) {
+    MakeTree(Dir.path(), Tree);
+    std::atomic<bool> Stop = false;
+    std::thread Swapper([&] {
+      // Each state lasts a little, so a deletion in progress meets both.
+      const auto Pause = [] { std::this_thread::sleep_for(std::chrono::microseconds(20)); };
+      while (!Stop) {
+        if (::rename(Sub.constData(), Away.constData()) != 0 || ::symlink(Target.constData(), Sub.constData()) != 0)
+          continue;
+        Pause();
+        ::unlink(Sub.constData());
+        ::rename(Away.constData(), Sub.constData());
+        Pause();
+      }
+    });
+    TFileOperation Op;
+    Op.Delete({Dir.filePath("tree")}, false);
+    Stop = true;
+    Swapper.join();
+    QVERIFY2(TreeOf(Dir.filePath("victim")) == VictimBefore,
+             qPrintable(QStringLiteral("round %1: %2").arg(Round).arg(TreeOf(Dir.filePath("victim")).join(" | "))));
+    QVERIFY(QDir(Dir.filePath("tree")).removeRecursively());
+  }
 }
 
 // Linux lets an open file be deleted or moved; whoever holds it open keeps reading it.

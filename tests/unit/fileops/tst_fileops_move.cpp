@@ -46,7 +46,8 @@ private slots:
   void caseVariantsAreTwoFiles();
   void caseOnlyRenameInPlace();
   void renameAdvancesProgress();
-  void busyMountPoint();
+  void mountPointsStay_data();
+  void mountPointsStay();
   void acrossFileSystems_data();
   void acrossFileSystems();
   void acrossOutOfRoom();
@@ -192,18 +193,65 @@ void TFileOpsMoveTest::renameAdvancesProgress() {
   QCOMPARE(TreeOf(Dir.filePath("src")), QStringList{});
 }
 
-// A folder that a file system is mounted on is in use: it cannot be moved and nothing in it is lost.
-void TFileOpsMoveTest::busyMountPoint() {
+void TFileOpsMoveTest::mountPointsStay_data() {
+  QTest::addColumn<QStringList>("Tree");
+  QTest::addColumn<QString>("Mount"); // "bind": outside/ bound at MountAt; "tmpfs"
+  QTest::addColumn<QString>("MountAt");
+  QTest::addColumn<QStringList>("OnMount"); // written once it is mounted
+  QTest::addColumn<QStringList>("Sources");
+  QTest::addColumn<bool>("ToOther"); // to another file system, else into dst/ here
+  QTest::addColumn<QStringList>("ExpectedHere");
+  QTest::addColumn<QStringList>("ExpectedOther");
+  QTest::addColumn<QStringList>("Errors");
+
+  const QStringList Outside = {"outside/keep=K", "src/d/a=A"};
+  const QStringList Stays = {"outside/", "outside/keep=K", "src/", "src/d/", "src/d/bind/", "src/d/bind/keep=K"};
+  QTest::newRow("a bind mount inside a folder moved to another file system")
+      << Outside << "bind"
+      << "src/d/bind" << QStringList{} << QStringList{"src/d"} << true << Stays << QStringList{"d/", "d/a=A"}
+      << QStringList{"src/d/bind: Ops.MountPointLeft"};
+  QTest::newRow("a bind mount moved to another file system")
+      << Outside << "bind"
+      << "src/d/bind" << QStringList{} << QStringList{"src/d/bind"} << true
+      << (QStringList(Stays) << "src/d/a=A") << QStringList{} << QStringList{"src/d/bind: Ops.MountPointLeft"};
+  QTest::newRow("a bind mount inside a folder merged into another")
+      << (QStringList(Outside) << "dst/d/bind/x=X") << "bind"
+      << "src/d/bind" << QStringList{} << QStringList{"src/d"} << false
+      << (QStringList(Stays) << "dst/" << "dst/d/" << "dst/d/a=A" << "dst/d/bind/" << "dst/d/bind/x=X")
+      << QStringList{} << QStringList{"src/d/bind: Ops.MountPointLeft"};
+  QTest::newRow("a tmpfs renamed") << QStringList{"src/a=A"} << "tmpfs"
+                                   << "src/busy" << QStringList{"src/busy/x=X"} << QStringList{"src/busy", "src/a"}
+                                   << false << QStringList{"dst/", "dst/a=A", "src/", "src/busy/", "src/busy/x=X"}
+                                   << QStringList{} << QStringList{"src/busy: Ops.MountPointLeft"};
+}
+
+// A mount point is never moved: a rename refuses it, and a copy that deletes its source must not
+// empty it. The mount keeps everything on it, and the rest still moves.
+void TFileOpsMoveTest::mountPointsStay() {
+  QFETCH(QStringList, Tree);
+  QFETCH(QString, Mount);
+  QFETCH(QString, MountAt);
+  QFETCH(QStringList, OnMount);
+  QFETCH(QStringList, Sources);
+  QFETCH(bool, ToOther);
+  QFETCH(QStringList, ExpectedHere);
+  QFETCH(QStringList, ExpectedOther);
+  QFETCH(QStringList, Errors);
   QTemporaryDir Dir;
-  MakeTree(Dir.path(), {"src/a=A"});
-  TScratchMount Busy(Dir.filePath("src/busy"));
-  if (!Busy.Mounted())
-    QSKIP("this machine refuses mounting");
-  MakeTree(Dir.path(), {"src/busy/x=X"});
+  TOtherFileSystem Other;
+  if (ToOther && !Other.IsOther(Dir.path()))
+    QSKIP("no second file system here");
+  MakeTree(Dir.path(), Tree);
+  const TScratchMount Mounted = MountFor(Dir.path(), Mount, MountAt);
+  if (!Mounted.Mounted())
+    QSKIP("mounting needs root");
+  MakeTree(Dir.path(), OnMount);
   TFileOperation Op;
-  Op.Move(Under(Dir.path(), {"src/busy", "src/a"}), Dir.filePath("dst"));
-  CompareErrors(RelativeErrors(Op, Dir.path()), {"src/busy: Ops.MoveFailed"});
-  QCOMPARE(TreeOf(Dir.path()), (QStringList{"dst/", "dst/a=A", "src/", "src/busy/", "src/busy/x=X"}));
+  Op.Move(Under(Dir.path(), Sources), ToOther ? Other.Path() : Dir.filePath("dst"));
+  ExpectedHere.sort();
+  QCOMPARE(TreeOf(Dir.path()).join(" | "), ExpectedHere.join(" | "));
+  QCOMPARE(TreeOf(Other.Path()).join(" | "), ExpectedOther.join(" | "));
+  CompareErrors(RelativeErrors(Op, Dir.path()), Errors);
 }
 
 void TFileOpsMoveTest::acrossFileSystems_data() {

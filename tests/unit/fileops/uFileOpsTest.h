@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the file operation tests: trees written from and read back into short text lists, a
-// scratch tmpfs, and a forked child for faults that root would not see (file-size limit, user nobody).
+// Helpers of the file operation tests: trees written from and read back into short text lists and
+// a forked child for faults that root would not see (file-size limit, user nobody).
 
 #include "uFileOps.h"
 #include "uLang.h"
@@ -16,7 +16,6 @@
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -92,30 +91,12 @@ inline QStringList TreeOf(const QString& Root) {
   return Tree;
 }
 
-// A tmpfs at Dir for the life of the object; Mounted() is false where this machine refuses mounting
-// (PARLANE_TEST_NO_MOUNT=1 acts so, to run the fallbacks).
-class TScratchMount {
-public:
-  explicit TScratchMount(const QString& Dir, const QByteArray& Options = "size=1m") : FDir(Native(Dir)) {
-    QDir().mkpath(Dir);
-    FMounted = !qEnvironmentVariableIsSet("PARLANE_TEST_NO_MOUNT") &&
-               ::mount("tmpfs", FDir.constData(), "tmpfs", 0, Options.constData()) == 0;
-  }
-  ~TScratchMount() {
-    if (FMounted)
-      ::umount2(FDir.constData(), MNT_DETACH);
-  }
-  TScratchMount(const TScratchMount&) = delete;
-  TScratchMount& operator=(const TScratchMount&) = delete;
-  bool Mounted() const { return FMounted; }
-  bool MakeReadOnly() {
-    return FMounted && ::mount(nullptr, FDir.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
-private:
-  QByteArray FDir;
-  bool FMounted = false;
-};
+// The mount of a test row at Root/At: Kind "bind" binds the folder Root/outside there, "tmpfs" makes a tmpfs.
+inline TScratchMount MountFor(const QString& Root, const QString& Kind, const QString& At) {
+  const QString Point = Root + QLatin1Char('/') + At;
+  return Kind == QLatin1String("bind") ? TScratchMount::BindOf(Root + QStringLiteral("/outside"), Point)
+                                       : TScratchMount(Point);
+}
 
 // Runs Work in a forked child after Setup and returns the lines Work gave, or one line starting
 // with "child:" when the child failed. For faults that need a limit or another user.
@@ -179,7 +160,10 @@ inline void GiveToNobody(const QString& Root) {
     ::lchown(Native(It.next()).constData(), Uid, Gid);
 }
 
+// Root becomes nobody; any other user is already one whom the permission bits bind.
 inline void BecomeNobody() {
+  if (::geteuid() != 0)
+    return;
   uid_t Uid;
   gid_t Gid;
   if (!NobodyIds(Uid, Gid) || ::setgroups(0, nullptr) != 0 || ::setgid(Gid) != 0 || ::setuid(Uid) != 0)

@@ -1,6 +1,8 @@
 #include "uFileOps.h"
 #include "uLang.h"
 #include "uPlatformFiles.h"
+#include "uPlatformNames.h"
+#include "uPlatformPaths.h"
 #include "uTestSupport.h"
 
 #include <QDir>
@@ -73,6 +75,9 @@ private slots:
   void mountPointOf_data();
   void mountPointOf();
   void mountedFileSystems();
+  void mountTableFollowsChanges();
+  void mountRoots_data();
+  void mountRoots();
 };
 
 void TPlatformFilesTest::copyKeepsDataModeAndTimes_data() {
@@ -425,6 +430,22 @@ void TPlatformFilesTest::parseMountInfo_data() {
                     "503 500 254:1 /var/lib/docker/containers/x/hosts /etc/hosts rw - ext4 /dev/vda1 rw\n"
                     "504 500 254:1 /home/ann/project /work rw - ext4 /dev/vda1 rw\n")
       << QStringList{"/|overlay|overlay|1", "/etc/hosts|ext4|/dev/vda1|1", "/work|ext4|/dev/vda1|1"};
+
+  // Containers and automounters make big tables: each mount point once, the newest mount at its place.
+  QByteArray Big;
+  QStringList BigExpected;
+  const auto Line = [&Big](int Id, const QByteArray& Point, const QByteArray& Type, const QByteArray& Source) {
+    Big += QByteArray::number(Id) + " 1 8:1 / " + Point + " rw - " + Type + ' ' + Source + " rw\n";
+  };
+  for (int I = 0; I < 10000; ++I)
+    Line(I, "/m/" + QByteArray::number(I), "ext4", "/dev/old");
+  for (int I = 0; I < 10000; ++I)
+    Line(10000 + I, "/proc/p" + QByteArray::number(I), "proc", "proc");
+  for (int I = 9999; I >= 0; --I) {
+    Line(30000 - I, "/m/" + QByteArray::number(I), "xfs", "/dev/new" + QByteArray::number(I));
+    BigExpected << QStringLiteral("/m/%1|xfs|/dev/new%1|1").arg(I);
+  }
+  QTest::newRow("30,000 lines") << Big << BigExpected;
 }
 
 void TPlatformFilesTest::parseMountInfo() {
@@ -497,6 +518,57 @@ void TPlatformFilesTest::mountedFileSystems() {
   QCOMPARE(MountPointOf(QStringLiteral("/")), QStringLiteral("/"));
   QVERIFY(IsLocalFileSystem(QStringLiteral("/")));
   QVERIFY(!IsLocalFileSystem(QStringLiteral("relative/path")));
+}
+
+// The live table is kept, yet a mount and an unmount show at once: the kernel signals each change.
+void TPlatformFilesTest::mountTableFollowsChanges() {
+  QTemporaryDir Dir;
+  const QString Point = QFileInfo(Dir.path()).canonicalFilePath() + QStringLiteral("/m"); // as the table has it
+  const QString Inside = Point + QStringLiteral("/x");
+  const QString Holder = MountPointOf(Inside); // the table is read here
+  QVERIFY(!Holder.isEmpty() && Holder != Point);
+  TScratchMount Mount(Point);
+  if (!Mount.Mounted())
+    QSKIP("mounting needs root");
+  QCOMPARE(MountPointOf(Inside), Point);
+  QVERIFY(IsLocalFileSystem(Inside));
+  Mount.Unmount();
+  QCOMPARE(MountPointOf(Inside), Holder);
+  QVERIFY(IsLocalFileSystem(Inside));
+}
+
+void TPlatformFilesTest::mountRoots_data() {
+  QTest::addColumn<QString>("Entry");
+  QTest::addColumn<bool>("Root");
+  QTest::newRow("a bind mount of a folder of the same file system") << "bind" << true;
+  QTest::newRow("a tmpfs") << "tmpfs" << true;
+  QTest::newRow("a plain folder") << "plain" << false;
+  QTest::newRow("a folder on a bind mount") << "bind/inside" << false;
+  QTest::newRow("a link to a mount point") << "link" << false;
+}
+
+// Whether the kernel tells by the statx attribute or only the mount table and the device do, a mount
+// root is one and nothing else is.
+void TPlatformFilesTest::mountRoots() {
+  QFETCH(QString, Entry);
+  QFETCH(bool, Root);
+  QTemporaryDir Dir;
+  QVERIFY(QDir().mkpath(Dir.filePath("outside/inside")) && QDir().mkpath(Dir.filePath("plain")));
+  const TScratchMount Bind = TScratchMount::BindOf(Dir.filePath("outside"), Dir.filePath("bind"));
+  const TScratchMount Tmpfs(Dir.filePath("tmpfs"));
+  if (!Bind.Mounted() || !Tmpfs.Mounted())
+    QSKIP("mounting needs root");
+  QVERIFY(::symlink("bind", EncodeFileName(Dir.filePath("link")).constData()) == 0);
+  const QString Path = Dir.filePath(Entry);
+  QCOMPARE(IsMountRoot(Path), Root);
+  const int Holder = ::open(EncodeFileName(ParentFolder(Path)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  QVERIFY(Holder >= 0);
+  const QByteArray Name = EncodeFileName(LastComponent(Path));
+  const bool ByAttribute = IsMountRootAt(Holder, Name.constData());
+  const bool ByTable = IsListedMountRootAt(Holder, Name.constData());
+  ::close(Holder);
+  QCOMPARE(ByAttribute, Root);
+  QCOMPARE(ByTable, Root);
 }
 
 QTEST_GUILESS_MAIN(TPlatformFilesTest)
