@@ -9,7 +9,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,27 +58,6 @@ QList<QByteArray> Without(const QByteArray& Name) {
   Names.removeAll(Name);
   return Names;
 }
-
-// A tmpfs for the life of the object, for commands across file systems; Mounted() false without root.
-class TOtherFileSystem {
-public:
-  explicit TOtherFileSystem(const QString& Dir) : FDir(EncodeFileName(Dir)) {
-    QDir().mkpath(Dir);
-    FMounted = !qEnvironmentVariableIsSet("PARLANE_TEST_NO_MOUNT") &&
-               ::mount("tmpfs", FDir.constData(), "tmpfs", 0, "size=4m") == 0;
-  }
-  ~TOtherFileSystem() {
-    if (FMounted)
-      ::umount2(FDir.constData(), MNT_DETACH);
-  }
-  TOtherFileSystem(const TOtherFileSystem&) = delete;
-  TOtherFileSystem& operator=(const TOtherFileSystem&) = delete;
-  bool Mounted() const { return FMounted; }
-
-private:
-  QByteArray FDir;
-  bool FMounted = false;
-};
 
 // The window with the left panel on Root/names (the fixture) and the right one on Root/other.
 class TByteNamesWindow : public TCommandWindow {
@@ -147,7 +125,7 @@ private slots:
     QFETCH(bool, move);
     QFETCH(bool, acrossFileSystems);
     TByteNamesWindow F;
-    const TOtherFileSystem Mount(F.Other);
+    const TScratchMount Mount(F.Other, "size=4m");
     if (acrossFileSystems && !Mount.Mounted())
       QSKIP("mounting a second file system needs root");
     QVERIFY(F.Start());

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,27 +32,6 @@ QStringList InfoLines(const QString& Path) {
   Lines.removeIf([](const QString& L) { return L.startsWith(QLatin1String("DeletionDate=")); });
   return Lines;
 }
-
-// A tmpfs at Dir while it lives; Mounted() is false where mounting is refused.
-class TMount {
-public:
-  explicit TMount(const QString& Dir) : FDir(EncodeFileName(Dir)) {
-    QDir().mkpath(Dir);
-    FMounted = !qEnvironmentVariableIsSet("PARLANE_TEST_NO_MOUNT") &&
-               ::mount("tmpfs", FDir.constData(), "tmpfs", 0, "size=1m") == 0;
-  }
-  ~TMount() {
-    if (FMounted)
-      ::umount2(FDir.constData(), MNT_DETACH);
-  }
-  TMount(const TMount&) = delete;
-  TMount& operator=(const TMount&) = delete;
-  bool Mounted() const { return FMounted; }
-
-private:
-  QByteArray FDir;
-  bool FMounted = false;
-};
 
 } // namespace
 
@@ -96,7 +74,7 @@ private slots:
     TTestHome Home;
     const TEnvVar Data("XDG_DATA_HOME", EncodeFileName(Home.Path() + QStringLiteral("/data")));
     const QString Top = Home.Path() + QStringLiteral("/disk");
-    const TMount Mount(Top);
+    const TScratchMount Mount(Top);
     if (!Mount.Mounted())
       QSKIP("mounting a second file system needs root");
     if (shared) {
