@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <SimpleIni.h>
 #include <algorithm>
+#include <openssl/evp.h>
 
 namespace {
 
@@ -30,6 +31,14 @@ constexpr char Template[] = "; Launchers for this folder and every folder below 
 
 QString IniStr(const CSimpleIniA& Ini, const char* Section, const char* Key) {
   return QString::fromUtf8(Ini.GetValue(Section, Key, ""));
+}
+
+QByteArray Sha256Hex(const QByteArray& Data) {
+  unsigned char Digest[EVP_MAX_MD_SIZE];
+  unsigned int Size = 0;
+  if (EVP_Digest(Data.constData(), size_t(Data.size()), Digest, &Size, EVP_sha256(), nullptr) != 1)
+    return {};
+  return QByteArray(reinterpret_cast<const char*>(Digest), qsizetype(Size)).toHex();
 }
 
 TDateTime ModifiedOf(const QString& FileName) {
@@ -57,11 +66,12 @@ QString FindLauncherFile(const QString& Dir) {
 
 namespace {
 
-void ReadLauncherFile(const QString& FileName, TLauncherList& List) {
+void ReadLauncherFile(const QString& FileName, TLauncherList& List, QByteArray& Digest) {
   QFile F(FileName);
   if (FileName.isEmpty() || !F.open(QIODevice::ReadOnly))
     return;
   QByteArray Data = F.readAll();
+  Digest = Sha256Hex(Data);
   Data.replace('\0', '\n'); // the parser would stop at a NUL byte
   CSimpleIniA Ini;
   Ini.SetUnicode(true);
@@ -83,13 +93,19 @@ void ReadLauncherFile(const QString& FileName, TLauncherList& List) {
 
 } // namespace
 
-void LoadLauncherFile(const QString& FileName, TLauncherList& List) {
+void LoadLauncherFile(const QString& FileName, TLauncherList& List, QByteArray& Digest) {
   List.clear();
+  Digest.clear();
   try {
-    ReadLauncherFile(FileName, List);
+    ReadLauncherFile(FileName, List, Digest);
   } catch (...) { // the parser's own failures (memory) included: no folder launchers then
     List.clear();
   }
+}
+
+void LoadLauncherFile(const QString& FileName, TLauncherList& List) {
+  QByteArray Digest;
+  LoadLauncherFile(FileName, List, Digest);
 }
 
 QString CreateLauncherFile(const QString& Dir) {
@@ -107,6 +123,6 @@ bool TFolderLaunchers::Reload(const QString& Dir) {
     return false;
   FileName = Found;
   Stamp = Time;
-  LoadLauncherFile(Found, Launchers);
+  LoadLauncherFile(Found, Launchers, Digest);
   return true;
 }

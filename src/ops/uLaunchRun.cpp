@@ -257,17 +257,20 @@ void StartInTerminal(const TLauncher& L, const QString& Dir, const QString& Term
   std::thread([Pid] { WaitChildProcess(Pid); }).detach();
 }
 
-void TLauncher::Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
-                    const QStringList& Answers) const {
+bool TLauncher::Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
+                    const QStringList& Answers, const TApproveRun& Approve) const {
   if (!QFileInfo(Dir).isDir())
     throw Exception(TranslateFmt(QStringLiteral("Launch.NoFolder"), {Dir}));
   TLauncher Expanded = *this;
   Expanded.Command = ExpandCommand(Command, ShellKind, Dir, Files, OtherDir, Answers);
+  if (Approve && !Approve(Expanded.Command))
+    return false;
   StartInTerminal(Expanded, Dir, TerminalHost);
+  return true;
 }
 
 bool RunWithPrompts(const TLauncher& L, const QString& Dir, const QString& TerminalHost, const QStringList& Files,
-                    const QString& OtherDir, const TAskAnswers& Ask) {
+                    const QString& OtherDir, const TAskAnswers& Ask, const TApproveRun& Approve) {
   const QStringList Prompts = CollectPrompts(L.Command);
   QStringList Answers;
   if (!Prompts.isEmpty()) {
@@ -277,8 +280,7 @@ bool RunWithPrompts(const TLauncher& L, const QString& Dir, const QString& Termi
     if (!Ask || !Ask(L.Name, Labels, Answers))
       return false;
   }
-  L.Run(Dir, TerminalHost, Files, OtherDir, Answers);
-  return true;
+  return L.Run(Dir, TerminalHost, Files, OtherDir, Answers, Approve);
 }
 
 // ---- Assistant programs

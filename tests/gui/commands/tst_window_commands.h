@@ -6,12 +6,15 @@
 #include "uAppConfig.h"
 #include "uFilterForm.h"
 #include "uLang.h"
+#include "uLaunchButton.h"
 #include "uLaunchers.h"
 #include "uProgressForm.h"
 #include "uWindowFixture.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 // Every stand-in writes its working folder and its arguments (each ended by NUL) to the file its
@@ -92,6 +95,19 @@ private:
 
   TEnvVar FPath, FShell, FTerminal, FEditor, FOpen, FData, FCodex;
 };
+
+// ---- Menus and the launcher strip ----
+
+inline QAction* ActionOf(const QMenu* Menu, const QString& Text) {
+  for (QAction* A : Menu->actions())
+    if (A->text() == Text)
+      return A;
+  return nullptr;
+}
+
+inline QList<TLaunchButton*> StripButtons(const TMainForm& Form) {
+  return Form.LauncherStrip()->findChildren<TLaunchButton*>(Qt::FindDirectChildrenOnly);
+}
 
 // ---- Dialogs ----
 
