@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
 TTestHome::TTestHome()
@@ -52,4 +53,22 @@ TRecord ReadRecord(const QString& Path) {
   for (qsizetype I = 0; I + 1 < Args.size(); ++I) // the last NUL ends the list
     R.Args << QString::fromUtf8(Args[I]);
   return R;
+}
+
+QString SystemProgram(const QString& Name) {
+  return QStandardPaths::findExecutable(Name, {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+}
+
+TTestPath::TTestPath() : FPath("PATH", QFile::encodeName(FDir.path())) {}
+
+QString TTestPath::AddScript(const QString& Name, const QByteArray& Script) const {
+  const QString Path = FDir.filePath(Name);
+  WriteTestFile(Path, Script);
+  QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return Path;
+}
+
+bool TTestPath::AddSystem(const QString& Name) const {
+  const QString Program = SystemProgram(Name);
+  return !Program.isEmpty() && QFile::link(Program, FDir.filePath(Name));
 }

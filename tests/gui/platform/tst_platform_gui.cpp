@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -157,18 +156,14 @@ void TPlatformGuiTest::shellOpenMakesUrls() {
 // With no desktop launcher on the search path the first known text editor there gets the file, as one
 // argument however odd its name.
 void TPlatformGuiTest::systemEditFallsBackToEditor() {
-  QTemporaryDir Bin;
-  const QString Log = Bin.filePath(QStringLiteral("args.log"));
-  const QString Editor = Bin.filePath(QStringLiteral("mousepad"));
-  WriteTestFile(Editor, "#!/bin/sh\nfor a in \"$@\"; do printf '<%s>' \"$a\"; done > \"$EDIT_LOG.part\"\n"
-                        "/bin/mv \"$EDIT_LOG.part\" \"$EDIT_LOG\"\n");
-  QVERIFY(QFile::setPermissions(Editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  const QByteArray OldPath = qgetenv("PATH");
-  qputenv("PATH", QFile::encodeName(Bin.path()));
-  qputenv("EDIT_LOG", QFile::encodeName(Log));
-  const QString File = Bin.filePath(QStringLiteral("it's a \"note\"; $(x).txt"));
+  const TTestPath Bin;
+  const QString Log = Bin.Folder() + QStringLiteral("/args.log");
+  Bin.AddScript(QStringLiteral("mousepad"),
+                "#!/bin/sh\nfor a in \"$@\"; do printf '<%s>' \"$a\"; done > \"$EDIT_LOG.part\"\n"
+                "/bin/mv \"$EDIT_LOG.part\" \"$EDIT_LOG\"\n");
+  const TEnvVar EditLog("EDIT_LOG", QFile::encodeName(Log));
+  const QString File = Bin.Folder() + QStringLiteral("/it's a \"note\"; $(x).txt");
   SystemEdit(File);
-  qputenv("PATH", OldPath);
   QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Log), 10000);
   QCOMPARE(QString::fromUtf8(ReadTestFile(Log)), QLatin1Char('<') + File + QLatin1Char('>'));
 }

@@ -256,8 +256,7 @@ void TLaunchCommandsTest::manyBraces() {
 }
 
 void TLaunchCommandsTest::shellCommand() {
-  QTemporaryDir Bin;
-  const TEnvVar Path("PATH", QFile::encodeName(Bin.path()));
+  const TTestPath Path; // no pwsh
   {
     const TEnvVar Shell("SHELL", "/bin/bash");
     QCOMPARE(ShellCommand({"S", skDefault, "", ""}), QStringList{"/bin/bash"});
@@ -299,15 +298,13 @@ void TLaunchCommandsTest::terminalArguments() {
 }
 
 void TLaunchCommandsTest::terminalHostChoice() {
-  QTemporaryDir Bin;
-  const TEnvVar Path("PATH", QFile::encodeName(Bin.path()));
+  const TTestPath Path;
   const TEnvVar Shell("SHELL", "/bin/sh");
   const TLauncher L{"S", skDefault, "", ""};
   QCOMPARE(TerminalCommand(L, "/w/", "xterm"), (QStringList{"xterm", "-e", "/bin/sh"}));
   QCOMPARE(TerminalCommand(L, "/w", "something else"), (QStringList{"xterm", "-e", "/bin/sh"}));
   QVERIFY_THROWS_EXCEPTION(Exception, TerminalCommand(L, "/w", "terminal"));
-  WriteTestFile(Bin.path() + "/konsole", "#!/bin/sh\n");
-  QVERIFY(QFile::setPermissions(Bin.path() + "/konsole", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  Path.AddScript(QStringLiteral("konsole"), "#!/bin/sh\n");
   QCOMPARE(TerminalCommand(L, "/w/", "Terminal"), (QStringList{"konsole", "--workdir", "/w", "-e", "/bin/sh"}));
 }
 

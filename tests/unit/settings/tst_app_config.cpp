@@ -140,13 +140,16 @@ private slots:
   void paletteAndMode();
   void resetsAndEditorFor();
   void trustedLauncherFiles();
+
+private:
+  const TTestPath FPrograms; // no terminal program: the terminal host starts as "xterm"
 };
 
 void TAppConfigTest::initialValues() {
   const TAppConfig C;
   QCOMPARE(C.Launchers, DefaultLaunchers());
   QCOMPARE(C.EditorAssocs, DefaultEditorAssocs());
-  QCOMPARE(C.TerminalHost, DefaultTerminalHost());
+  QCOMPARE(C.TerminalHost, QStringLiteral("xterm"));
   QVERIFY(!C.ShowHidden && C.ShowGit && C.SpareFlag && C.AutoCheckUpdates && !C.RightActive);
   QVERIFY(C.LastUpdateCheck.isEmpty() && C.LastNotifiedVersion.isEmpty() && C.Language.isEmpty());
   QVERIFY(C.LeftPath.isEmpty() && C.RightPath.isEmpty());
