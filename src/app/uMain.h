@@ -2,7 +2,6 @@
 // The main window: header with launchers, two file panels, command line, function-key bar, status bar.
 
 #include "uLaunchFiles.h"
-#include "uLaunchRun.h"
 #include "uTypes.h"
 
 #include <QPointF>

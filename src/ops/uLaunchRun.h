@@ -57,8 +57,6 @@ void StartInTerminal(const TLauncher& L, const QString& Dir, const QString& Term
 // Shows one input field per label (labels as PromptLabel gives them) under Title and fills Answers
 // in that order; false when the user cancels.
 using TAskAnswers = std::function<bool(const QString& Title, const QStringList& Labels, QStringList& Answers)>;
-// Asked with the expanded command before a launcher starts; false starts nothing.
-using TApproveRun = std::function<bool(const QString& Command)>;
 // Asks for the launcher's prompts (when it has any) with Ask and runs it, asking Approve (when set)
 // first. False when the user cancelled or did not approve; failures of Run pass on as Exception.
 bool RunWithPrompts(const TLauncher& L, const QString& Dir, const QString& TerminalHost, const QStringList& Files,

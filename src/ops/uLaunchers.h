@@ -9,6 +9,9 @@
 
 enum TShellKind { skDefault, skPowerShell };
 
+// Asked with the expanded command before a launcher starts; false starts nothing.
+using TApproveRun = std::function<bool(const QString& Command)>;
+
 struct TLauncher {
   QString Name; // a launcher without a name is never kept
   TShellKind ShellKind = skDefault;
@@ -22,7 +25,7 @@ struct TLauncher {
   // starts nothing, and Run then returns false. Throws Exception when Dir is not a folder or the
   // terminal cannot be started.
   bool Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
-           const QStringList& Answers, const std::function<bool(const QString& Command)>& Approve = {}) const;
+           const QStringList& Answers, const TApproveRun& Approve = {}) const;
 };
 
 struct TEditorAssoc {
