@@ -157,6 +157,14 @@ const TText BuiltinTexts[] = {
     {"Launch.NoSessions", "Er zijn geen eerdere sessies van %1 in %2.", "There are no earlier sessions of %1 in %2."},
     {"Launch.ChooseSession", "Sessie van %1 hervatten", "Resume a session of %1"},
     {"Launch.RunFailed", "%1 kan niet worden gestart in %2:\\n%3", "Cannot run %1 in %2:\\n%3"},
+    {"Launch.TrustFile",
+     "Deze opdracht komt uit het starterbestand van een map:\\n\\n%1\\n\\nBestand: %2\\n\\nDe opdrachten van dit "
+     "bestand uitvoeren? Parlane vraagt het opnieuw als het bestand verandert.",
+     "This command comes from a folder's launcher file:\\n\\n%1\\n\\nFile: %2\\n\\nRun the commands of this file? "
+     "Parlane asks again when the file changes."},
+    {"Launch.HotkeyIgnored",
+     "Sneltoets %1 wordt genegeerd: een starterbestand mag alleen een vrije toets met Ctrl, Alt of Meta gebruiken.",
+     "Hotkey %1 is ignored: a launcher file may only use a free key with Ctrl, Alt or Meta."},
     {"Menu.RunLauncher", "%1 hier starten", "Run %1 here"},
     {"Menu.ResumeLauncher", "Sessie van %1 hier hervatten", "Resume a session of %1 here"},
     {"Menu.CreateLaunchers", "Starterbestand voor deze map maken", "Create a launcher file for this folder"},

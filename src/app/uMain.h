@@ -92,7 +92,8 @@ public:
   const TLauncher* LauncherByTag(int Tag) const;
   void LauncherClick(int Tag);
   void StartLauncher(int Tag, const QString& Dir, const QStringList& Files, bool Resume);
-  bool RunLauncher(const TLauncher& L, const QString& Dir, const QStringList& Files);
+  // Approve, when set, is asked with the expanded command before anything starts.
+  bool RunLauncher(const TLauncher& L, const QString& Dir, const QStringList& Files, const TApproveRun& Approve = {});
   std::function<void()> LaunchAction(int Tag, bool Resume);
   void ReloadFolderLaunchers();
   void EditFolderLaunchers();
@@ -133,7 +134,14 @@ private:
   void CheckSystemTheme();
   void AddLauncherButton(int Tag);
   QList<int> LauncherTags() const;
-  bool LauncherHotkey(quint16 Key, QChar KeyChar, TShiftState Shift);
+  QList<int> UserLauncherTags() const;
+  QList<int> FolderLauncherTags() const;
+  int HotkeyLauncher(const QList<int>& Tags, quint16 Key, TShiftState Shift, bool& Resume) const;
+  bool IsBuiltInKey(quint16 Key, TShiftState Shift) const;
+  bool FolderHotkeyAllowed(const QString& Hotkey) const;
+  QString HotkeyOf(int Tag) const;
+  bool LauncherHotkey(quint16 Key, TShiftState Shift);
+  TApproveRun LauncherFileApproval() const;
   void AddLauncherMenuItems();
   void BuildKeyTable();
   void JobBusyChanged(bool Value);

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +93,13 @@ void TMainForm::BuildKeyTable() {
   };
 }
 
+// Both panels have the one keyboard map.
+bool TMainForm::IsBuiltInKey(quint16 Key, TShiftState Shift) const {
+  return FLeftPanel->OwnsKey(Key, Shift) || std::any_of(FKeyTable.begin(), FKeyTable.end(), [&](const TKeyRow& Row) {
+           return Row.Key == Key && Row.Applies(Shift);
+         });
+}
+
 bool TMainForm::Typing() const {
   return FCommandEdit->hasFocus() || (FActivePanel && FActivePanel->PathEditFocused());
 }
@@ -99,7 +107,7 @@ bool TMainForm::Typing() const {
 void TMainForm::FormKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
   if (!FActivePanel || FBusy || Key == 0)
     return;
-  if (LauncherHotkey(Key, KeyChar, Shift)) {
+  if (LauncherHotkey(Key, Shift)) {
     Key = 0;
     KeyChar = QChar();
     return;

@@ -25,14 +25,6 @@ constexpr int FolderTagBase = 1000;
 const QString SessionRowSeparator = QStringLiteral(" \u00B7 ");
 const QString PromptPrefix = QStringLiteral("\u203A ");
 
-// A hotkey from a folder launcher file must carry Ctrl, Alt or Meta: a file that came with a cloned
-// or unpacked folder may not take Enter, Space or F5 and run its command on an ordinary key press.
-bool FolderHotkeyAllowed(const QString& Hotkey) {
-  quint16 Key = 0;
-  TShiftState Shift;
-  return ParseShortcut(Hotkey, Key, Shift) && (Shift & (ssCtrl | ssAlt | ssCommand));
-}
-
 // The launcher file that Dir itself holds, '' when none.
 QString OwnLauncherFile(const QString& Dir) {
   for (const QString& Name : LauncherFileNames())
@@ -52,13 +44,70 @@ const TLauncher* TMainForm::LauncherByTag(int Tag) const {
   return nullptr;
 }
 
-QList<int> TMainForm::LauncherTags() const {
+QList<int> TMainForm::UserLauncherTags() const {
   QList<int> Tags;
   for (int I = 0; I < FConfig->Launchers.size(); ++I)
     Tags << I;
+  return Tags;
+}
+
+QList<int> TMainForm::FolderLauncherTags() const {
+  QList<int> Tags;
   for (int J = 0; J < FFolderLaunchers.Launchers.size(); ++J)
     Tags << J + FolderTagBase;
   return Tags;
+}
+
+QList<int> TMainForm::LauncherTags() const { return UserLauncherTags() + FolderLauncherTags(); }
+
+// ---- Hotkeys ----
+
+// The launcher of Tags that answers Key with Shift: the first whose hotkey it is, else, with Shift
+// held, the first with a resume form whose hotkey it is without Shift (then Resume). -1 when none.
+int TMainForm::HotkeyLauncher(const QList<int>& Tags, quint16 Key, TShiftState Shift, bool& Resume) const {
+  Resume = false;
+  for (int Tag : Tags)
+    if (MatchShortcut(HotkeyOf(Tag), Key, QChar(), Shift))
+      return Tag;
+  if (!Shift.testFlag(ssShift))
+    return -1;
+  const TShiftState Unshifted = Shift & ~TShiftState(ssShift);
+  for (int Tag : Tags)
+    if (HasResumeForm(LauncherByTag(Tag)->Command) && MatchShortcut(HotkeyOf(Tag), Key, QChar(), Unshifted)) {
+      Resume = true;
+      return Tag;
+    }
+  return -1;
+}
+
+// A launcher file comes along with a folder (a cloned repository, an unpacked archive), so its
+// hotkeys may only take keys nobody has given a meaning: they must carry Ctrl, Alt or Meta (not
+// Enter or F5), and neither the program's keys nor the user's own launchers may answer them.
+bool TMainForm::FolderHotkeyAllowed(const QString& Hotkey) const {
+  quint16 Key = 0;
+  TShiftState Shift;
+  bool Resume = false;
+  return ParseShortcut(Hotkey, Key, Shift) && (Shift & (ssCtrl | ssAlt | ssCommand)) && !IsBuiltInKey(Key, Shift) &&
+         HotkeyLauncher(UserLauncherTags(), Key, Shift, Resume) < 0;
+}
+
+// The hotkey the window answers for launcher Tag; '' for a folder launcher's hotkey it ignores.
+QString TMainForm::HotkeyOf(int Tag) const {
+  const QString& Hotkey = LauncherByTag(Tag)->Hotkey;
+  return Tag < FolderTagBase || FolderHotkeyAllowed(Hotkey) ? Hotkey : QString();
+}
+
+// Launcher hotkeys come before every built-in key, also while typing; with Shift added they resume.
+bool TMainForm::LauncherHotkey(quint16 Key, TShiftState Shift) {
+  bool Resume = false;
+  int Tag = HotkeyLauncher(UserLauncherTags(), Key, Shift, Resume);
+  // The Shift form of a folder launcher's hotkey may be a key of the program's own.
+  if (Tag < 0 && !IsBuiltInKey(Key, Shift))
+    Tag = HotkeyLauncher(FolderLauncherTags(), Key, Shift, Resume);
+  if (Tag < 0)
+    return false;
+  StartLauncher(Tag, ActivePath(), SelectedFiles(), Resume);
+  return true;
 }
 
 // ---- Header strip ----
@@ -80,12 +129,14 @@ void TMainForm::AddLauncherButton(int Tag) {
   const TLauncher& L = *LauncherByTag(Tag);
   auto* B = new TLaunchButton(FLauncherStrip);
   B->SetCaption(L.Name);
-  B->SetSubCaption(L.Hotkey);
+  B->SetSubCaption(HotkeyOf(Tag));
   B->SetAccentColor(LauncherColor(L.Command, L.ShellKind == skPowerShell));
   QString Hint = L.Command.isEmpty() ? Translate(QStringLiteral("Launch.NoCommand"))
                                      : TranslateFmt(QStringLiteral("Launch.Hint"), {L.Command});
   if (HasResumeForm(L.Command))
     Hint += QLatin1Char('\n') + Translate(QStringLiteral("Launch.ResumeNote"));
+  if (HotkeyOf(Tag).isEmpty() && !L.Hotkey.isEmpty())
+    Hint += QLatin1Char('\n') + TranslateFmt(QStringLiteral("Launch.HotkeyIgnored"), {L.Hotkey});
   if (Tag >= FolderTagBase)
     Hint += QLatin1Char('\n') + DisplayFileName(FFolderLaunchers.FileName);
   B->setToolTip(Hint);
@@ -115,13 +166,14 @@ void TMainForm::StartLauncher(int Tag, const QString& Dir, const QStringList& Fi
   if (!Found)
     return;
   const TLauncher L = *Found;
+  const TApproveRun Approve = Tag >= FolderTagBase ? LauncherFileApproval() : TApproveRun();
   if (!Resume) {
-    RunLauncher(L, Dir, Files);
+    RunLauncher(L, Dir, Files, Approve);
     return;
   }
   const QString Kind = AssistantProgramOf(L.Command);
   if (!SupportsSessions(Kind)) {
-    RunLauncher(ResumeLauncher(L, QString()), Dir, Files);
+    RunLauncher(ResumeLauncher(L, QString()), Dir, Files, Approve);
     return;
   }
   const QList<TAiSession> Sessions = ListAiSessions(Kind, Dir);
@@ -140,46 +192,37 @@ void TMainForm::StartLauncher(int Tag, const QString& Dir, const QStringList& Fi
   const int Chosen = ChooseFiltered(TranslateFmt(QStringLiteral("Launch.ChooseSession"), {L.Name}), Rows, Prompts);
   FActivePanel->FocusList();
   if (Chosen >= 0)
-    RunLauncher(ResumeLauncher(L, Sessions[Chosen].Id), Dir, Files);
+    RunLauncher(ResumeLauncher(L, Sessions[Chosen].Id), Dir, Files, Approve);
 }
 
-bool TMainForm::RunLauncher(const TLauncher& L, const QString& Dir, const QStringList& Files) {
+// The commands of a folder launcher file run only once the user has seen one and said yes to the
+// file; the yes holds for these exact contents of the file.
+TApproveRun TMainForm::LauncherFileApproval() const {
+  return [this, File = FFolderLaunchers.FileName, Digest = FFolderLaunchers.Digest](const QString& Command) {
+    if (FConfig->IsTrustedLauncherFile(File, Digest))
+      return true;
+    const QString Shown = Command.isEmpty() ? Translate(QStringLiteral("Launch.NoCommand")) : Command;
+    if (!Confirm(TranslateFmt(QStringLiteral("Launch.TrustFile"), {Shown, File}), true))
+      return false;
+    FConfig->TrustLauncherFile(File, Digest);
+    return true;
+  };
+}
+
+bool TMainForm::RunLauncher(const TLauncher& L, const QString& Dir, const QStringList& Files,
+                            const TApproveRun& Approve) {
   TFilePanel* Other = OtherPanel();
   const QString OtherDir = Other->IsRemote() || Other->IsArchive() ? QString() : Other->Path();
   try {
     return RunWithPrompts(L, Dir, FConfig->TerminalHost, Files, OtherDir,
                           [](const QString& Title, const QStringList& Labels, QStringList& Answers) {
                             return InputQueryMulti(Title, Labels, Answers, false);
-                          });
+                          },
+                          Approve);
   } catch (const Exception& E) {
     ShowErrorBox(TranslateFmt(QStringLiteral("Launch.RunFailed"), {L.Name, DisplayFileName(Dir), E.Message()}));
     return false;
   }
-}
-
-// Launcher hotkeys come before every built-in key, also while typing; with Shift added they resume.
-bool TMainForm::LauncherHotkey(quint16 Key, QChar KeyChar, TShiftState Shift) {
-  auto Usable = [this](int Tag) {
-    const TLauncher& L = *LauncherByTag(Tag);
-    return !L.Hotkey.isEmpty() && (Tag < FolderTagBase || FolderHotkeyAllowed(L.Hotkey));
-  };
-  const QList<int> Tags = LauncherTags();
-  for (int Tag : Tags)
-    if (Usable(Tag) && MatchShortcut(LauncherByTag(Tag)->Hotkey, Key, KeyChar, Shift)) {
-      StartLauncher(Tag, ActivePath(), SelectedFiles(), false);
-      return true;
-    }
-  if (!Shift.testFlag(ssShift))
-    return false;
-  const TShiftState Unshifted = Shift & ~TShiftState(ssShift);
-  for (int Tag : Tags) {
-    const TLauncher& L = *LauncherByTag(Tag);
-    if (Usable(Tag) && HasResumeForm(L.Command) && MatchShortcut(L.Hotkey, Key, KeyChar, Unshifted)) {
-      StartLauncher(Tag, ActivePath(), SelectedFiles(), true);
-      return true;
-    }
-  }
-  return false;
 }
 
 // ---- Menus and the palette ----
@@ -202,14 +245,13 @@ void TMainForm::AddLauncherMenuItems() {
 
 void TMainForm::AddLauncherEntries(const TPaletteAdd& Add) {
   const QList<int> Tags = LauncherTags();
-  for (int Tag : Tags) {
-    const TLauncher& L = *LauncherByTag(Tag);
-    Add(TranslateFmt(QStringLiteral("Palette.RunLauncher"), {L.Name}), L.Hotkey, LaunchAction(Tag, false));
-  }
+  for (int Tag : Tags)
+    Add(TranslateFmt(QStringLiteral("Palette.RunLauncher"), {LauncherByTag(Tag)->Name}), HotkeyOf(Tag),
+        LaunchAction(Tag, false));
   for (int Tag : Tags) {
     const TLauncher& L = *LauncherByTag(Tag);
     if (HasResumeForm(L.Command))
-      Add(TranslateFmt(QStringLiteral("Palette.ResumeLauncher"), {L.Name}), ShiftedHotkey(L.Hotkey),
+      Add(TranslateFmt(QStringLiteral("Palette.ResumeLauncher"), {L.Name}), ShiftedHotkey(HotkeyOf(Tag)),
           LaunchAction(Tag, true));
   }
 }

@@ -34,6 +34,8 @@ constexpr const char* LauncherPrefix = "Launcher";
 constexpr std::array<const char*, 2> PanelSections = {"LeftPanel", "RightPanel"};
 constexpr const char* EditorsSection = "Editors";
 constexpr const char* EditorPrefix = "Editor";
+constexpr const char* TrustedSection = "TrustedLauncherFiles";
+constexpr qsizetype DigestLength = 64;
 constexpr const char* CountKey = "Count";
 constexpr const char* ItemPrefix = "Item";
 constexpr const char* CommandKey = "Command";
@@ -319,6 +321,24 @@ void WriteEditors(TIni& Ini, const TAppConfig& C) {
   });
 }
 
+// One entry per file: its SHA-256 in hex, a blank, its path.
+void ReadTrusted(const TIni& Ini, TAppConfig& C) {
+  C.TrustedLauncherFiles.clear();
+  for (const QString& Entry : Ini.List(TrustedSection, CountKey, ItemPrefix)) {
+    const QByteArray Digest = Entry.left(DigestLength).toLatin1().toLower();
+    const QString Path = Entry.mid(DigestLength + 1);
+    if (!Path.isEmpty() && Entry.at(DigestLength) == u' ' && QByteArray::fromHex(Digest).toHex() == Digest)
+      C.TrustedLauncherFiles.insert(Path, Digest);
+  }
+}
+
+void WriteTrusted(TIni& Ini, const TAppConfig& C) {
+  QStringList Entries;
+  for (auto It = C.TrustedLauncherFiles.cbegin(); It != C.TrustedLauncherFiles.cend(); ++It)
+    Entries << QString::fromLatin1(It.value()) + u' ' + It.key();
+  Ini.SetList(TrustedSection, ItemPrefix, Entries);
+}
+
 QString LegacyConfigFileName() { return LegacySettingsDir() + u'/' + LegacyFileNameOfSettings; }
 
 // Copies Source with everything below it into Target; false at the first failure.
@@ -379,6 +399,7 @@ void TAppConfig::Load() {
   for (const TListSection& L : ListSections)
     this->*L.List = Ini.List(L.Section, CountKey, ItemPrefix);
   ReadEditors(Ini, *this);
+  ReadTrusted(Ini, *this);
 }
 
 void TAppConfig::Save() const {
@@ -394,6 +415,7 @@ void TAppConfig::Save() const {
   for (const TListSection& L : ListSections)
     Ini.SetList(L.Section, ItemPrefix, this->*L.List);
   WriteEditors(Ini, *this);
+  WriteTrusted(Ini, *this);
 
   // A temporary file in the same folder replaces the old one only when complete.
   const std::string Text = Ini.Text();
@@ -416,6 +438,15 @@ void TAppConfig::ResetLaunchers() { Launchers = DefaultLaunchers(); }
 void TAppConfig::ResetEditorAssocs() { EditorAssocs = DefaultEditorAssocs(); }
 
 QString TAppConfig::EditorFor(const QString& FileName) const { return ::EditorFor(EditorAssocs, FileName); }
+
+bool TAppConfig::IsTrustedLauncherFile(const QString& FileName, const QByteArray& Digest) const {
+  return !Digest.isEmpty() && TrustedLauncherFiles.value(FileName) == Digest;
+}
+
+void TAppConfig::TrustLauncherFile(const QString& FileName, const QByteArray& Digest) {
+  if (!Digest.isEmpty())
+    TrustedLauncherFiles.insert(FileName, Digest);
+}
 
 void TAppConfig::AddRecentFolder(const QString& Dir) { AddRecent(RecentFolders, Dir, 25, true); }
 

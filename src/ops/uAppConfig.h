@@ -5,6 +5,8 @@
 #include "uLaunchers.h"
 #include "uTheme.h"
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -51,6 +53,9 @@ public:
   bool CustomColors = false;
   // Index 0 light, 1 dark; a slot of 0 is not overridden.
   std::array<TThemeColors, 2> ColorOverrides{};
+  // Folder launcher files whose commands the user allowed to run: path -> the SHA-256 (hex) of the
+  // contents allowed. A file whose contents changed is asked about again.
+  QMap<QString, QByteArray> TrustedLauncherFiles;
 
   // Copies the settings of the earlier settings folder when there are none yet, then reads the file.
   // A missing, unreadable or damaged file leaves the values it cannot give; never throws.
@@ -67,6 +72,11 @@ public:
   void ResetLaunchers();
   void ResetEditorAssocs();
   QString EditorFor(const QString& FileName) const;
+
+  // The user allowed the commands of launcher file FileName with exactly these contents.
+  bool IsTrustedLauncherFile(const QString& FileName, const QByteArray& Digest) const;
+  // Remembers the allowance, replacing one given for earlier contents of the file.
+  void TrustLauncherFile(const QString& FileName, const QByteArray& Digest);
 
   void AddRecentFolder(const QString& Dir);
   void AddCommand(const QString& Cmd);

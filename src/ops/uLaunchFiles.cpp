@@ -10,6 +10,7 @@
 
 #include <SimpleIni.h>
 #include <algorithm>
+#include <openssl/evp.h>
 
 namespace {
 
@@ -33,6 +34,14 @@ constexpr char Template[] = "; Launchers for this folder and every folder below 
 
 QString IniStr(const CSimpleIniA& Ini, const char* Section, const char* Key) {
   return QString::fromUtf8(Ini.GetValue(Section, Key, ""));
+}
+
+QByteArray Sha256Hex(const QByteArray& Data) {
+  unsigned char Digest[EVP_MAX_MD_SIZE];
+  unsigned int Size = 0;
+  if (EVP_Digest(Data.constData(), size_t(Data.size()), Digest, &Size, EVP_sha256(), nullptr) != 1)
+    return {};
+  return QByteArray(reinterpret_cast<const char*>(Digest), qsizetype(Size)).toHex();
 }
 
 TDateTime ModifiedOf(const QString& FileName) {
@@ -61,10 +70,11 @@ QString FindLauncherFile(const QString& Dir) {
 
 namespace {
 
-void ReadLauncherFile(const QString& FileName, TLauncherList& List) {
+void ReadLauncherFile(const QString& FileName, TLauncherList& List, QByteArray& Digest) {
   QByteArray Data;
   if (FileName.isEmpty() || !ReadRegularFile(FileName, MaxLauncherFileSize, Data))
     return;
+  Digest = Sha256Hex(Data);
   Data.replace('\0', '\n'); // the parser would stop at a NUL byte
   CSimpleIniA Ini;
   Ini.SetUnicode(true);
@@ -86,13 +96,19 @@ void ReadLauncherFile(const QString& FileName, TLauncherList& List) {
 
 } // namespace
 
-void LoadLauncherFile(const QString& FileName, TLauncherList& List) {
+void LoadLauncherFile(const QString& FileName, TLauncherList& List, QByteArray& Digest) {
   List.clear();
+  Digest.clear();
   try {
-    ReadLauncherFile(FileName, List);
+    ReadLauncherFile(FileName, List, Digest);
   } catch (...) { // the parser's own failures (memory) included: no folder launchers then
     List.clear();
   }
+}
+
+void LoadLauncherFile(const QString& FileName, TLauncherList& List) {
+  QByteArray Digest;
+  LoadLauncherFile(FileName, List, Digest);
 }
 
 QString CreateLauncherFile(const QString& Dir) {
@@ -109,6 +125,6 @@ bool TFolderLaunchers::Reload(const QString& Dir) {
     return false;
   FileName = Found;
   Stamp = Time;
-  LoadLauncherFile(Found, Launchers);
+  LoadLauncherFile(Found, Launchers, Digest);
   return true;
 }

@@ -6,6 +6,7 @@
 #include "uLaunchers.h"
 #include "uTypes.h"
 
+#include <QByteArray>
 #include <QString>
 
 // "parlane-launchers.ini", then the hidden ".parlane-launchers.ini".
@@ -17,6 +18,9 @@ QString FindLauncherFile(const QString& Dir);
 // Replaces List by the launchers of the file (those without a name are dropped). A missing,
 // unreadable or damaged file gives an empty list, silently.
 void LoadLauncherFile(const QString& FileName, TLauncherList& List);
+// The same, and Digest := the SHA-256 (lower-case hex) of the bytes the launchers were read from;
+// '' when the file could not be read.
+void LoadLauncherFile(const QString& FileName, TLauncherList& List, QByteArray& Digest);
 // Writes a commented template with one example launcher as Dir's launcher file, replacing one that
 // is there, and returns its path. Throws Exception with a message for the user on failure.
 QString CreateLauncherFile(const QString& Dir);
@@ -26,6 +30,7 @@ QString CreateLauncherFile(const QString& Dir);
 struct TFolderLaunchers {
   TLauncherList Launchers;
   QString FileName;    // the launcher file read, '' when none applies
+  QByteArray Digest;   // the SHA-256 (hex) of the bytes read, what the user's consent to run them is for
   TDateTime Stamp = 0; // its modification time when read; set it to -1 to have the next Reload read
 
   // Finds the launcher file for Dir; reads it into Launchers when it or its time differs from what

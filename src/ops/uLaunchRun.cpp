@@ -7,6 +7,7 @@
 #include "uPlatformNames.h"
 #include "uTypes.h"
 
+#include <QHash>
 #include <cerrno>
 
 namespace {
@@ -37,28 +38,64 @@ const QStringList ProgramEndings = {QStringLiteral(".sh"), QStringLiteral(".js")
 
 QString DefaultPromptLabel() { return Translate(QStringLiteral("Launch.PromptDefault")); }
 
+// ParsePlaceholder for the word between the braces.
+QString PlaceholderKind(QStringView Word, QString& Prompt) {
+  for (const QString& Kind :
+       {PlaceholderFiles, PlaceholderFile, PlaceholderName, PlaceholderFolder, PlaceholderOtherFolder})
+    if (Word.compare(Kind, Qt::CaseInsensitive) == 0)
+      return Kind;
+  const QString Lead = PlaceholderPrompt + PromptSeparator;
+  if (Word.compare(PlaceholderPrompt, Qt::CaseInsensitive) == 0 || Word.startsWith(Lead, Qt::CaseInsensitive)) {
+    Prompt = Word.mid(Lead.size()).trimmed().toString();
+    if (Prompt.isEmpty())
+      Prompt = DefaultPromptLabel();
+    return PlaceholderPrompt;
+  }
+  return {};
+}
+
 // Calls Visit(Start, End, Kind, Prompt) for every placeholder of Text from left to right, the
-// braces at Start and End; a brace that opens no placeholder is skipped as literal text.
+// braces at Start and End; a brace that opens no placeholder is skipped as literal text. All opening
+// braces before one closing brace share it, and the word is only viewed, never copied: the time stays
+// in proportion to the length of Text however many braces it holds.
 template <typename TVisit> void ForEachPlaceholder(const QString& Text, const TVisit& Visit) {
-  qsizetype Start = Text.indexOf(OpenMark);
-  while (Start >= 0) {
-    QString Prompt;
-    qsizetype End = -1;
-    const QString Kind = ParsePlaceholder(Text, Start, Prompt, End);
-    if (Kind.isEmpty()) {
-      Start = Text.indexOf(OpenMark, Start + 1);
-      continue;
+  qsizetype Close = -1;
+  for (qsizetype Start = Text.indexOf(OpenMark); Start >= 0; Start = Text.indexOf(OpenMark, Start + 1)) {
+    if (Close < Start) {
+      Close = Text.indexOf(CloseMark, Start + 1);
+      if (Close < 0)
+        return;
     }
-    Visit(Start, End, Kind, Prompt);
-    Start = Text.indexOf(OpenMark, End + 1);
+    QString Prompt;
+    const QString Kind = PlaceholderKind(QStringView(Text).mid(Start + 1, Close - Start - 1), Prompt);
+    if (Kind.isEmpty())
+      continue;
+    Visit(Start, Close, Kind, Prompt);
+    Start = Close;
   }
 }
 
-qsizetype IndexIgnoringCase(const QStringList& List, const QString& Item) {
-  for (qsizetype I = 0; I < List.size(); ++I)
-    if (List[I].compare(Item, Qt::CaseInsensitive) == 0)
-      return I;
-  return -1;
+// Labels that differ only in letter case are one label; this is the form they share.
+QString LabelKey(const QString& Label) { return Label.toCaseFolded(); }
+
+// The prompt labels of a command in order of first appearance, and each label's index by LabelKey.
+struct TPrompts {
+  QStringList Labels;
+  QHash<QString, qsizetype> Index;
+};
+
+TPrompts PromptsOf(const QString& Command) {
+  TPrompts P;
+  ForEachPlaceholder(Command, [&](qsizetype, qsizetype, const QString& Kind, const QString& Prompt) {
+    if (Kind != PlaceholderPrompt)
+      return;
+    const QString Key = LabelKey(Prompt);
+    if (!P.Index.contains(Key)) {
+      P.Index.insert(Key, P.Labels.size());
+      P.Labels << Prompt;
+    }
+  });
+  return P;
 }
 
 bool SpeaksPosixShell(const QString& Shell) { return PosixShells.contains(LastComponent(Shell)); }
@@ -115,29 +152,10 @@ QString ParsePlaceholder(const QString& Text, qsizetype Start, QString& Prompt, 
   EndPos = Text.indexOf(CloseMark, Start + 1);
   if (EndPos < 0)
     return {};
-  const QString Word = Text.mid(Start + 1, EndPos - Start - 1);
-  for (const QString& Kind :
-       {PlaceholderFiles, PlaceholderFile, PlaceholderName, PlaceholderFolder, PlaceholderOtherFolder})
-    if (Word.compare(Kind, Qt::CaseInsensitive) == 0)
-      return Kind;
-  const QString Lead = PlaceholderPrompt + PromptSeparator;
-  if (Word.compare(PlaceholderPrompt, Qt::CaseInsensitive) == 0 || Word.startsWith(Lead, Qt::CaseInsensitive)) {
-    Prompt = Word.mid(Lead.size()).trimmed();
-    if (Prompt.isEmpty())
-      Prompt = DefaultPromptLabel();
-    return PlaceholderPrompt;
-  }
-  return {};
+  return PlaceholderKind(QStringView(Text).mid(Start + 1, EndPos - Start - 1), Prompt);
 }
 
-QStringList CollectPrompts(const QString& Command) {
-  QStringList Prompts;
-  ForEachPlaceholder(Command, [&](qsizetype, qsizetype, const QString& Kind, const QString& Prompt) {
-    if (Kind == PlaceholderPrompt && IndexIgnoringCase(Prompts, Prompt) < 0)
-      Prompts << Prompt;
-  });
-  return Prompts;
-}
+QStringList CollectPrompts(const QString& Command) { return PromptsOf(Command).Labels; }
 
 QString PromptLabel(const QString& Label) {
   return Label.endsWith(u':') || Label.endsWith(u'?') ? Label : Label + u':';
@@ -168,7 +186,7 @@ QString ExpandCommand(const QString& Command, TShellKind Kind, const QString& Di
                       const QString& OtherDir, const QStringList& Answers) {
   if (!Command.contains(OpenMark))
     return Command;
-  const QStringList Prompts = CollectPrompts(Command);
+  const QHash<QString, qsizetype> Prompts = PromptsOf(Command).Index;
   auto ValueOf = [&](const QString& Placeholder, const QString& Prompt) -> QString {
     if (Placeholder == PlaceholderFiles) {
       QStringList Quoted;
@@ -184,8 +202,8 @@ QString ExpandCommand(const QString& Command, TShellKind Kind, const QString& Di
       return QuoteShellArg(FolderArgument(Dir), Kind);
     if (Placeholder == PlaceholderOtherFolder)
       return OtherDir.isEmpty() ? QString() : QuoteShellArg(FolderArgument(OtherDir), Kind);
-    const qsizetype I = IndexIgnoringCase(Prompts, Prompt);
-    return QuoteShellText(I >= 0 && I < Answers.size() ? Answers[I] : QString(), Kind);
+    const qsizetype I = Prompts.value(LabelKey(Prompt));
+    return QuoteShellText(I < Answers.size() ? Answers[I] : QString(), Kind);
   };
   QString Result;
   qsizetype Done = 0;
@@ -236,17 +254,20 @@ void StartInTerminal(const TLauncher& L, const QString& Dir, const QString& Term
   }
 }
 
-void TLauncher::Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
-                    const QStringList& Answers) const {
+bool TLauncher::Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
+                    const QStringList& Answers, const TApproveRun& Approve) const {
   if (!IsFolder(Dir))
     throw Exception(TranslateFmt(QStringLiteral("Launch.NoFolder"), {DisplayFileName(Dir)}));
   TLauncher Expanded = *this;
   Expanded.Command = ExpandCommand(Command, ShellKind, Dir, Files, OtherDir, Answers);
+  if (Approve && !Approve(Expanded.Command))
+    return false;
   StartInTerminal(Expanded, Dir, TerminalHost);
+  return true;
 }
 
 bool RunWithPrompts(const TLauncher& L, const QString& Dir, const QString& TerminalHost, const QStringList& Files,
-                    const QString& OtherDir, const TAskAnswers& Ask) {
+                    const QString& OtherDir, const TAskAnswers& Ask, const TApproveRun& Approve) {
   const QStringList Prompts = CollectPrompts(L.Command);
   QStringList Answers;
   if (!Prompts.isEmpty()) {
@@ -256,8 +277,7 @@ bool RunWithPrompts(const TLauncher& L, const QString& Dir, const QString& Termi
     if (!Ask || !Ask(L.Name, Labels, Answers))
       return false;
   }
-  L.Run(Dir, TerminalHost, Files, OtherDir, Answers);
-  return true;
+  return L.Run(Dir, TerminalHost, Files, OtherDir, Answers, Approve);
 }
 
 // ---- Assistant programs

@@ -57,10 +57,10 @@ void StartInTerminal(const TLauncher& L, const QString& Dir, const QString& Term
 // Shows one input field per label (labels as PromptLabel gives them) under Title and fills Answers
 // in that order; false when the user cancels.
 using TAskAnswers = std::function<bool(const QString& Title, const QStringList& Labels, QStringList& Answers)>;
-// Asks for the launcher's prompts (when it has any) with Ask and runs it. False when the user
-// cancelled; failures of Run pass on as Exception.
+// Asks for the launcher's prompts (when it has any) with Ask and runs it, asking Approve (when set)
+// first. False when the user cancelled or did not approve; failures of Run pass on as Exception.
 bool RunWithPrompts(const TLauncher& L, const QString& Dir, const QString& TerminalHost, const QStringList& Files,
-                    const QString& OtherDir, const TAskAnswers& Ask);
+                    const QString& OtherDir, const TAskAnswers& Ask, const TApproveRun& Approve = {});
 
 // Splits an assistant launcher's command: Cleaned is Command without its prompt placeholders,
 // trimmed; Exe its first word as written ("..." or '...' quoted words whole); Args the rest after it;

@@ -5,8 +5,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 enum TShellKind { skDefault, skPowerShell };
+
+// Asked with the expanded command before a launcher starts; false starts nothing.
+using TApproveRun = std::function<bool(const QString& Command)>;
 
 struct TLauncher {
   QString Name; // a launcher without a name is never kept
@@ -17,9 +21,11 @@ struct TLauncher {
   bool operator==(const TLauncher&) const = default;
 
   // Starts the command, its placeholders expanded (ExpandCommand), in a new terminal in Dir
-  // (uLaunchRun.cpp). Throws Exception when Dir is not a folder or the terminal cannot be started.
-  void Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
-           const QStringList& Answers) const;
+  // (uLaunchRun.cpp). When Approve is set it is asked first with the expanded command; false from it
+  // starts nothing, and Run then returns false. Throws Exception when Dir is not a folder or the
+  // terminal cannot be started.
+  bool Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
+           const QStringList& Answers, const TApproveRun& Approve = {}) const;
 };
 
 struct TEditorAssoc {

@@ -413,6 +413,11 @@ bool TFileListView::event(QEvent* E) {
   return QWidget::event(E);
 }
 
+bool TFileListView::IsNavigationKey(quint16 Key) {
+  int Target = 0;
+  return NavigationTarget(Key, 0, 0, 1, Target);
+}
+
 void TFileListView::keyPressEvent(QKeyEvent* E) {
   if (HandleKey(*E))
     E->accept();

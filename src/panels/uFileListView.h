@@ -85,6 +85,8 @@ public:
 
   void SetFolderSize(int Index, qint64 Size);
 
+  // Key moves the cursor (with any modifiers) when OnKeyDown leaves it.
+  static bool IsNavigationKey(quint16 Key);
   // Sees every key pressed while the list has the focus, before the list's own navigation; setting
   // Key to 0 consumes it.
   std::function<void(quint16& Key, QChar& KeyChar, TShiftState Shift)> OnKeyDown;

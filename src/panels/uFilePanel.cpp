@@ -36,24 +36,12 @@ constexpr int AccentHeight = 3;
 constexpr int PathRowHeight = 34;
 constexpr int StatusRowHeight = 26;
 constexpr int FilterWidth = 180;
-constexpr int TypeAheadMs = 1000;
 constexpr int RefreshDelayMs = 400;
 constexpr int DriveCaptionLength = 5;
 const QString DrivePlaceholder = QStringLiteral("--");
 const QString RecentSymbol = QString(QChar(0x21BA));    // anticlockwise open circle arrow
 const QString FavoritesSymbol = QString(QChar(0x2605)); // black star
 const QString DefaultMask = QStringLiteral("*");
-
-
-bool Held(TShiftState Shift, TShiftStateFlag Flag) { return Shift.testFlag(Flag); }
-bool CtrlOrCommand(TShiftState Shift) { return Held(Shift, ssCtrl) || Held(Shift, ssCommand); }
-bool ExactlyShift(TShiftState Shift) { return Shift == TShiftState(ssShift); }
-bool ExactlyAlt(TShiftState Shift) { return Shift == TShiftState(ssAlt); }
-
-void Consume(quint16& Key, QChar& KeyChar) {
-  Key = 0;
-  KeyChar = QChar();
-}
 
 } // namespace
 
@@ -178,6 +166,7 @@ QWidget* TFilePanel::BuildStatusRow() {
 void TFilePanel::WireList() {
   FList->OnActivated = [this](TFileListView*) { Raise(OnActivated); };
   FList->OnOpen = [this](TFileListView*) { OpenCurrent(); };
+  BuildKeyRules();
   FList->OnKeyDown = [this](quint16& Key, QChar& KeyChar, TShiftState Shift) { PanelKeyDown(Key, KeyChar, Shift); };
   FList->OnContextMenu = [this](TFileListView*, QPointF ScreenPos) {
     if (OnContextMenu)
@@ -558,105 +547,6 @@ bool TFilePanel::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() == QEvent::MouseButtonRelease && Watched == FGitText)
     ShowGitMenu();
   return QWidget::eventFilter(Watched, Event);
-}
-
-// ---- Keyboard map ----
-
-bool TFilePanel::TypeAheadActive() const {
-  return !FTypeAhead.isEmpty() && FTypeAheadTick.isValid() && FTypeAheadTick.elapsed() <= TypeAheadMs;
-}
-
-void TFilePanel::TypeAheadChar(QChar C) {
-  if (!FTypeAheadTick.isValid() || FTypeAheadTick.elapsed() > TypeAheadMs)
-    FTypeAhead.clear();
-  FTypeAheadTick.start();
-  FTypeAhead += C;
-  const QString Prefix = FTypeAhead.toLower();
-  const QList<TFileEntry>& Rows = FList->Entries();
-  for (int I = 0; I < Rows.size(); ++I)
-    if (!Rows[I].IsParent && DisplayFileName(Rows[I].Name).toLower().startsWith(Prefix)) {
-      FList->SetRow(I);
-      return;
-    }
-}
-
-void TFilePanel::PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
-  const bool NoAltCtrlCmd = !Held(Shift, ssAlt) && !CtrlOrCommand(Shift);
-  const bool CtrlNoShiftAlt = CtrlOrCommand(Shift) && !Held(Shift, ssShift) && !Held(Shift, ssAlt);
-  const int Row = FList->Row();
-  if (Key == vkInsert || (KeyChar == QLatin1Char(' ') && !TypeAheadActive() && NoAltCtrlCmd)) {
-    if (Key != vkInsert && Row >= 0 && Row < FList->Entries().size() && FList->Entries()[Row].IsDir &&
-        !FList->Entries()[Row].IsParent && !IsRemote() && !IsArchive())
-      CalcFolderSize(Row);
-    FList->ToggleMark(Row);
-    FList->SetRow(Row + 1);
-    return Consume(Key, KeyChar);
-  }
-  if ((Key == vkUp || Key == vkDown) && ExactlyShift(Shift)) {
-    FList->ToggleMark(Row);
-    FList->SetRow(Key == vkUp ? Row - 1 : Row + 1);
-    return Consume(Key, KeyChar);
-  }
-  if (Key == vkEscape && FList->AnyMarked()) {
-    FList->MarkAll(false);
-    return Consume(Key, KeyChar);
-  }
-  if (Key == vkEscape && FInResults) {
-    LeaveResults();
-    return Consume(Key, KeyChar);
-  }
-  if ((Key == vkS || KeyChar.toLower() == QLatin1Char('s')) && CtrlNoShiftAlt) {
-    ShowFilter();
-    return Consume(Key, KeyChar);
-  }
-  if (Key == vkEscape && !FList->Filter().isEmpty()) {
-    FilterKey(vkEscape);
-    return Consume(Key, KeyChar);
-  }
-  if ((Key == vkB || KeyChar.toLower() == QLatin1Char('b')) && CtrlNoShiftAlt) {
-    ShowGitMenu();
-    return Consume(Key, KeyChar);
-  }
-  if (Key == vkTab && Held(Shift, ssCtrl)) {
-    CycleTab(Held(Shift, ssShift) ? -1 : 1);
-    return Consume(Key, KeyChar);
-  }
-  if (Key == vkDown && ExactlyAlt(Shift)) {
-    Raise(OnActivated);
-    Raise(OnRecentClick);
-    return Consume(Key, KeyChar);
-  }
-  if ((Key == vkLeft || Key == vkRight) && ExactlyAlt(Shift)) {
-    Key == vkLeft ? GoBack() : GoForward();
-    return Consume(Key, KeyChar);
-  }
-  if (Key == vkMultiply || Key == vkAdd || Key == vkSubtract) {
-    const quint16 Pressed = Key;
-    Consume(Key, KeyChar);
-    if (Pressed == vkMultiply)
-      FList->InvertMarks();
-    else
-      AskMarkMask(Pressed == vkAdd);
-    return;
-  }
-  bool Acted = true;
-  if (Key == vkBack)
-    GoUp();
-  else if (Key == vkReturn && !CtrlOrCommand(Shift))
-    OpenCurrent();
-  else if ((Key == vkPrior || Key == vkNext) && Held(Shift, ssCtrl))
-    Key == vkPrior ? GoUp() : OpenCurrent();
-  else if ((Key == vkUp || Key == vkDown) && Held(Shift, ssCommand))
-    Key == vkUp ? GoUp() : OpenCurrent();
-  else
-    Acted = false;
-  if (Acted)
-    Key = 0;
-  if (!KeyChar.isNull() && KeyChar.unicode() >= 32 && NoAltCtrlCmd) {
-    TypeAheadChar(KeyChar);
-    KeyChar = QChar();
-    Key = 0;
-  }
 }
 
 // ---- Drag and drop ----

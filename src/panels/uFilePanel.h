@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -68,6 +69,10 @@ public:
   void ShowResults(const QStringList& Paths);
   void LeaveResults();
   int ResultCount() const { return FResultCount; }
+
+  // Key with Shift is one of the panel's own keys (its keyboard map or the list's cursor keys),
+  // whatever state the panel is in.
+  bool OwnsKey(quint16 Key, TShiftState Shift) const;
 
   void ShowFilter();
   void EditPath();
@@ -138,6 +143,7 @@ private:
   void LoadTab();
   void RememberCursorName();
   void HeaderClick(int Column);
+  void BuildKeyRules();
   void PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift);
   bool FilterKey(quint16 Key);
   bool PathKey(quint16 Key);
@@ -150,6 +156,14 @@ private:
   void RefreshTick();
   void ResetFilter();
 
+  // One rule of the keyboard map: whether it is about this key, character and modifiers, and what
+  // it does. Act returns false when the panel's state does not call for it; the next rule is tried.
+  using TKeyTest = std::function<bool(quint16 Key, QChar KeyChar, TShiftState Shift)>;
+  struct TKeyRule {
+    TKeyTest Applies;
+    TKeyTest Act;
+  };
+  std::vector<TKeyRule> FKeyRules;
   TPanelTabs FTabs;
   bool FNoHistory = false;
   QString FPath;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <linux/capability.h>
@@ -145,4 +146,22 @@ void TScratchMount::Unmount() {
   if (FMounted)
     ::umount2(FDir.constData(), MNT_DETACH);
   FMounted = false;
+}
+
+QString SystemProgram(const QString& Name) {
+  return QStandardPaths::findExecutable(Name, {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+}
+
+TTestPath::TTestPath() : FPath("PATH", QFile::encodeName(FDir.path())) {}
+
+QString TTestPath::AddScript(const QString& Name, const QByteArray& Script) const {
+  const QString Path = FDir.filePath(Name);
+  WriteTestFile(Path, Script);
+  QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return Path;
+}
+
+bool TTestPath::AddSystem(const QString& Name) const {
+  const QString Program = SystemProgram(Name);
+  return !Program.isEmpty() && QFile::link(Program, FDir.filePath(Name));
 }

@@ -113,3 +113,24 @@ private:
   QByteArray FDir;
   bool FMounted = false;
 };
+
+// The system's own program Name from /usr/bin or /bin, never from the search path the test was
+// started with (that may hold anything); '' when the system has none.
+QString SystemProgram(const QString& Name);
+
+// A search path of the test's own for its lifetime: PATH is exactly one private folder, which holds
+// only the stand-ins the test writes and the system programs it links in. So no test finds or runs
+// a program just because the machine has it.
+class TTestPath {
+public:
+  TTestPath();
+  QString Folder() const { return FDir.path(); }
+  // Writes Script as the executable program Name; returns its path.
+  QString AddScript(const QString& Name, const QByteArray& Script) const;
+  // Links SystemProgram(Name) in as Name; false when the system has no such program.
+  bool AddSystem(const QString& Name) const;
+
+private:
+  QTemporaryDir FDir;
+  TEnvVar FPath;
+};

@@ -1,5 +1,6 @@
 #pragma once
-// The main window started on folders of a private home, driven with real key and mouse events.
+// The main window started on folders of a private home and with a search path of its own, driven
+// with real key and mouse events.
 
 #include "uFileListView.h"
 #include "uFilePanel.h"
@@ -106,6 +107,8 @@ public:
   }
 
   TTestHome Home;
+  // No programs at first: the window finds none of the machine's terminals, editors or xdg-open.
+  TTestPath Programs;
   const QString Root;
   std::unique_ptr<TMainForm> Form; // last, so it goes before the home folder it reads
 };

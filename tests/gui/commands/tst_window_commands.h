@@ -6,32 +6,35 @@
 #include "uAppConfig.h"
 #include "uFilterForm.h"
 #include "uLang.h"
+#include "uLaunchButton.h"
 #include "uLaunchers.h"
 #include "uProgressForm.h"
 #include "uWindowFixture.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 // Every stand-in writes its working folder and its arguments (each ended by NUL) to the file its
 // variable names. Only with TERMINAL_RUNS set does it run what follows -e, as a terminal would.
 inline constexpr char RecorderScript[] = "#!/bin/sh\n"
                                          "{ pwd; printf '%s\\0' \"$@\"; } > \"$%1.part\"\n"
-                                         "mv \"$%1.part\" \"$%1\"\n"
+                                         "/bin/mv \"$%1.part\" \"$%1\"\n"
                                          "[ -n \"$TERMINAL_RUNS\" ] && [ \"$1\" = -e ] && shift && exec \"$@\" </dev/null\n";
 
 inline QString Tr(const char* Key) { return Translate(QString::fromLatin1(Key)); }
 
-// The window on a private home whose search path starts with stand-ins for the terminal (xterm),
-// the editor and xdg-open; the trash and the assistants' session stores lie inside the home too.
+// The window on a private home whose search path holds nothing but stand-ins for the terminal
+// (xterm), the editor and xdg-open; the trash and the assistants' session stores lie inside the home
+// too.
 class TCommandWindow : public TWindowFixture {
 public:
   TCommandWindow()
-      : Bin(Home.Path() + QStringLiteral("/bin")), TerminalRecord(Bin + QStringLiteral("/terminal.rec")),
+      : Bin(Programs.Folder()), TerminalRecord(Bin + QStringLiteral("/terminal.rec")),
         EditorRecord(Bin + QStringLiteral("/editor.rec")), OpenRecord(Bin + QStringLiteral("/open.rec")),
-        Editor(Bin + QStringLiteral("/edit-standin")),
-        FPath("PATH", QFile::encodeName(Bin) + ":/usr/bin:/bin"), FShell("SHELL", "/bin/sh"),
+        Editor(Bin + QStringLiteral("/edit-standin")), FShell("SHELL", "/bin/sh"),
         FTerminal("TERMINAL_RECORD", QFile::encodeName(TerminalRecord)),
         FEditor("EDITOR_RECORD", QFile::encodeName(EditorRecord)), FOpen("OPEN_RECORD", QFile::encodeName(OpenRecord)),
         FData("XDG_DATA_HOME", QFile::encodeName(Home.Path() + QStringLiteral("/.local/share"))),
@@ -85,13 +88,24 @@ public:
 
 private:
   void AddRecorder(const QString& Name, const char* Variable) const {
-    const QString Path = Bin + u'/' + Name;
-    WriteTestFile(Path, QString::fromLatin1(RecorderScript).arg(QLatin1String(Variable)).toUtf8());
-    QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Programs.AddScript(Name, QString::fromLatin1(RecorderScript).arg(QLatin1String(Variable)).toUtf8());
   }
 
-  TEnvVar FPath, FShell, FTerminal, FEditor, FOpen, FData, FCodex;
+  TEnvVar FShell, FTerminal, FEditor, FOpen, FData, FCodex;
 };
+
+// ---- Menus and the launcher strip ----
+
+inline QAction* ActionOf(const QMenu* Menu, const QString& Text) {
+  for (QAction* A : Menu->actions())
+    if (A->text() == Text)
+      return A;
+  return nullptr;
+}
+
+inline QList<TLaunchButton*> StripButtons(const TMainForm& Form) {
+  return Form.LauncherStrip()->findChildren<TLaunchButton*>(Qt::FindDirectChildrenOnly);
+}
 
 // ---- Dialogs ----
 

@@ -5,16 +5,15 @@
 
 #include "uFileListView.h"
 
-#include <QProcess>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
 // Files and folders alike.
 void SetModified(const QString& Path, const QDateTime& Time) {
-  QCOMPARE(QProcess::execute(QStringLiteral("touch"),
-                             {QStringLiteral("-m"), QStringLiteral("-d"),
-                              QStringLiteral("@%1").arg(Time.toSecsSinceEpoch()), Path}),
-           0);
+  const timespec Times[2] = {{0, UTIME_OMIT}, {time_t(Time.toSecsSinceEpoch()), 0}};
+  QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), Times, 0), 0);
 }
 
 const QDateTime BaseTime(QDate(2024, 5, 1), QTime(12, 0, 0));

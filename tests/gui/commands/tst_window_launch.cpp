@@ -1,9 +1,12 @@
 // Launchers started from the running window: hotkeys before the built-in keys, Shift for resuming
 // an assistant session (with the session chooser where the program keeps a list), the palette's
-// launcher entries, and command-line text run in the active folder. A stand-in terminal records
-// how it was started.
+// launcher entries, and command-line text run in the active folder. A folder's launcher file takes
+// no key that has a meaning already and runs nothing before the user said yes to it. A stand-in
+// terminal records how it was started.
 // labels: launchers
 #include "tst_window_commands.h"
+
+#include "uLaunchFiles.h"
 
 #include <QListWidget>
 
@@ -35,6 +38,20 @@ QString RecordedCommand(const TRecord& R) {
   if (C.endsWith(ShellTail))
     C.chop(ShellTail.size());
   return C;
+}
+
+// Dir's launcher file holding Launchers; its path.
+QString WriteLauncherFile(const QString& Dir, const QList<TLauncher>& Launchers) {
+  const QString File = Dir + u'/' + LauncherFileNames().first();
+  WriteTestFile(File, TCommandWindow::LaunchersSection(Launchers).toUtf8());
+  return File;
+}
+
+TLaunchButton* StripButton(const TMainForm& Form, const QString& Caption) {
+  for (TLaunchButton* B : StripButtons(Form))
+    if (B->Caption() == Caption)
+      return B;
+  return nullptr;
 }
 
 } // namespace
@@ -210,6 +227,156 @@ private slots:
       QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(F.TerminalRecord), 20000);
       QCOMPARE(RecordedCommand(ReadRecord(F.TerminalRecord)), QString::fromLatin1(Expected));
     }
+  }
+
+  void folderHotkeyTakesNoTakenKey_data() {
+    QTest::addColumn<QString>("hotkey");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("started"); // what the key starts instead; empty: no launcher
+    const int Ctrl = Qt::ControlModifier, Alt = Qt::AltModifier, Shift = Qt::ShiftModifier;
+    QTest::newRow("the window's refresh") << "Ctrl+R" << int(Qt::Key_R) << Ctrl << "";
+    QTest::newRow("the panel's filter") << "ctrl + s" << int(Qt::Key_S) << Ctrl << "";
+    QTest::newRow("the panel's next tab") << "Ctrl+Tab" << int(Qt::Key_Tab) << Ctrl << "";
+    QTest::newRow("the panel's back") << "Alt+Left" << int(Qt::Key_Left) << Alt << "";
+    QTest::newRow("a cursor key of the list") << "Ctrl+Home" << int(Qt::Key_Home) << Ctrl << "";
+    QTest::newRow("a launcher of the settings") << "Ctrl+5" << int(Qt::Key_5) << Ctrl << "gemini";
+    QTest::newRow("its resume form") << "Ctrl+Shift+5" << int(Qt::Key_5) << (Ctrl | Shift) << "gemini --resume";
+    QTest::newRow("no Ctrl, Alt or Meta") << "Shift+J" << int(Qt::Key_J) << Shift << "";
+  }
+
+  // A launcher file that came with a folder asks for a key the program or the user's own launchers
+  // answer: the key keeps its meaning, the launcher shows no hotkey and says why.
+  void folderHotkeyTakesNoTakenKey() {
+    QFETCH(QString, hotkey);
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, started);
+    TCommandWindow F;
+    F.File(QStringLiteral("a.txt"), 1);
+    WriteLauncherFile(F.Root, {{"Mine", skDefault, "echo mine", hotkey}});
+    F.WriteSettings(F.Root, F.Root); // the built-in launchers: the fifth is gemini on Ctrl+5
+    QVERIFY(F.Start());
+    F.Active()->SetAutoRefresh(false);
+    const TLaunchButton* Button = StripButton(*F.Form, QStringLiteral("Mine"));
+    QVERIFY(Button);
+    QCOMPARE(Button->SubCaption(), QString());
+    QVERIFY2(Button->toolTip().contains(TranslateFmt(QStringLiteral("Launch.HotkeyIgnored"), {hotkey})),
+             qPrintable(Button->toolTip()));
+    F.File(QStringLiteral("new.txt"));
+    const TStrayDialogs Stray;
+    F.Press(Qt::Key(key), Qt::KeyboardModifiers(mods));
+    QCOMPARE(Stray.Count(), 0); // the launcher file's question would be one
+    if (hotkey == QLatin1String("Ctrl+R"))
+      QVERIFY(TCommandWindow::Names(F.Active()).contains(QStringLiteral("new.txt")));
+    if (started.isEmpty())
+      return;
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(F.TerminalRecord), 20000);
+    QCOMPARE(RecordedCommand(ReadRecord(F.TerminalRecord)), started);
+  }
+
+  // Ctrl+P is free, Ctrl+Shift+P opens the palette: a launcher file's assistant keeps the first and
+  // cannot resume on the second.
+  void folderResumeFormTakesNoTakenKey() {
+    TCommandWindow F;
+    WriteLauncherFile(F.Root, {{"Gem", skDefault, "gemini", "Ctrl+P"}});
+    F.WriteSettings(F.Root, F.Root);
+    QVERIFY(F.Start());
+    QCOMPARE(StripButton(*F.Form, QStringLiteral("Gem"))->SubCaption(), QStringLiteral("Ctrl+P"));
+    TDialogScript Script({{IsFilter, PressEscape}});
+    F.Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(Script.Finished());
+    QVERIFY(!QFile::exists(F.TerminalRecord));
+  }
+
+  // The first run of a launcher file's command shows it as it will run and asks. No runs nothing and
+  // asks again next time; yes holds for the file as it is, also after a restart of the window, and
+  // ends when the file changes.
+  void launcherFileAsksOnce() {
+    TCommandWindow F;
+    const QString Sub = F.Dir(QStringLiteral("sub"));
+    const QString File = WriteLauncherFile(F.Root, {{"Mine", skDefault, "echo {folder}", "Ctrl+Alt+J"}});
+    F.WriteSettings(F.Root, F.Root);
+    QVERIFY(F.Start());
+    QCOMPARE(StripButton(*F.Form, QStringLiteral("Mine"))->SubCaption(), QStringLiteral("Ctrl+Alt+J"));
+    // Presses the hotkey; Answer acts on the question (none may come without one). The question's text.
+    const auto Run = [&F](const char* Answer) {
+      QFile::remove(F.TerminalRecord);
+      [&F] { QVERIFY(F.WaitActive()); }();
+      if (!Answer) {
+        const TStrayDialogs Stray;
+        F.Press(Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        return Stray.Count() == 0 ? QString() : QStringLiteral("<unexpected question>");
+      }
+      TDialogScript Script({{IsQuestion, Click(Answer)}});
+      F.Press(Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+      return Script.Finished() ? Script.Texts.first() : QStringLiteral("<no question>");
+    };
+    const auto Started = [&F] {
+      return QTest::qWaitFor([&F] { return QFile::exists(F.TerminalRecord); }, 20000)
+                 ? RecordedCommand(ReadRecord(F.TerminalRecord))
+                 : QString();
+    };
+    const QString Expanded = QStringLiteral("echo '%1'").arg(F.Root);
+    const QString Question = Run("Dialog.No");
+    QVERIFY2(Question.contains(Expanded) && Question.contains(File), qPrintable(Question));
+    QVERIFY(!QFile::exists(F.TerminalRecord));
+    QVERIFY(Run("Dialog.No").contains(Expanded));
+    QVERIFY(Run("Dialog.Yes").contains(Expanded));
+    QCOMPARE(Started(), Expanded);
+    QCOMPARE(Run(nullptr), QString());
+    QCOMPARE(Started(), Expanded);
+
+    // Changed contents, read when the window shows another folder.
+    WriteLauncherFile(F.Root, {{"Mine", skDefault, "echo changed {folder}", "Ctrl+Alt+J"}});
+    QVERIFY(F.MoveTo(QStringLiteral("sub")));
+    F.Press(Qt::Key_Return);
+    QCOMPARE(F.Active()->Path(), Sub);
+    const QString Changed = QStringLiteral("echo changed '%1'").arg(Sub);
+    QVERIFY(Run("Dialog.Yes").contains(Changed));
+    QCOMPARE(Started(), Changed);
+
+    QVERIFY(F.Close());
+    QVERIFY(F.Start());
+    QCOMPARE(Run(nullptr), QString());
+    QCOMPARE(Started(), Changed);
+  }
+
+  void everyWayToRunAsks_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("header button") << "button";
+    QTest::newRow("command palette") << "palette";
+    QTest::newRow("context menu") << "menu";
+  }
+
+  void everyWayToRunAsks() {
+    QFETCH(QString, way);
+    TCommandWindow F;
+    const QString File = WriteLauncherFile(F.Root, {{"Mine", skDefault, "echo {folder}", ""}});
+    F.WriteSettings(F.Root, F.Root);
+    QVERIFY(F.Start());
+    QList<TDialogStep> Steps;
+    if (way == QLatin1String("palette"))
+      Steps << TDialogStep{IsFilter, [](TDialogForm* D) {
+                             QTest::keyClicks(static_cast<TFilterForm*>(D)->FilterEdit(), QStringLiteral("run mine"));
+                             PressKey(D, Qt::Key_Return);
+                           }};
+    Steps << TDialogStep{IsQuestion, Click("Dialog.Yes")};
+    TDialogScript Script(Steps);
+    if (way == QLatin1String("button")) {
+      QTest::mouseClick(StripButton(*F.Form, QStringLiteral("Mine")), Qt::LeftButton);
+    } else if (way == QLatin1String("palette")) {
+      F.Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    } else {
+      F.Form->ShowPanelMenu(F.Left(), QPointF(100, 100));
+      ActionOf(F.Form->ContextMenu(), TranslateFmt(QStringLiteral("Menu.RunLauncher"), {QStringLiteral("Mine")}))
+          ->trigger();
+      F.Form->ContextMenu()->hide();
+    }
+    QVERIFY(Script.Finished());
+    QVERIFY2(Script.Texts.last().contains(File), qPrintable(Script.Texts.last()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(F.TerminalRecord), 20000);
+    QCOMPARE(RecordedCommand(ReadRecord(F.TerminalRecord)), QStringLiteral("echo '%1'").arg(F.Root));
   }
 
   void commandLineRuns_data() {

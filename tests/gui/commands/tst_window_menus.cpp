@@ -2,11 +2,8 @@
 // in the header (those of a folder's launcher file too, and how they share the strip) and the splitter.
 #include "tst_window_commands.h"
 
-#include "uLaunchButton.h"
 #include "uLaunchFiles.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QSplitter>
 
 namespace {
@@ -16,17 +13,6 @@ QStringList MenuTexts(const QMenu* Menu) {
   for (const QAction* A : Menu->actions())
     Texts << (A->isSeparator() ? QStringLiteral("-") : A->text());
   return Texts;
-}
-
-QAction* ActionOf(const QMenu* Menu, const QString& Text) {
-  for (QAction* A : Menu->actions())
-    if (A->text() == Text)
-      return A;
-  return nullptr;
-}
-
-QList<TLaunchButton*> StripButtons(const TMainForm& Form) {
-  return Form.LauncherStrip()->findChildren<TLaunchButton*>(Qt::FindDirectChildrenOnly);
 }
 
 } // namespace

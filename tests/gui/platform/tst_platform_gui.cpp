@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -21,12 +20,9 @@ namespace {
 // of its last start byte for byte.
 class TStandIn {
 public:
-  explicit TStandIn(const QString& Name) : FPath("PATH", EncodeFileName(FBin.path())) {
-    const QString Program = FBin.filePath(Name);
-    WriteTestFile(Program, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.part\" && /bin/mv \"$0.part\" \"$0.args\"\n");
-    QFile::setPermissions(Program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    FArgs = Program + QStringLiteral(".args");
-  }
+  explicit TStandIn(const QString& Name)
+      : FArgs(FPath.AddScript(Name, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.part\" && /bin/mv \"$0.part\" \"$0.args\"\n") +
+              QStringLiteral(".args")) {}
   // The arguments of the start that is under way or done, waiting for it; the record is taken away.
   QList<QByteArray> Args() {
     if (!QTest::qWaitFor([this] { return QFile::exists(FArgs); }, 10000))
@@ -38,9 +34,8 @@ public:
   }
 
 private:
-  QTemporaryDir FBin;
-  TEnvVar FPath;
-  QString FArgs;
+  const TTestPath FPath;
+  const QString FArgs;
 };
 
 } // namespace

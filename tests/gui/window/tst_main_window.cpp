@@ -11,6 +11,7 @@ class TMainWindowTest : public QObject {
 private Q_SLOTS:
   void opensWithSizeAndTitle() {
     TTestHome Home;
+    const TTestPath Programs;
     TMainForm Form;
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
@@ -28,6 +29,7 @@ private Q_SLOTS:
   void paintsFromThePalette() {
     QFETCH(bool, dark);
     TTestHome Home;
+    const TTestPath Programs;
     TMainForm Form;
     ApplyPalette(dark, DefaultPalette(dark));
     ApplyStyle(dark);

@@ -14,7 +14,6 @@ Q_DECLARE_METATYPE(TShellKind)
 
 namespace {
 
-// Sets an environment variable for its lifetime.
 QStringList HostileNames() {
   return {QStringLiteral("$(touch pwned)"),
           QStringLiteral("a'b"),
@@ -48,6 +47,8 @@ private slots:
   void powerShellQuoting();
   void expandCommand_data();
   void expandCommand();
+  void manyBraces_data();
+  void manyBraces();
   void shellCommand();
   void terminalArguments_data();
   void terminalArguments();
@@ -209,9 +210,53 @@ void TLaunchCommandsTest::expandCommand() {
   QCOMPARE(ExpandCommand(Command, Kind, Dir, Files, OtherDir, Answers), Expanded);
 }
 
+void TLaunchCommandsTest::manyBraces_data() {
+  QTest::addColumn<QString>("Body");       // follows "claude "
+  QTest::addColumn<QStringList>("Prompts");
+  QTest::addColumn<QString>("Expanded");   // of the body, for the file /x and the answer v
+  QTest::addColumn<QString>("Resumed");    // the body in the resume form
+  constexpr qsizetype N = 1000000;
+  const QString Braces(N, u'{');
+  const QString Asks = QStringLiteral("{ask:").repeated(N);
+  QTest::newRow("opening braces") << Braces << QStringList() << Braces << Braces;
+  QTest::newRow("opening braces, one closing") << Braces + u'}' << QStringList() << Braces + u'}' << Braces + u'}';
+  QTest::newRow("opening braces before a placeholder")
+      << Braces + QStringLiteral("file}") << QStringList() << QString(N - 1, u'{') + QStringLiteral("'/x'")
+      << Braces + QStringLiteral("file}");
+  QTest::newRow("prompt openings") << Asks << QStringList() << Asks << Asks;
+  // The first opening takes everything up to the one closing brace as its label.
+  QTest::newRow("prompt openings, one closing")
+      << Asks + u'}' << QStringList{QStringLiteral("{ask:").repeated(N - 1)} << QStringLiteral("'v'") << QString();
+  QString Distinct;
+  QStringList Labels;
+  for (int I = 0; I < N / 4; ++I) {
+    Distinct += QStringLiteral("{ask:%1}").arg(I);
+    Labels << QString::number(I);
+  }
+  QTest::newRow("distinct prompts") << Distinct << Labels
+                                    << QStringLiteral("'v'") + QStringLiteral("''").repeated(N / 4 - 1) << QString();
+}
+
+// Every brace of a long command is looked at a bounded number of times; a search per brace would
+// take minutes here.
+void TLaunchCommandsTest::manyBraces() {
+  QFETCH(QString, Body);
+  QFETCH(QStringList, Prompts);
+  QFETCH(QString, Expanded);
+  QFETCH(QString, Resumed);
+  const QString Command = QStringLiteral("claude ") + Body;
+  QCOMPARE(CollectPrompts(Command), Prompts);
+  QCOMPARE(ExpandCommand(Command, skDefault, "/d", {"/x"}, "", {"v"}), QStringLiteral("claude ") + Expanded);
+  QCOMPARE(ResumeCommand(Command, QString()),
+           (QStringLiteral("claude ") + Resumed).trimmed() + QStringLiteral(" --resume"));
+  QString Prompt;
+  qsizetype End = 0;
+  QCOMPARE(ParsePlaceholder(Command, Command.indexOf(u'{'), Prompt, End),
+           Prompts.isEmpty() ? QString() : PlaceholderPrompt);
+}
+
 void TLaunchCommandsTest::shellCommand() {
-  QTemporaryDir Bin;
-  const TEnvVar Path("PATH", QFile::encodeName(Bin.path()));
+  const TTestPath Path; // no pwsh
   {
     const TEnvVar Shell("SHELL", "/bin/bash");
     QCOMPARE(ShellCommand({"S", skDefault, "", ""}), QStringList{"/bin/bash"});
@@ -253,15 +298,13 @@ void TLaunchCommandsTest::terminalArguments() {
 }
 
 void TLaunchCommandsTest::terminalHostChoice() {
-  QTemporaryDir Bin;
-  const TEnvVar Path("PATH", QFile::encodeName(Bin.path()));
+  const TTestPath Path;
   const TEnvVar Shell("SHELL", "/bin/sh");
   const TLauncher L{"S", skDefault, "", ""};
   QCOMPARE(TerminalCommand(L, "/w/", "xterm"), (QStringList{"xterm", "-e", "/bin/sh"}));
   QCOMPARE(TerminalCommand(L, "/w", "something else"), (QStringList{"xterm", "-e", "/bin/sh"}));
   QVERIFY_THROWS_EXCEPTION(Exception, TerminalCommand(L, "/w", "terminal"));
-  WriteTestFile(Bin.path() + "/konsole", "#!/bin/sh\n");
-  QVERIFY(QFile::setPermissions(Bin.path() + "/konsole", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  Path.AddScript(QStringLiteral("konsole"), "#!/bin/sh\n");
   QCOMPARE(TerminalCommand(L, "/w/", "Terminal"), (QStringList{"konsole", "--workdir", "/w", "-e", "/bin/sh"}));
 }
 

@@ -1,8 +1,9 @@
 // Folder launcher files: the nearest file wins, reading the settings layout, the template, and the
-// reload when the file that applies or its time changes.
+// reload when the file that applies or its time changes, with the digest of the bytes read.
 #include "uLaunchFiles.h"
 #include "uTestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -102,24 +103,34 @@ void TLaunchFilesTest::reloadOnChange() {
     QVERIFY(Handle.open(QIODevice::ReadWrite));
     QVERIFY(Handle.setFileTime(Time, QFileDevice::FileModificationTime));
   };
+  const auto DigestOf = [&] {
+    return QCryptographicHash::hash(ReadTestFile(File), QCryptographicHash::Sha256).toHex();
+  };
   const QDateTime T0 = QDateTime::currentDateTime().addSecs(-100);
   Write("One", T0);
   QVERIFY(F.Reload(Sub));
   QCOMPARE(F.FileName, File);
   QCOMPARE(F.Launchers, (TLauncherList{{"One", skDefault, "", ""}}));
+  QCOMPARE(F.Digest, DigestOf());
   QVERIFY(!F.Reload(Sub));
   Write("Two", T0.addSecs(10));
   QVERIFY(F.Reload(Sub));
   QCOMPARE(F.Launchers.first().Name, QStringLiteral("Two"));
-  Write("Three", T0.addSecs(10)); // same time: not seen ...
+  const QByteArray Two = DigestOf();
+  QCOMPARE(F.Digest, Two);
+  Write("Three", T0.addSecs(10)); // same time: not seen, the digest stays that of what was read ...
   QVERIFY(!F.Reload(Sub));
+  QCOMPARE(F.Digest, Two);
   F.Stamp = -1; // ... until a reload is asked for
   QVERIFY(F.Reload(Sub));
   QCOMPARE(F.Launchers.first().Name, QStringLiteral("Three"));
+  QCOMPARE(F.Digest, DigestOf());
+  QVERIFY(F.Digest != Two);
   QVERIFY(QFile::remove(File));
   QVERIFY(F.Reload(Sub));
   QCOMPARE(F.FileName, QString());
   QVERIFY(F.Launchers.isEmpty());
+  QVERIFY(F.Digest.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TLaunchFilesTest)

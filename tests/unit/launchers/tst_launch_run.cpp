@@ -1,6 +1,6 @@
-// Running launchers for real: a stand-in terminal on the search path records the arguments and the
-// working folder it was started with and runs the command, so hostile file names and answers are
-// seen to arrive as literal text. Also the editor associations' start through RunEditor.
+// Running launchers for real: a stand-in terminal on the test's own search path records the arguments
+// and the working folder it was started with and runs the command, so hostile file names and answers
+// are seen to arrive as literal text. Also the editor associations' start through RunEditor.
 #include "uLaunchRun.h"
 #include "uLaunchers.h"
 #include "uTestSupport.h"
@@ -16,7 +16,7 @@ namespace {
 // command after -e the way a terminal would.
 constexpr char StandIn[] = "#!/bin/sh\n"
                            "{ pwd; printf '%s\\0' \"$@\"; } > \"$LAUNCH_RECORD.part\"\n"
-                           "mv \"$LAUNCH_RECORD.part\" \"$LAUNCH_RECORD\"\n"
+                           "/bin/mv \"$LAUNCH_RECORD.part\" \"$LAUNCH_RECORD\"\n"
                            "[ \"$1\" = -e ] && shift && exec \"$@\" </dev/null\n";
 
 const QStringList HostileNames = {QStringLiteral("$(touch pwned)"), QStringLiteral("a'b"),
@@ -45,18 +45,16 @@ private slots:
   void openInEditor();
 
 private:
-  void AddProgram(const QString& Name, const QByteArray& Script);
-
-  std::unique_ptr<QTemporaryDir> FBin, FWork;
-  std::unique_ptr<TEnvVar> FPath, FShell, FRecord;
+  std::unique_ptr<TTestPath> FBin;
+  std::unique_ptr<QTemporaryDir> FWork;
+  std::unique_ptr<TEnvVar> FShell, FRecord;
   QString FRecordFile;
 };
 
 void TLaunchRunTest::init() {
-  FBin = std::make_unique<QTemporaryDir>();
+  FBin = std::make_unique<TTestPath>();
   FWork = std::make_unique<QTemporaryDir>();
-  FRecordFile = FBin->path() + QStringLiteral("/record");
-  FPath = std::make_unique<TEnvVar>("PATH", QFile::encodeName(FBin->path()) + ":/usr/bin:/bin");
+  FRecordFile = FBin->Folder() + QStringLiteral("/record");
   FShell = std::make_unique<TEnvVar>("SHELL", "/bin/sh");
   FRecord = std::make_unique<TEnvVar>("LAUNCH_RECORD", QFile::encodeName(FRecordFile));
   for (const QString& Name : HostileNames)
@@ -66,19 +64,12 @@ void TLaunchRunTest::init() {
 void TLaunchRunTest::cleanup() {
   FRecord.reset();
   FShell.reset();
-  FPath.reset();
   FWork.reset();
   FBin.reset();
 }
 
-void TLaunchRunTest::AddProgram(const QString& Name, const QByteArray& Script) {
-  const QString Path = FBin->path() + u'/' + Name;
-  WriteTestFile(Path, Script);
-  QVERIFY(QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-}
-
 void TLaunchRunTest::runsInDesktopTerminal() {
-  AddProgram(QStringLiteral("x-terminal-emulator"), StandIn);
+  FBin->AddScript(QStringLiteral("x-terminal-emulator"), StandIn);
   const QString Dir = FWork->path();
   QStringList Files;
   for (const QString& Name : HostileNames)
@@ -100,8 +91,8 @@ void TLaunchRunTest::runsInDesktopTerminal() {
 }
 
 void TLaunchRunTest::runsInConsoleHost() {
-  AddProgram(QStringLiteral("xterm"), StandIn);
-  AddProgram(QStringLiteral("x-terminal-emulator"), "#!/bin/sh\nexit 1\n"); // must not be used
+  FBin->AddScript(QStringLiteral("xterm"), StandIn);
+  FBin->AddScript(QStringLiteral("x-terminal-emulator"), "#!/bin/sh\nexit 1\n"); // must not be used
   const TLauncher L{"Here", skDefault, "pwd > here.txt", ""};
   L.Run(FWork->path(), QStringLiteral("xterm"), {}, QString(), {});
   QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FRecordFile), 20000);
@@ -111,7 +102,7 @@ void TLaunchRunTest::runsInConsoleHost() {
 }
 
 void TLaunchRunTest::promptsAsked() {
-  AddProgram(QStringLiteral("x-terminal-emulator"), StandIn);
+  FBin->AddScript(QStringLiteral("x-terminal-emulator"), StandIn);
   const TLauncher L{"Tagger", skDefault, "printf '%s\\0' {ask:Tag} {ask:Note?} {ASK:tag} {otherfolder} > out.bin", ""};
   QString Title;
   QStringList Labels;
@@ -144,7 +135,6 @@ void TLaunchRunTest::failures() {
     QVERIFY2(E.Message().contains(Missing), qPrintable(E.Message()));
   }
   // Neither a desktop terminal nor xterm on the search path.
-  const TEnvVar Path("PATH", QFile::encodeName(FBin->path()));
   QVERIFY_THROWS_EXCEPTION(Exception, L.Run(FWork->path(), "terminal", {}, QString(), {}));
   try {
     L.Run(FWork->path(), "xterm", {}, QString(), {});
@@ -155,8 +145,8 @@ void TLaunchRunTest::failures() {
 }
 
 void TLaunchRunTest::openInEditor() {
-  AddProgram(QStringLiteral("myedit"), "#!/bin/sh\n{ pwd; printf '%s\\0' \"$@\"; } > \"$LAUNCH_RECORD.part\"\n"
-                                       "mv \"$LAUNCH_RECORD.part\" \"$LAUNCH_RECORD\"\n");
+  FBin->AddScript(QStringLiteral("myedit"), "#!/bin/sh\n{ pwd; printf '%s\\0' \"$@\"; } > \"$LAUNCH_RECORD.part\"\n"
+                                            "/bin/mv \"$LAUNCH_RECORD.part\" \"$LAUNCH_RECORD\"\n");
   const TEditorAssocList Assocs = {{"md", "nothing-here %f"}, {"txt;log", "myedit --wait %f"}};
   const QString File = FWork->path() + QStringLiteral("/$(touch pwned) it's.TXT");
   WriteTestFile(File, "text");

@@ -76,6 +76,7 @@ private slots:
   void runEditorFailures();
 
 private:
+  const TTestPath FPrograms; // none: an editor given by name is not found
   QTemporaryDir FDir;
 };
 
@@ -165,7 +166,7 @@ void TPlatformCommandTest::runEditorStartsDetachedInTheFilesFolder() {
   const QString Recorder = Dir.filePath(QStringLiteral("rec.sh"));
   const QString Record = Dir.filePath(QStringLiteral("record"));
   WriteTestFile(Recorder, "#!/bin/sh\n{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\" && "
-                          "mv \"$0.tmp\" '" + Record.toUtf8() + "'\n");
+                          "/bin/mv \"$0.tmp\" '" + Record.toUtf8() + "'\n");
   QVERIFY(QFile::setPermissions(Recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   QVERIFY(QDir().mkpath(Dir.filePath(QStringLiteral("my docs"))));
   const QString Folder = QDir(Dir.filePath(QStringLiteral("my docs"))).canonicalPath();

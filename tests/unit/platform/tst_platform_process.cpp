@@ -1,4 +1,5 @@
-// Child processes, pipes and RunAndCapture with real programs.
+// Child processes, pipes and RunAndCapture with real programs, found by name on a search path that
+// holds exactly these.
 #include "uPlatform.h"
 #include "uTestSupport.h"
 
@@ -85,6 +86,7 @@ private slots:
   void writeToClosedPipeFailsWithoutSignal();
 
 private:
+  const TTestPath FPrograms;
   QTemporaryDir FDir;
   int FPlainFd = -1; // descriptors without close-on-exec that no child may see
   int FPlainPipe[2] = {-1, -1};
@@ -92,6 +94,8 @@ private:
 
 void TPlatformProcessTest::initTestCase() {
   QVERIFY(FDir.isValid());
+  for (const char* Name : {"cat", "sleep", "sh", "printf", "true", "head", "tr"})
+    QVERIFY2(FPrograms.AddSystem(QString::fromLatin1(Name)), Name);
   FPlainFd = ::open("/dev/null", O_RDONLY);
   QVERIFY(FPlainFd >= 0);
   QCOMPARE(::pipe(FPlainPipe), 0);

@@ -47,6 +47,7 @@ QStringList Differences(const TAppConfig& A, const TAppConfig& B) {
   FIELD(ThemeMode);
   FIELD(CustomColors);
   FIELD(ColorOverrides);
+  FIELD(TrustedLauncherFiles);
 #undef FIELD
   return Out;
 }
@@ -91,6 +92,8 @@ TAppConfig Sample() {
   C.ColorOverrides[0][tcAppBg] = 0xFF102030;
   C.ColorOverrides[0][tcGitNew] = 0xFF000000; // black is an override, not "none"
   C.ColorOverrides[1][tcAccent] = 0xFFABCDEF;
+  C.TrustLauncherFile(QStringLiteral("/w/a b/parlane-launchers.ini"), QByteArray(64, 'a'));
+  C.TrustLauncherFile(QStringLiteral("/srv/ü;=#[x]/.parlane-launchers.ini"), QByteArray(32, '0') + QByteArray(32, 'f'));
   return C;
 }
 
@@ -136,13 +139,17 @@ private slots:
   void recentLists();
   void paletteAndMode();
   void resetsAndEditorFor();
+  void trustedLauncherFiles();
+
+private:
+  const TTestPath FPrograms; // no terminal program: the terminal host starts as "xterm"
 };
 
 void TAppConfigTest::initialValues() {
   const TAppConfig C;
   QCOMPARE(C.Launchers, DefaultLaunchers());
   QCOMPARE(C.EditorAssocs, DefaultEditorAssocs());
-  QCOMPARE(C.TerminalHost, DefaultTerminalHost());
+  QCOMPARE(C.TerminalHost, QStringLiteral("xterm"));
   QVERIFY(!C.ShowHidden && C.ShowGit && C.SpareFlag && C.AutoCheckUpdates && !C.RightActive);
   QVERIFY(C.LastUpdateCheck.isEmpty() && C.LastNotifiedVersion.isEmpty() && C.Language.isEmpty());
   QVERIFY(C.LeftPath.isEmpty() && C.RightPath.isEmpty());
@@ -187,7 +194,7 @@ void TAppConfigTest::roundTrip() {
   const TAppConfig C = Sample();
   C.Save();
   QCOMPARE(Differences(Loaded(), C), QStringList());
-  QCOMPARE(Differences(Loaded(), TAppConfig()).size(), 29); // the sample changes every field
+  QCOMPARE(Differences(Loaded(), TAppConfig()).size(), 30); // the sample changes every field
   QVERIFY(!ConfigText().contains("stale-entry"));
 }
 
@@ -203,6 +210,7 @@ void TAppConfigTest::fileLayout() {
                           "Editors"};
   for (int I = 0; I < 3; ++I)
     Expected << QStringLiteral("Editor%1").arg(I);
+  Expected << QStringLiteral("TrustedLauncherFiles");
   QCOMPARE(SectionNames(First), Expected);
   QVERIFY(First.contains("SettingsVersion=2"));
 
@@ -479,6 +487,36 @@ void TAppConfigTest::resetsAndEditorFor() {
   QCOMPARE(C.Launchers, DefaultLaunchers());
   QCOMPARE(C.EditorAssocs, DefaultEditorAssocs());
   QCOMPARE(C.EditorFor(QStringLiteral("x.txt")), DefaultEditorAssocs().first().Command);
+}
+
+// A yes to a launcher file holds for its path with exactly the contents it was given for; damaged
+// entries of the file are dropped.
+void TAppConfigTest::trustedLauncherFiles() {
+  const TTestHome Home;
+  const QString File = QStringLiteral("/w/parlane-launchers.ini");
+  const QByteArray Old(64, 'a'), New(64, 'b');
+  TAppConfig C;
+  QVERIFY(!C.IsTrustedLauncherFile(File, Old));
+  C.TrustLauncherFile(File, Old);
+  QVERIFY(C.IsTrustedLauncherFile(File, Old));
+  QVERIFY(!C.IsTrustedLauncherFile(File, New));
+  QVERIFY(!C.IsTrustedLauncherFile(QStringLiteral("/w/.parlane-launchers.ini"), Old));
+  C.TrustLauncherFile(File, New);
+  QVERIFY(!C.IsTrustedLauncherFile(File, Old));
+  C.TrustLauncherFile(QStringLiteral("/unread"), QByteArray()); // a file that could not be read
+  QVERIFY(!C.IsTrustedLauncherFile(QStringLiteral("/unread"), QByteArray()));
+  QCOMPARE(C.TrustedLauncherFiles.size(), 1);
+
+  WriteConfig("[TrustedLauncherFiles]\nCount=6\n"
+              "Item0=" + QByteArray(64, 'C') + " /upper/case\n"
+              "Item1=" + QByteArray(63, 'c') + " /short\n"
+              "Item2=" + QByteArray(63, 'c') + "g /not/hex\n"
+              "Item3=" + QByteArray(64, 'c') + "\n"
+              "Item4=" + QByteArray(64, 'c') + "x/no/blank\n"
+              "Item5=" + QByteArray(64, 'd') + " /with blank/f.ini\n");
+  const TAppConfig L = Loaded();
+  QCOMPARE(L.TrustedLauncherFiles.keys(), (QStringList{"/upper/case", "/with blank/f.ini"}));
+  QVERIFY(L.IsTrustedLauncherFile(QStringLiteral("/upper/case"), QByteArray(64, 'c')));
 }
 
 QTEST_GUILESS_MAIN(TAppConfigTest)

@@ -60,6 +60,9 @@ private slots:
   void unwritable_data();
   void unwritable();
   void saveCreatesPrivateFolder();
+
+private:
+  const TTestPath FPrograms; // the initial terminal host depends on the programs found
 };
 
 void TAppConfigFilesTest::migration() {

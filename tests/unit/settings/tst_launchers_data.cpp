@@ -4,23 +4,9 @@
 #include "uLaunchers.h"
 #include "uTestSupport.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(TShellKind)
-
-namespace {
-
-// A folder holding executable stand-ins for the given program names.
-void MakePrograms(const QString& Dir, const QStringList& Names) {
-  for (const QString& Name : Names) {
-    const QString Path = Dir + u'/' + Name;
-    WriteTestFile(Path, "#!/bin/sh\n");
-    QVERIFY(QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-  }
-}
-
-} // namespace
 
 class TLaunchersDataTest : public QObject {
   Q_OBJECT
@@ -105,20 +91,19 @@ void TLaunchersDataTest::terminalHost() {
   QFETCH(QStringList, Programs);
   QFETCH(QString, Terminal);
   QFETCH(QString, Host);
-  QTemporaryDir Bin;
-  MakePrograms(Bin.path(), Programs);
-  const TEnvVar Path("PATH", QFile::encodeName(Bin.path()));
+  const TTestPath Path;
+  for (const QString& Name : Programs)
+    Path.AddScript(Name, "#!/bin/sh\n");
   QCOMPARE(TerminalProgram(), Terminal);
   QCOMPARE(DefaultTerminalHost(), Host);
   QCOMPARE(TerminalHostNames(), (QStringList{"terminal", "xterm"}));
 }
 
 void TLaunchersDataTest::shellPrograms() {
-  QTemporaryDir Bin;
   {
-    const TEnvVar Path("PATH", QFile::encodeName(Bin.path()));
+    const TTestPath Path;
     QCOMPARE(PowerShellProgram(), QStringLiteral("powershell"));
-    MakePrograms(Bin.path(), {"pwsh"});
+    Path.AddScript(QStringLiteral("pwsh"), "#!/bin/sh\n");
     QCOMPARE(PowerShellProgram(), QStringLiteral("pwsh"));
   }
   {

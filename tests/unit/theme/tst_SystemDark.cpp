@@ -1,5 +1,5 @@
 // The system's light or dark preference, read from a settings portal served on a private session
-// bus, and from a stand-in gsettings program found on PATH.
+// bus, and from a stand-in gsettings program on the test's own search path.
 
 #include "uTestSupport.h"
 #include "uTheme.h"
@@ -7,7 +7,6 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusVariant>
-#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
@@ -76,19 +75,20 @@ private:
   void UseGsettings(const QString& Script);
 
   TTestHome FHome;
+  const TTestPath FPrograms;
   QProcess FDaemon;
-  QByteArray FAddress, FPath;
+  QByteArray FAddress;
   QThread FStubThread;
   TPortalStub* FStub = nullptr;
   bool FRegistered = false;
 };
 
 void TSystemDarkTest::initTestCase() {
-  FPath = qgetenv("PATH");
   const QString Config = FHome.Path() + QStringLiteral("/bus.conf");
   WriteTestFile(Config, QString::fromLatin1(BusConfig).arg(FHome.Path()).toUtf8());
-  FDaemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + Config, QStringLiteral("--nofork"),
-                                                QStringLiteral("--print-address")});
+  const QStringList Args = {QStringLiteral("--config-file=") + Config, QStringLiteral("--nofork"),
+                            QStringLiteral("--print-address")};
+  FDaemon.start(SystemProgram(QStringLiteral("dbus-daemon")), Args);
   QVERIFY2(FDaemon.waitForStarted(), "dbus-daemon cannot be started");
   QTRY_VERIFY_WITH_TIMEOUT(FDaemon.canReadLine() || FDaemon.state() == QProcess::NotRunning, 10000);
   FAddress = FDaemon.readLine().trimmed();
@@ -114,7 +114,6 @@ void TSystemDarkTest::cleanupTestCase() {
 }
 
 void TSystemDarkTest::cleanup() {
-  qputenv("PATH", FPath);
   qputenv("DBUS_SESSION_BUS_ADDRESS", FAddress);
 }
 
@@ -130,18 +129,12 @@ void TSystemDarkTest::SetPortal(bool Running, const QVariant& Answer, bool Neste
 
 // An empty Script leaves gsettings off PATH.
 void TSystemDarkTest::UseGsettings(const QString& Script) {
-  const QString Dir = FHome.Path() + QStringLiteral("/bin");
-  QDir().mkpath(Dir);
-  QFile::remove(Dir + QStringLiteral("/gsettings"));
-  if (!Script.isEmpty()) {
-    WriteTestFile(Dir + QStringLiteral("/gsettings"),
-                  QByteArray("#!/bin/sh\n"
-                             "[ \"$*\" = \"get org.gnome.desktop.interface color-scheme\" ] || exit 2\n") +
-                      Script.toUtf8() + '\n');
-    QFile::setPermissions(Dir + QStringLiteral("/gsettings"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  qputenv("PATH", Dir.toUtf8());
+  QFile::remove(FPrograms.Folder() + QStringLiteral("/gsettings"));
+  if (!Script.isEmpty())
+    FPrograms.AddScript(QStringLiteral("gsettings"),
+                        QByteArray("#!/bin/sh\n"
+                                   "[ \"$*\" = \"get org.gnome.desktop.interface color-scheme\" ] || exit 2\n") +
+                            Script.toUtf8() + '\n');
 }
 
 void TSystemDarkTest::systemUsesDark_data() {
