@@ -202,7 +202,9 @@ TApproveRun TMainForm::LauncherFileApproval() const {
     if (FConfig->IsTrustedLauncherFile(File, Digest))
       return true;
     const QString Shown = Command.isEmpty() ? Translate(QStringLiteral("Launch.NoCommand")) : Command;
-    if (!Confirm(TranslateFmt(QStringLiteral("Launch.TrustFile"), {DisplayFileName(Shown), DisplayFileName(File)}), true))
+    const QString Question =
+        TranslateFmt(QStringLiteral("Launch.TrustFile"), {DisplayFileName(Shown), DisplayFileName(File)});
+    if (!Confirm(Question, true))
       return false;
     FConfig->TrustLauncherFile(File, Digest);
     return true;
