@@ -202,17 +202,14 @@ void TFilePanel::SetOnCursorChanged(std::function<void(TFileListView*)> Handler)
 // ---- Navigation and listing ----
 
 void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
-  QString T = APath.trimmed();
-  if (IsRemoteUrl(T)) {
-    OpenUrl(T);
+  if (IsRemoteUrl(APath.trimmed())) {
+    OpenUrl(APath.trimmed());
     return;
   }
-  if (T.startsWith(QLatin1Char('~')))
-    T = HomeDir() + QLatin1Char('/') + T.mid(2);
+  const QString T = TypedFolder(APath, [](const QString& Text) { return ExpandTypedPath(Text, CurrentFolder()); });
   if (T.isEmpty())
     return;
-  T = NormalizeFolder(QDir::cleanPath(QDir::current().absoluteFilePath(T)));
-  if (!QFileInfo(T).isDir()) {
+  if (!IsFolder(T)) {
     QApplication::beep();
     return;
   }

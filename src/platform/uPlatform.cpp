@@ -32,6 +32,13 @@ QString HomeDir() {
   return Home.isEmpty() ? QDir::homePath() : QDir::cleanPath(DecodeFileName(Home));
 }
 
+QString CurrentFolder() {
+  char* Folder = getcwd(nullptr, 0);
+  const QString Result = Folder ? DecodeFileName(Folder) : QString();
+  free(Folder);
+  return Result;
+}
+
 QString EnvFolder(const QString& Sub) {
   // The XDG base-directory rules ignore a relative value, as they do an empty one.
   QString Base = DecodeFileName(qgetenv("XDG_CONFIG_HOME"));

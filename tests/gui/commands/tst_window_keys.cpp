@@ -249,6 +249,12 @@ private slots:
     QTest::newRow("two dots") << "sub/deeper" << "cd .." << "@/sub";
     QTest::newRow("absolute") << "sub" << "cd @/a b" << "@/a b";
     QTest::newRow("missing folder: stays") << "sub" << "cd nowhere" << "@/sub";
+    // A name may end with blanks: they are dropped only when no folder has them.
+    QTest::newRow("name ending in a blank") << "" << "cd trail " << "@/trail ";
+    QTest::newRow("name ending in a blank, quoted") << "" << "cd \"trail \"" << "@/trail ";
+    QTest::newRow("blank after a name without one") << "" << "cd sub " << "@/sub";
+    QTest::newRow("both names exist: with the blank") << "" << "cd both " << "@/both ";
+    QTest::newRow("both names exist: without") << "" << "cd both" << "@/both";
   }
 
   void changeFolder() {
@@ -258,6 +264,9 @@ private slots:
     TCommandWindow F;
     F.Dir(QStringLiteral("sub/deeper"));
     F.Dir(QStringLiteral("a b"));
+    F.Dir(QStringLiteral("trail "));
+    F.Dir(QStringLiteral("both"));
+    F.Dir(QStringLiteral("both "));
     QDir().mkpath(F.Home.Path() + QStringLiteral("/x"));
     F.WriteSettings(start.isEmpty() ? F.Root : F.Root + u'/' + start, F.Root);
     QVERIFY(F.Start());
@@ -267,7 +276,7 @@ private slots:
     QCOMPARE(F.Left()->Path(), Expand(F, shown));
     QCOMPARE(F.Focus(), F.List());
     QCOMPARE(F.Form->CommandEdit()->text(), QString());
-    QCOMPARE(F.Form->Config().CommandHistory.value(0), Expand(F, typed));
+    QCOMPARE(F.Form->Config().CommandHistory.value(0), Expand(F, typed).trimmed());
     QVERIFY(!QFile::exists(F.TerminalRecord)); // a change of folder starts no terminal
   }
 
