@@ -28,6 +28,16 @@ constexpr double CompareToleranceDays = 2.0 / 86400.0;
 
 QString Quoted(const QString& Name) { return NameQuote + Name + NameQuoteEnd; }
 
+// A rename may replace a file by a file, after the overwrite question, but never goes into a folder of
+// the new name or merges two folders. The same entry in other letter case is no obstacle.
+bool RenameRefused(const QString& Source, const QString& Target) {
+  if (IsSameEntry(Source, Target))
+    return false;
+  const TEntryKind Old = GetEntryInfo(Source, false).Kind;
+  const TEntryKind New = GetEntryInfo(Target, true).Kind;
+  return New == ekFolder || (New != ekMissing && Old == ekFolder);
+}
+
 } // namespace
 
 QString DescribeItems(const QStringList& Paths) {
@@ -110,6 +120,10 @@ void TMainForm::RenameCurrent() {
   }
   const QString Source = Old.filePath();
   const QString Target = JoinPath(Old.path(), NewName);
+  if (RenameRefused(Source, Target)) {
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {NewName}));
+    return;
+  }
   RunOperation(QStringLiteral("Cmd.RenameTitle"),
                [Source, Target](TFileOperation& Op) { Op.Move({Source}, Target); });
   if (!P->InResults())
