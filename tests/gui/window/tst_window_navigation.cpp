@@ -342,6 +342,24 @@ private Q_SLOTS:
     F.Press(Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(Rel(F, F.Left()->Path()), shown);
   }
+
+  // Renamed or moved away by someone else, the folder is left as a removed one would be: the panel
+  // notices by itself and shows the nearest folder that is still there.
+  void movedAwayFolderIsLeft_data() {
+    QTest::addColumn<QString>("moveTo");
+    QTest::newRow("renamed") << "alpha/inner/renamed";
+    QTest::newRow("moved into another folder") << "beta/deep";
+  }
+
+  void movedAwayFolderIsLeft() {
+    QFETCH(QString, moveTo);
+    TWindowFixture F;
+    MakeTree(F, QStringLiteral("alpha/inner/deep"));
+    QVERIFY(F.Start());
+    QVERIFY(QDir().rename(F.Root + QStringLiteral("/alpha/inner/deep"), F.Root + u'/' + moveTo));
+    QTRY_COMPARE_WITH_TIMEOUT(Rel(F, F.Left()->Path()), QStringLiteral("alpha/inner"), 10000);
+    QCOMPARE(F.Left()->PathEdit()->text(), F.Left()->Path());
+  }
 };
 
 QTEST_MAIN(TWindowNavigationTest)
