@@ -13,6 +13,7 @@
 #include "uPlatform.h"
 #include "uPlatformGui.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -368,6 +369,12 @@ void TMainForm::ShowFolderMenu(TFilePanel* P, const QStringList& Items, QPointF 
         });
   }
   FContextMenu->popup(Point.toPoint());
+  // The first entry is highlighted from the start, so Enter takes it at once.
+  for (QAction* Action : FContextMenu->actions())
+    if (Action->isEnabled() && !Action->isSeparator()) {
+      FContextMenu->setActiveAction(Action);
+      break;
+    }
 }
 
 // ---- Command palette ----

@@ -40,7 +40,7 @@ constexpr int TypeAheadMs = 1000;
 constexpr int RefreshDelayMs = 400;
 constexpr int DriveCaptionLength = 5;
 const QString DrivePlaceholder = QStringLiteral("--");
-const QString RecentSymbol = QString(QChar(0x21BA));    // anticlockwise open circle arrow
+const QString RecentSymbol = QString(QChar(0x25F7));    // a clock face; a circle arrow would read as "reload"
 const QString FavoritesSymbol = QString(QChar(0x2605)); // black star
 const QString DefaultMask = QStringLiteral("*");
 

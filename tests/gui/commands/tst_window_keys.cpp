@@ -296,18 +296,18 @@ private slots:
                              auto* Form = static_cast<TFilterForm*>(D);
                              QTest::keyClicks(Form->FilterEdit(), filter);
                              for (int I = 0; I < Form->List()->count(); ++I)
-                               Rows << Form->List()->item(I)->text();
+                               Rows << RowText(Form->List()->item(I));
                              PressKey(D, Qt::Key_Return);
                            }}});
     F.Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.Finished());
     QCOMPARE(Script.Titles.first(), Tr("Palette.Title"));
     if (filter == QLatin1String("tab new")) {
-      QCOMPARE(Rows, QStringList{Tr("Palette.NewTab") + QStringLiteral("     Ctrl+T")});
+      QCOMPARE(Rows, QStringList{Tr("Palette.NewTab") + QStringLiteral("\tCtrl+T")});
       QCOMPARE(F.Left()->TabCount(), 2);
       QCOMPARE(F.Right()->TabCount(), 1);
     } else {
-      QCOMPARE(Rows, QStringList{Tr("Palette.DrivesLeft") + QStringLiteral("     Alt+F1")});
+      QCOMPARE(Rows, QStringList{Tr("Palette.DrivesLeft") + QStringLiteral("\tAlt+F1")});
       QTRY_VERIFY(F.Left()->DriveMenu()->isVisible());
       QVERIFY(!F.Right()->DriveMenu()->isVisible());
     }

@@ -148,7 +148,7 @@ private slots:
       Steps << TDialogStep{IsFilter, [&Shown](TDialogForm* D) {
                              QListWidget* List = static_cast<TFilterForm*>(D)->List();
                              for (int I = 0; I < List->count(); ++I)
-                               Shown << List->item(I)->text();
+                               Shown << RowText(List->item(I));
                              PressKey(D, Qt::Key_Down);
                              PressKey(D, Qt::Key_Return);
                            }};
@@ -184,7 +184,7 @@ private slots:
       TDialogScript Script({{IsFilter, [Filter, Rows](TDialogForm* D) {
                                QListWidget* List = static_cast<TFilterForm*>(D)->List();
                                for (int I = 0; Rows && I < List->count(); ++I)
-                                 *Rows << List->item(I)->text();
+                                 *Rows << RowText(List->item(I));
                                QTest::keyClicks(static_cast<TFilterForm*>(D)->FilterEdit(), Filter);
                                PressKey(D, Qt::Key_Return);
                              }}});
@@ -196,8 +196,8 @@ private slots:
     QStringList Rows;
     Run(QStringLiteral("resume gem"), &Rows);
     QCOMPARE(RecordedCommand(ReadRecord(F.TerminalRecord)), QStringLiteral("gemini --resume"));
-    QVERIFY(Rows.contains(QStringLiteral("Run Gem     Ctrl+K")));
-    QVERIFY(Rows.contains(QStringLiteral("Resume a session of Gem     Ctrl+Shift+K")));
+    QVERIFY(Rows.contains(QStringLiteral("Run Gem\tCtrl+K")));
+    QVERIFY(Rows.contains(QStringLiteral("Resume a session of Gem\tCtrl+Shift+K")));
     QCOMPARE(Rows.filter(QStringLiteral("Gem")).size(), 2);
     Run(QStringLiteral("gem ctrl+k"), nullptr);
     QCOMPARE(RecordedCommand(ReadRecord(F.TerminalRecord)), QStringLiteral("gemini"));
