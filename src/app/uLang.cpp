@@ -237,6 +237,10 @@ QString TranslateFmt(const QString& Key, const QStringList& Args) {
   throw Exception(TranslateFmt(QStringLiteral("Lang.FormatMismatch"), {Key, QString::number(Args.size())}));
 }
 
+QString TranslateCount(qint64 Count, const QString& OneKey, const QString& ManyKey, const QStringList& Args) {
+  return TranslateFmt(Count == 1 ? OneKey : ManyKey, Args);
+}
+
 QList<int> FormatPlaceholders(const QString& Text) {
   QList<int> Numbers;
   ScanFormat(Text, [](QStringView) {}, [&](int Number) { Numbers.append(Number); });

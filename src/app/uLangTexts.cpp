@@ -132,8 +132,11 @@ const TText BuiltinTexts[] = {
     {"Ops.DeleteInsideFailed", "%1 kan niet worden verwijderd: %2", "Cannot delete %1: %2"},
     {"Ops.TrashFailed", "Naar de prullenbak verplaatsen is mislukt: %1", "Cannot move to the trash: %1"},
     {"Ops.TimeLimit", "De tijdslimiet is bereikt.", "The time limit was reached."},
-    {"Search.Summary", "%1 gevonden, %2 bestanden bekeken in %3 mappen",
-     "%1 found, %2 files examined in %3 folders"},
+    {"Search.Summary", "%1 gevonden, %2 bekeken in %3", "%1 found, %2 examined in %3"},
+    {"Search.OneFile", "1 bestand", "1 file"},
+    {"Search.Files", "%1 bestanden", "%1 files"},
+    {"Search.OneFolder", "1 map", "1 folder"},
+    {"Search.Folders", "%1 mappen", "%1 folders"},
 
     // Launchers and editor associations
     {"Launch.PromptDefault", "Invoer", "Input"},
@@ -177,6 +180,7 @@ const TText BuiltinTexts[] = {
     {"Run.Cancelling", "Bezig met annuleren…", "Cancelling…"},
     {"Run.Preparing", "Voorbereiden…", "Preparing…"},
     {"Run.Items", "%1 van %2 bestanden", "%1 of %2 files"},
+    {"Run.ItemsOfOne", "%1 van %2 bestand", "%1 of %2 file"},
     {"Run.Bytes", "%1 van %2", "%1 of %2"},
     {"Run.Rate", "%1/s", "%1/s"},
     {"Run.Remaining", "nog %1", "%1 left"},

@@ -219,8 +219,8 @@ QString ProgressDetails(const TFileOperation& Op, qint64 ElapsedMs) {
     return Summary;
   if (Op.TotalItems() == 0)
     return Text("Run.Preparing");
-  QString Details =
-      TranslateFmt(QStringLiteral("Run.Items"), {QString::number(Op.DoneItems()), QString::number(Op.TotalItems())});
+  QString Details = TranslateCount(Op.TotalItems(), QStringLiteral("Run.ItemsOfOne"), QStringLiteral("Run.Items"),
+                                   {QString::number(Op.DoneItems()), QString::number(Op.TotalItems())});
   const qint64 Total = Op.TotalBytes();
   const qint64 Done = Op.DoneBytes();
   if (Total <= 0)

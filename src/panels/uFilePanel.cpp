@@ -465,7 +465,7 @@ void TFilePanel::UpdateStatus() {
     }
   }
   const auto Count = [](int N, const char* One, const char* Many) {
-    return N == 1 ? Translate(QString::fromLatin1(One)) : TranslateFmt(QString::fromLatin1(Many), {QString::number(N)});
+    return TranslateCount(N, QString::fromLatin1(One), QString::fromLatin1(Many), {QString::number(N)});
   };
   FStatusText->setText(TranslateFmt(QStringLiteral("Status.Folder"),
                                     {Count(Folders, "Status.OneFolder", "Status.Folders"),
