@@ -22,11 +22,7 @@
 namespace {
 
 const QString DefaultSearchMask = QStringLiteral("*");
-const QChar NameQuote = QChar(0x201C);
-const QChar NameQuoteEnd = QChar(0x201D);
 constexpr double CompareToleranceDays = 2.0 / 86400.0;
-
-QString Quoted(const QString& Name) { return NameQuote + Name + NameQuoteEnd; }
 
 // A rename may replace a file by a file, after the overwrite question, but never goes into a folder of
 // the new name or merges two folders. The same entry in other letter case is no obstacle.
@@ -46,7 +42,7 @@ QString DescribeItems(const QStringList& Paths) {
   QString P = Paths.first();
   while (P.size() >= 2 && P.endsWith(QLatin1Char('/')))
     P.chop(1);
-  return Quoted(P.mid(P.lastIndexOf(QLatin1Char('/')) + 1));
+  return QuotedName(P.mid(P.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 bool TMainForm::NotHereMessage() {
@@ -111,17 +107,17 @@ void TMainForm::RenameCurrent() {
   const QString OldName = Old.fileName();
   QString NewName = OldName;
   if (!InputQuery(Translate(QStringLiteral("Cmd.RenameTitle")),
-                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {Quoted(OldName)}), NewName, true) ||
+                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {QuotedName(OldName)}), NewName, true) ||
       NewName == OldName)
     return;
   if (!IsValidFileName(NewName)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {NewName}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QuotedName(NewName)}));
     return;
   }
   const QString Source = Old.filePath();
   const QString Target = JoinPath(Old.path(), NewName);
   if (RenameRefused(Source, Target)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {NewName}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {QuotedName(NewName)}));
     return;
   }
   RunOperation(QStringLiteral("Cmd.RenameTitle"),
@@ -137,11 +133,11 @@ void TMainForm::MakeDir() {
     return;
   const QString Full = JoinPath(P->Path(), Name);
   if (QFileInfo::exists(Full)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {Name}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {QuotedName(Name)}));
     return;
   }
   if (!QDir().mkpath(Full)) {
-    ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.MakeDirFailed"), {Name}));
+    ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.MakeDirFailed"), {QuotedName(Name)}));
     return;
   }
   P->Navigate(P->Path(), Name.split(QLatin1Char('/'), Qt::SkipEmptyParts).value(0));
@@ -154,7 +150,7 @@ void TMainForm::NewFile() {
   if (!InputQuery(Translate(QStringLiteral("Cmd.NewFileTitle")), Translate(QStringLiteral("Cmd.NewFilePrompt")), Name))
     return;
   if (!IsValidFileName(Name)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {Name}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QuotedName(Name)}));
     return;
   }
   const QString Full = JoinPath(P->Path(), Name);
@@ -162,7 +158,7 @@ void TMainForm::NewFile() {
   if (!QFileInfo(Full).isFile()) {
     QFile F(Full);
     if (!F.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.NewFileFailed"), {Name, F.errorString()}));
+      ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.NewFileFailed"), {QuotedName(Name), F.errorString()}));
       return;
     }
   }
@@ -238,7 +234,7 @@ void TMainForm::PanelDropFiles(TFilePanel* Sender, const QStringList& F, const Q
 
 bool TMainForm::ConfirmDrop(const QStringList& Paths, const QString& Target, bool Move) {
   return Confirm(TranslateFmt(Move ? QStringLiteral("Cmd.DropMove") : QStringLiteral("Cmd.DropCopy"),
-                              {DescribeItems(Paths), Target}),
+                              {DescribeItems(Paths), QuotedName(Target)}),
                  false);
 }
 

@@ -125,7 +125,7 @@ void TMainForm::StartLauncher(int Tag, const QString& Dir, const QStringList& Fi
   }
   const QList<TAiSession> Sessions = ListAiSessions(Kind, Dir);
   if (Sessions.isEmpty()) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Launch.NoSessions"), {L.Name, Dir}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Launch.NoSessions"), {L.Name, QuotedName(Dir)}));
     FActivePanel->FocusList();
     return;
   }
@@ -151,7 +151,7 @@ bool TMainForm::RunLauncher(const TLauncher& L, const QString& Dir, const QStrin
                             return InputQueryMulti(Title, Labels, Answers, false);
                           });
   } catch (const Exception& E) {
-    ShowErrorBox(TranslateFmt(QStringLiteral("Launch.RunFailed"), {L.Name, Dir, E.Message()}));
+    ShowErrorBox(TranslateFmt(QStringLiteral("Launch.RunFailed"), {L.Name, QuotedName(Dir), E.Message()}));
     return false;
   }
 }

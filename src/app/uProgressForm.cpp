@@ -160,7 +160,7 @@ QString FileInfo(const QString& Path) {
 TOverwriteAnswer ShowOverwriteQuestion(const QString& Source, const QString& Target) {
   const QFileInfo TargetInfo(Target);
   TDialogForm Form(Text("Overwrite.Title"));
-  Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Question"), {TargetInfo.fileName()}), true);
+  Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Question"), {QuotedName(TargetInfo.fileName())}), true);
   Form.AddLabel(QDir::toNativeSeparators(TargetInfo.absolutePath()));
   Form.AddSpace(4);
   Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Source"), {FileInfo(Source)}));

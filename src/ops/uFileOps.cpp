@@ -101,7 +101,7 @@ void Check(int Code, const char* Key) {
 
 void CheckFolderCreated(int Code, const QString& Folder) {
   if (Code != 0)
-    throw Exception(TranslateFmt(QStringLiteral("Ops.CreateFolderFailed"), {Folder, SystemErrorText(Code)}));
+    throw Exception(TranslateFmt(QStringLiteral("Ops.CreateFolderFailed"), {QuotedName(Folder), SystemErrorText(Code)}));
 }
 
 // The folder that will hold Path.
@@ -226,7 +226,7 @@ void TFileOperation::MoveItem(const QString& S, const QString& T) {
     return;
   }
   if (SI.Kind != ekMissing && TI.Kind != ekMissing && SFolder != TFolder)
-    throw Exception(TranslateFmt(QStringLiteral("Ops.NameCollision"), {LastComponent(T)}));
+    throw Exception(TranslateFmt(QStringLiteral("Ops.NameCollision"), {QuotedName(LastComponent(T))}));
   // An existing target file is replaced in one step by the rename or the copy, never deleted first.
   const bool Replace = TI.Kind != ekMissing;
   if (Replace && !AskOverwrite(S, T)) {
@@ -309,7 +309,7 @@ void TFileOperation::DeleteTree(const QString& P, const QString& Top, TEntryKind
   const auto Fail = [&](int Code) {
     if (P == Top)
       ThrowSystemError("Ops.DeleteFailed", Code);
-    throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"), {P, SystemErrorText(Code)}));
+    throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"), {QuotedName(P), SystemErrorText(Code)}));
   };
   const TEntryInfo Info = Kind == ekFolder || Kind == ekMissing ? GetEntryInfo(P, false) : TEntryInfo{Kind, {}, 0, 0};
   if (Info.Kind != ekFolder || Info.Id.Device != Device) {

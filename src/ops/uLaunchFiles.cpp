@@ -96,7 +96,7 @@ QString CreateLauncherFile(const QString& Dir) {
   const QString Path = JoinPath(NormalizeFolder(Dir), LauncherFileNames().first());
   QSaveFile F(Path);
   if (!F.open(QIODevice::WriteOnly) || F.write(Template, qint64(sizeof(Template) - 1)) < 0 || !F.commit())
-    throw Exception(TranslateFmt(QStringLiteral("Launch.FileFailed"), {Path, F.errorString()}));
+    throw Exception(TranslateFmt(QStringLiteral("Launch.FileFailed"), {QuotedName(Path), F.errorString()}));
   return Path;
 }
 

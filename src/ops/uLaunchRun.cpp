@@ -233,7 +233,7 @@ void StartInTerminal(const TLauncher& L, const QString& Dir, const QString& Term
   const qint64 Pid = CreateChildProcess(Argv, {}, FolderArgument(Dir), NoHandle, NoHandle, NoHandle);
   if (Pid == 0) {
     const int Error = errno;
-    throw Exception(TranslateFmt(QStringLiteral("Launch.StartFailed"), {Argv.first(), qt_error_string(Error)}));
+    throw Exception(TranslateFmt(QStringLiteral("Launch.StartFailed"), {QuotedName(Argv.first()), qt_error_string(Error)}));
   }
   // The terminal lives on its own; this thread only collects its exit status so no zombie remains.
   std::thread([Pid] { WaitChildProcess(Pid); }).detach();
@@ -242,7 +242,7 @@ void StartInTerminal(const TLauncher& L, const QString& Dir, const QString& Term
 void TLauncher::Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
                     const QStringList& Answers) const {
   if (!QFileInfo(Dir).isDir())
-    throw Exception(TranslateFmt(QStringLiteral("Launch.NoFolder"), {Dir}));
+    throw Exception(TranslateFmt(QStringLiteral("Launch.NoFolder"), {QuotedName(Dir)}));
   TLauncher Expanded = *this;
   Expanded.Command = ExpandCommand(Command, ShellKind, Dir, Files, OtherDir, Answers);
   StartInTerminal(Expanded, Dir, TerminalHost);

@@ -355,7 +355,7 @@ void TFilePanel::OpenCurrent() {
 }
 
 bool TFilePanel::OpenUrl(const QString& Url) {
-  ShowMessage(TranslateFmt(QStringLiteral("Panel.RemoteUnavailable"), {Url}));
+  ShowMessage(TranslateFmt(QStringLiteral("Panel.RemoteUnavailable"), {QuotedName(Url)}));
   FPathEdit->setText(LocationText());
   return false;
 }

@@ -272,7 +272,7 @@ private slots:
     QVERIFY(Answer.Acted());
     QCOMPARE(ProgressWhenAsked, 0);
     QCOMPARE(int(Answered), Expected);
-    QCOMPARE(Labels.value(0), QStringLiteral("Overwrite notes.txt?"));
+    QCOMPARE(Labels.value(0), QStringLiteral("Overwrite \u201Cnotes.txt\u201D?"));
     QCOMPARE(Labels.value(1), Folder);
     QVERIFY2(Labels.value(2).startsWith(QStringLiteral("New: 2.0 KB, ")), qPrintable(Labels.value(2)));
     QVERIFY2(Labels.value(3).startsWith(QStringLiteral("Existing: 10 B, ")), qPrintable(Labels.value(3)));

@@ -148,7 +148,7 @@ private slots:
     TDialogScript Script(Steps);
     F.Press(Qt::Key_F5);
     QVERIFY(Script.Finished());
-    QCOMPARE(Script.Texts.value(1).section(u'\n', 0, 0), TranslateFmt(QStringLiteral("Overwrite.Question"), {"a"}));
+    QCOMPARE(Script.Texts.value(1).section(u'\n', 0, 0), QStringLiteral("Overwrite \u201Ca\u201D?"));
     QCOMPARE(Script.Defaults.value(1), Tr("Dialog.No"));
     QCOMPARE(ReadTestFile(Right + QStringLiteral("/a")), a);
     QCOMPARE(ReadTestFile(Right + QStringLiteral("/b")), b);
@@ -163,7 +163,7 @@ private slots:
     QTest::addColumn<QString>("cursor");     // the name under the cursor afterwards
     QTest::addColumn<bool>("overwrite");     // the overwrite question comes (and is answered Yes)
     QTest::addColumn<QString>("message");    // the refusal shown
-    const QString Invalid = TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QStringLiteral("x/y")});
+    const QString Invalid = QStringLiteral("\u201Cx/y\u201D is not a valid name.");
     const QStringList All{"a.txt", "b.txt", "dir", "other"};
     // clang-format off
     QTest::newRow("new name") << "a.txt" << "c.txt" << QStringList{"b.txt", "c.txt", "dir", "other"} << "c.txt" << false << "";
@@ -207,7 +207,7 @@ private slots:
     F.Press(Qt::Key_F6, Qt::ShiftModifier);
     QCOMPARE(Script.Acted(), 1 + (!message.isEmpty() || overwrite ? 1 : 0));
     if (message == QLatin1String("Cmd.Exists"))
-      QCOMPARE(Script.Texts.last(), TranslateFmt(message, {typed}));
+      QCOMPARE(Script.Texts.last(), QStringLiteral("\u201C%1\u201D already exists.").arg(typed));
     else if (!message.isEmpty())
       QCOMPARE(Script.Texts.last(), message);
     QCOMPARE(Selected, source.section(u'.', 0, 0)); // the base name is preselected
@@ -254,7 +254,7 @@ private slots:
     F.Press(Qt::Key_F7);
     QVERIFY(Script.Finished());
     if (message)
-      QCOMPARE(Script.Texts.last(), TranslateFmt(QStringLiteral("Cmd.Exists"), {typed}));
+      QCOMPARE(Script.Texts.last(), QStringLiteral("\u201C%1\u201D already exists.").arg(typed));
     if (!created.isEmpty())
       QVERIFY(QFileInfo(Work + u'/' + created).isDir());
     QCOMPARE(F.CursorName(), cursor);
@@ -292,7 +292,7 @@ private slots:
     QVERIFY(Script.Finished());
     const QString Full = F.Root + u'/' + typed;
     if (!messageKey.isEmpty()) {
-      const QString Start = TranslateFmt(messageKey, {typed, QString()});
+      const QString Start = TranslateFmt(messageKey, {QStringLiteral("\u201C%1\u201D").arg(typed), QString()});
       QVERIFY2(Script.Texts.last().startsWith(Start), qPrintable(Script.Texts.last()));
       QCOMPARE(FolderNames(F.Root), (QStringList{"keep.txt", "sub.txt"}));
       QVERIFY(QFileInfo(F.Root + QStringLiteral("/sub.txt")).isDir());

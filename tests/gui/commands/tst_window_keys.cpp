@@ -87,7 +87,7 @@ private slots:
     QVERIFY(Script.Finished());
     QCOMPARE(Stray.Count(), 0);
     if (!editor.isEmpty()) {
-      const QString Start = TranslateFmt(QStringLiteral("Launch.EditorFailed"), {editor, QString()});
+      const QString Start = TranslateFmt(QStringLiteral("Launch.EditorFailed"), {QuotedName(editor), QString()});
       QVERIFY2(Script.Texts.first().startsWith(Start), qPrintable(Script.Texts.first()));
       QVERIFY(F.WaitActive());
       QCOMPARE(F.Focus(), F.List());

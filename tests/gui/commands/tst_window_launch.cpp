@@ -102,7 +102,7 @@ private slots:
     QCOMPARE(Script.Titles.first(), QStringLiteral("Tagger"));
     QCOMPARE(Script.Texts.first(), QStringLiteral("Tag:"));
     if (!terminal) {
-      const QString Start = TranslateFmt(QStringLiteral("Launch.RunFailed"), {"Tagger", F.Root, QString()});
+      const QString Start = TranslateFmt(QStringLiteral("Launch.RunFailed"), {"Tagger", QuotedName(F.Root), QString()});
       QVERIFY2(Script.Texts.last().startsWith(Start), qPrintable(Script.Texts.last()));
       QVERIFY2(Script.Texts.last().contains(QStringLiteral("xterm")), qPrintable(Script.Texts.last()));
     }
@@ -163,7 +163,7 @@ private slots:
     for (int I = 0; I < Shown.size(); ++I)
       QVERIFY2(Shown[I].endsWith(chooserRows[I]), qPrintable(Shown[I]));
     if (message)
-      QCOMPARE(Script.Texts.first(), TranslateFmt(QStringLiteral("Launch.NoSessions"), {QStringLiteral("Helper"), F.Root}));
+      QCOMPARE(Script.Texts.first(), TranslateFmt(QStringLiteral("Launch.NoSessions"), {QStringLiteral("Helper"), QuotedName(F.Root)}));
     QVERIFY(F.WaitActive());
     QCOMPARE(F.Focus(), F.List());
     if (expected.isEmpty())
