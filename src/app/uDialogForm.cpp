@@ -56,7 +56,8 @@ public:
     QStyleOptionViewItem Row = Option;
     initStyleOption(&Row, Index);
     const QFontMetrics Metrics(Row.font);
-    const int Width = std::min(int(std::ceil(QFontMetricsF(Row.font).horizontalAdvance(Second))) + 1, Row.rect.width() / 2);
+    const int Natural = int(std::ceil(QFontMetricsF(Row.font).horizontalAdvance(Second))) + 1;
+    const int Width = std::min(Natural, Row.rect.width() / 2);
     const QRect SecondRect(Row.rect.right() - SecondTextMargin - Width, Row.rect.top(), Width, Row.rect.height());
     Row.text = Metrics.elidedText(Row.text, Qt::ElideRight, SecondRect.left() - SecondTextGap - Row.rect.left());
     const QWidget* View = Option.widget;

@@ -101,7 +101,8 @@ void Check(int Code, const char* Key) {
 
 void CheckFolderCreated(int Code, const QString& Folder) {
   if (Code != 0)
-    throw Exception(TranslateFmt(QStringLiteral("Ops.CreateFolderFailed"), {QuotedName(Folder), SystemErrorText(Code)}));
+    throw Exception(
+        TranslateFmt(QStringLiteral("Ops.CreateFolderFailed"), {QuotedName(Folder), SystemErrorText(Code)}));
 }
 
 // The folder that will hold Path.

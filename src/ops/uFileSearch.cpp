@@ -201,7 +201,8 @@ QString TFileSearch::Summary() const {
   return TranslateFmt(
       QStringLiteral("Search.Summary"),
       {QString::number(Results().size()),
-       TranslateCount(Files, QStringLiteral("Search.OneFile"), QStringLiteral("Search.Files"), {QString::number(Files)}),
+       TranslateCount(Files, QStringLiteral("Search.OneFile"), QStringLiteral("Search.Files"),
+                      {QString::number(Files)}),
        TranslateCount(Folders, QStringLiteral("Search.OneFolder"), QStringLiteral("Search.Folders"),
                       {QString::number(Folders)})});
 }

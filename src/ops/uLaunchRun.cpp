@@ -233,7 +233,8 @@ void StartInTerminal(const TLauncher& L, const QString& Dir, const QString& Term
   const qint64 Pid = CreateChildProcess(Argv, {}, FolderArgument(Dir), NoHandle, NoHandle, NoHandle);
   if (Pid == 0) {
     const int Error = errno;
-    throw Exception(TranslateFmt(QStringLiteral("Launch.StartFailed"), {QuotedName(Argv.first()), qt_error_string(Error)}));
+    throw Exception(
+        TranslateFmt(QStringLiteral("Launch.StartFailed"), {QuotedName(Argv.first()), qt_error_string(Error)}));
   }
   // The terminal lives on its own; this thread only collects its exit status so no zombie remains.
   std::thread([Pid] { WaitChildProcess(Pid); }).detach();

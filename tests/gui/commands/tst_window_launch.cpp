@@ -163,7 +163,8 @@ private slots:
     for (int I = 0; I < Shown.size(); ++I)
       QVERIFY2(Shown[I].endsWith(chooserRows[I]), qPrintable(Shown[I]));
     if (message)
-      QCOMPARE(Script.Texts.first(), TranslateFmt(QStringLiteral("Launch.NoSessions"), {QStringLiteral("Helper"), QuotedName(F.Root)}));
+      QCOMPARE(Script.Texts.first(),
+               TranslateFmt(QStringLiteral("Launch.NoSessions"), {QStringLiteral("Helper"), QuotedName(F.Root)}));
     QVERIFY(F.WaitActive());
     QCOMPARE(F.Focus(), F.List());
     if (expected.isEmpty())

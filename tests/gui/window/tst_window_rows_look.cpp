@@ -192,8 +192,8 @@ private Q_SLOTS:
     const QList<uint> Symbol = Recent->Caption().toUcs4();
     QCOMPARE(Symbol.size(), 1);
     QVERIFY(QFontMetricsF(Recent->LabelFont()).inFontUcs4(Symbol.first()));
-    const QList<uint> CircleArrows{0x21BA, 0x21BB, 0x21B6, 0x21B7, 0x27F2, 0x27F3, 0x2B6E, 0x2B6F,
-                                   0x1F501, 0x1F502, 0x1F503, 0x1F504};
+    const QList<uint> CircleArrows{0x21BA, 0x21BB, 0x21B6,  0x21B7,  0x27F2,  0x27F3,
+                                   0x2B6E, 0x2B6F, 0x1F501, 0x1F502, 0x1F503, 0x1F504};
     QVERIFY(!CircleArrows.contains(Symbol.first()));
   }
 };

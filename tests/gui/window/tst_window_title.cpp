@@ -18,8 +18,8 @@ QString Tool(const QString& Name) { return QStandardPaths::findExecutable(Name);
 // The names of the top windows whose name contains Part, on Display.
 QStringList WindowNames(const QString& Display, const QString& Part) {
   QProcess Info;
-  Info.start(Tool(QStringLiteral("xwininfo")), {QStringLiteral("-display"), Display, QStringLiteral("-root"),
-                                                 QStringLiteral("-children")});
+  Info.start(Tool(QStringLiteral("xwininfo")),
+             {QStringLiteral("-display"), Display, QStringLiteral("-root"), QStringLiteral("-children")});
   if (!Info.waitForFinished(10000))
     return {};
   QStringList Names;
@@ -44,10 +44,9 @@ private Q_SLOTS:
       }
     QProcess Server;
     // Xvfb picks a free display itself and tells its number on standard output.
-    Server.start(Tool(QStringLiteral("Xvfb")), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                 QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("1280x800x24")});
+    Server.start(Tool(QStringLiteral("Xvfb")),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")});
     QVERIFY(Server.waitForStarted(10000));
     const auto StopServer = qScopeGuard([&Server] {
       Server.terminate();

@@ -92,7 +92,8 @@ void TFileOpsDeleteTest::busyMountPointInside() {
   MakeTree(Dir.path(), {"d/mnt/inside=I"});
   TFileOperation Op;
   Op.Delete({Dir.filePath("d")}, false);
-  CompareErrors(RelativeErrors(Op, Dir.path()), {"d: " + TranslateFmt("Ops.DeleteInsideFailed", {QuotedName("d/mnt"), ""})});
+  CompareErrors(RelativeErrors(Op, Dir.path()),
+                {"d: " + TranslateFmt("Ops.DeleteInsideFailed", {QuotedName("d/mnt"), ""})});
   QVERIFY(TreeOf(Dir.path()).contains("d/mnt/inside=I"));
 }
 

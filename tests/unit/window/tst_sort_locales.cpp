@@ -53,9 +53,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("expected");
     // Without a language the letters follow their code points, case folded: é comes after z.
-    const QStringList Plain{"..", "adir", "Bdir", "Zdir", "_notes", "Alpha.txt", "beta.TXT", "zeta.txt", "\u00e9clair.txt"};
-    const QStringList Linguistic{"..",       "adir",      "Bdir",          "Zdir",
-                                 "_notes",   "Alpha.txt", "beta.TXT",      "\u00e9clair.txt", "zeta.txt"};
+    const QStringList Plain{"..",        "adir",     "Bdir",     "Zdir",           "_notes",
+                            "Alpha.txt", "beta.TXT", "zeta.txt", "\u00e9clair.txt"};
+    const QStringList Linguistic{
+        "..", "adir", "Bdir", "Zdir", "_notes", "Alpha.txt", "beta.TXT", "\u00e9clair.txt", "zeta.txt"};
     QTest::newRow("C") << "C" << Plain;
     QTest::newRow("C.UTF-8") << "C.UTF-8" << Plain;
     QTest::newRow("en_US.UTF-8") << "en_US.UTF-8" << Linguistic;
