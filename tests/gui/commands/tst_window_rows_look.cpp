@@ -1,8 +1,8 @@
 // Lists, menus and buttons as painted in both themes: the command palette's rows and their keys, the
 // folder menus, the keyboard focus on buttons, the path bar's symbols and the function-key bar at the
 // smallest window. With PARLANE_SHOT_DIR set the shots are kept there as PNG files to look at.
-// labels: theme
-#include "../commands/tst_window_commands.h"
+// labels: theme window
+#include "tst_window_commands.h"
 
 #include "uDialogs.h"
 #include "uLaunchButton.h"
