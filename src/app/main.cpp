@@ -10,8 +10,9 @@ int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
 
   QApplication App(argc, argv);
+  // No display name: Qt would add it to every window title, and the main window's caption already
+  // begins with the product name.
   QApplication::setApplicationName(QStringLiteral("Parlane"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Parlane"));
   TMainForm Form;
   Form.show();
   return App.exec();

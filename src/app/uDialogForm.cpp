@@ -1,5 +1,7 @@
 #include "uDialogForm.h"
 
+#include "uDialogButton.h"
+
 #include "uTheme.h"
 #include "uThemeStyle.h"
 
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -31,11 +34,41 @@ QString PlainCaption(const QString& Text) {
   return Result.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+constexpr int RowHeight = 24;
+constexpr int SecondTextMargin = 8;
+constexpr int SecondTextGap = 16;
+
+// Rows of RowHeight; the second text stands right-aligned, dimmed unless the row is selected, and
+// takes at most half the row; the first text is cut short before it.
 class TRowDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-    return {QStyledItemDelegate::sizeHint(Option, Index).width(), 24};
+    return {QStyledItemDelegate::sizeHint(Option, Index).width(), RowHeight};
+  }
+
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    const QString Second = Index.data(SecondTextRole).toString();
+    if (Second.isEmpty()) {
+      QStyledItemDelegate::paint(Painter, Option, Index);
+      return;
+    }
+    QStyleOptionViewItem Row = Option;
+    initStyleOption(&Row, Index);
+    const QFontMetrics Metrics(Row.font);
+    const int Natural = int(std::ceil(QFontMetricsF(Row.font).horizontalAdvance(Second))) + 1;
+    const int Width = std::min(Natural, Row.rect.width() / 2);
+    const QRect SecondRect(Row.rect.right() - SecondTextMargin - Width, Row.rect.top(), Width, Row.rect.height());
+    Row.text = Metrics.elidedText(Row.text, Qt::ElideRight, SecondRect.left() - SecondTextGap - Row.rect.left());
+    const QWidget* View = Option.widget;
+    (View ? View->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &Row, Painter, View);
+    const bool Selected = Row.state.testFlag(QStyle::State_Selected);
+    Painter->save();
+    Painter->setFont(Row.font);
+    Painter->setPen(Row.palette.color(Selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+    Painter->drawText(SecondRect, Qt::AlignRight | Qt::AlignVCenter,
+                      Metrics.elidedText(Second, Qt::ElideRight, SecondRect.width()));
+    Painter->restore();
   }
 };
 
@@ -47,6 +80,12 @@ QPalette DialogColors(QPalette Colors) {
   Colors.setColor(QPalette::Text, Slot(tcTextMain));
   Colors.setColor(QPalette::PlaceholderText, Slot(tcTextDim));
   Colors.setColor(QPalette::Disabled, QPalette::WindowText, Slot(tcTextDim));
+  // A list draws its selection as inactive whenever it lacks the focus, and in a dialog the focus is
+  // often elsewhere (the palette's filter edit): the chosen row still is the active choice.
+  for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+    Colors.setColor(Group, QPalette::Highlight, Slot(tcSelActive));
+    Colors.setColor(Group, QPalette::HighlightedText, Slot(tcSelText));
+  }
   return Colors;
 }
 
@@ -83,7 +122,7 @@ TDialogForm::TDialogForm(const QString& ACaption, QWidget* AOwner)
 }
 
 QPushButton* TDialogForm::AddButton(const QString& ACaption, TModalResult AResult, bool IsDefault, bool IsCancel) {
-  auto* Button = new QPushButton(PlainCaption(ACaption), FButtonBar);
+  auto* Button = new TDialogButton(PlainCaption(ACaption), FButtonBar);
   const int TextW = int(std::ceil(TextWidth(Button->font(), ACaption)));
   Button->setFixedSize(std::max(MinButtonWidth, TextW + ButtonPadding), ButtonBarHeight - 24);
   FButtonBar->layout()->addWidget(Button);

@@ -10,6 +10,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+// The data role of a list row's second text, shown right-aligned in a column of its own.
+inline constexpr int SecondTextRole = Qt::UserRole + 1;
+
 // How a modal window was closed. Closing it by its frame counts as mrCancel.
 enum TModalResult { mrNone, mrOk, mrCancel, mrAbort, mrYes, mrNo, mrYesToAll, mrNoToAll };
 
@@ -38,7 +41,9 @@ public:
   QLineEdit* AddEdit(const QString& AText);
   QCheckBox* AddCheckBox(const QString& ACaption, bool AChecked);
   void AddSpace(qreal H);
-  // A list with rows of 24 pixels; a double click on a row closes the window with mrOk.
+  // A list with rows of 24 pixels; a double click on a row closes the window with mrOk. A row's
+  // SecondTextRole text stands right-aligned; the selected row has the theme's cursor colours also
+  // while another control of the window has the focus.
   QListWidget* AddListBox(int Width, int Height, qreal After);
   // Puts Control at the left margin and the current position and moves below it by After.
   void Place(QWidget* Control, int Width, int Height, qreal After);

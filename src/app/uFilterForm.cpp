@@ -11,8 +11,6 @@ namespace {
 
 constexpr int ListWidth = 648;
 constexpr int PageRows = 10;
-// Between a caption and its key in a row.
-const QString ShortcutGap = QStringLiteral("     ");
 
 QString Lower(const QString& Text) { return QLocale().toLower(Text); }
 
@@ -55,8 +53,8 @@ void TFilterForm::Refilter() {
   FList->clear();
   FMap = FilterEntries(FFilterEdit->text(), FCaptions, FShortcuts);
   for (const int I : FMap) {
-    const QString Shortcut = FShortcuts.value(I);
-    FList->addItem(Shortcut.isEmpty() ? FCaptions[I] : FCaptions[I] + ShortcutGap + Shortcut);
+    auto* Item = new QListWidgetItem(FCaptions[I], FList);
+    Item->setData(SecondTextRole, FShortcuts.value(I));
   }
   FList->setUpdatesEnabled(true);
   if (FList->count() > 0)

@@ -1,6 +1,7 @@
 #include "uLang.h"
 
 #include "uPlatform.h"
+#include "uPlatformNames.h"
 #include "uTypes.h"
 
 #include <QCoreApplication>
@@ -218,7 +219,7 @@ void MakeLanguageDir(const QString& Dir) {
     QDir().mkdir(Settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
   if (!QDir().mkpath(Dir))
-    throw Exception(TranslateFmt(QStringLiteral("Lang.CreateFolderFailed"), {Dir}));
+    throw Exception(TranslateFmt(QStringLiteral("Lang.CreateFolderFailed"), {QuotedName(Dir)}));
 }
 
 } // namespace
@@ -235,6 +236,14 @@ QString TranslateFmt(const QString& Key, const QStringList& Args) {
     if (std::optional<QString> Result = FormatText(Text, Args))
       return *Result;
   throw Exception(TranslateFmt(QStringLiteral("Lang.FormatMismatch"), {Key, QString::number(Args.size())}));
+}
+
+QString QuotedName(const QString& Name) {
+  return TranslateFmt(QStringLiteral("Lang.QuotedName"), {DisplayFileName(Name)});
+}
+
+QString TranslateCount(qint64 Count, const QString& OneKey, const QString& ManyKey, const QStringList& Args) {
+  return TranslateFmt(Count == 1 ? OneKey : ManyKey, Args);
 }
 
 QList<int> FormatPlaceholders(const QString& Text) {
@@ -321,7 +330,7 @@ bool IsValidLanguageCode(const QString& Code) {
 QString CreateLanguageTemplate(const QString& Code, const QString& Name) {
   // The code becomes a file name: nothing that could leave the language folder.
   if (!IsValidLanguageCode(Code))
-    throw Exception(TranslateFmt(QStringLiteral("Lang.InvalidCode"), {Code}));
+    throw Exception(TranslateFmt(QStringLiteral("Lang.InvalidCode"), {QuotedName(Code)}));
   const QString Dir = UserLanguageDir();
   MakeLanguageDir(Dir);
   const QString Path = Dir + u'/' + Code.toLower() + LanguageFileExtension;
@@ -337,6 +346,6 @@ QString CreateLanguageTemplate(const QString& Code, const QString& Name) {
 
   QSaveFile File(Path);
   if (!File.open(QIODevice::WriteOnly) || File.write(Data) != Data.size() || !File.commit())
-    throw Exception(TranslateFmt(QStringLiteral("Lang.WriteFileFailed"), {Path, File.errorString()}));
+    throw Exception(TranslateFmt(QStringLiteral("Lang.WriteFileFailed"), {QuotedName(Path), File.errorString()}));
   return Path;
 }

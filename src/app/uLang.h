@@ -25,6 +25,11 @@ QString Translate(const QString& Key);
 // beyond Args falls back to the English text, then to Key; when Key does not fit either (a caller
 // fault), throws Exception.
 QString TranslateFmt(const QString& Key, const QStringList& Args);
+// Name (a file, folder, path or other typed name) as every message shows it: in the quote marks of
+// the language, undecodable bytes as \\xHH (DisplayFileName).
+QString QuotedName(const QString& Name);
+// TranslateFmt of OneKey when Count is 1, else of ManyKey: the singular and the plural of a count.
+QString TranslateCount(qint64 Count, const QString& OneKey, const QString& ManyKey, const QStringList& Args);
 
 // The built-in languages, then the language files of AppLanguageDir and UserLanguageDir (*.lng),
 // scanned anew at every call.

@@ -251,11 +251,15 @@ void TMainForm::SplitPanels() {
   FSplitter->setSizes({Half, FSplitter->width() - FSplitter->handleWidth() - Half});
 }
 
+// A button too narrow for its command name and key shows the name alone.
 void TMainForm::LayoutKeyButtons() {
   const float W = float(FKeyBar->width() - 8 - 8 - 36) / float(KeyButtonCount);
-  for (int I = 0; I < KeyButtonCount; ++I)
-    FKeyButtons[size_t(I)]->setGeometry(8 + int(std::lround(float(I) * (W + 6))), 3, int(std::lround(W)),
-                                        FKeyBar->height() - 6);
+  for (int I = 0; I < KeyButtonCount; ++I) {
+    TLaunchButton* B = FKeyButtons[size_t(I)];
+    B->setGeometry(8 + int(std::lround(float(I) * (W + 6))), 3, int(std::lround(W)), FKeyBar->height() - 6);
+    B->SetCompact(false);
+    B->SetCompact(B->PreferredWidth() > B->width());
+  }
 }
 
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {

@@ -151,7 +151,7 @@ private:
   void AddLauncherEntries(const TPaletteAdd& Add);
   bool CommandKeyDown(quint16 Key);
   void BrowseHistory(int Delta);
-  bool ChangeFolderCommand(const QString& S);
+  bool ChangeFolderCommand(const QString& Typed);
   void ShowActivePanelDrives(TFilePanel* P);
   void InsertCurrentName(bool FullPath);
 

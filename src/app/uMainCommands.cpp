@@ -15,6 +15,7 @@
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,6 +29,13 @@ const QString ChangeFolderWord3 = QStringLiteral("cd ");
 const QString ChangeFolderWord4 = QStringLiteral("cd..");
 const QChar InsertSeparator = QLatin1Char(' ');
 const QString DialogSuffix = QString(QChar(0x2026));
+
+QString WithoutLeadingBlanks(const QString& Text) {
+  qsizetype Start = 0;
+  while (Start < Text.size() && Text[Start].isSpace())
+    ++Start;
+  return Text.mid(Start);
+}
 
 constexpr TShiftState Modifiers(TShiftState Shift) { return Shift & (ssShift | ssAlt | ssCtrl | ssCommand); }
 bool NoModifier(TShiftState S) { return Modifiers(S) == TShiftState(); }
@@ -243,13 +251,14 @@ void TMainForm::BrowseHistory(int Delta) {
 }
 
 void TMainForm::ExecuteCommandLine() {
-  const QString S = FCommandEdit->text().trimmed();
+  const QString Typed = FCommandEdit->text();
+  const QString S = Typed.trimmed();
   if (S.isEmpty())
     return;
   FConfig->AddCommand(S);
   FHistoryIndex = -1;
   FCommandEdit->clear();
-  if (ChangeFolderCommand(S))
+  if (ChangeFolderCommand(Typed))
     return;
   TLauncher Transient;
   Transient.Name = S;
@@ -257,22 +266,23 @@ void TMainForm::ExecuteCommandLine() {
   RunLauncher(Transient, ActivePath(), SelectedFiles());
 }
 
-bool TMainForm::ChangeFolderCommand(const QString& S) {
+// Typed is the command line as typed: a folder name may end with blanks.
+bool TMainForm::ChangeFolderCommand(const QString& Typed) {
+  const QString S = Typed.trimmed();
   const bool IsChange = S.compare(ChangeFolderWord, Qt::CaseInsensitive) == 0 ||
                         S.left(3).compare(ChangeFolderWord3, Qt::CaseInsensitive) == 0 ||
                         S.left(4).compare(ChangeFolderWord4, Qt::CaseInsensitive) == 0;
   if (!IsChange)
     return false;
-  QString A = ReadDisplayedFileName(S.mid(2).trimmed());
-  if (A.size() >= 2 && A.startsWith(QLatin1Char('"')) && A.endsWith(QLatin1Char('"')))
-    A = A.mid(1, A.size() - 2);
-  if (A.isEmpty())
-    A = HomeDir();
-  else if (A.startsWith(QLatin1Char('~')))
-    A = JoinPath(HomeDir(), A.mid(2));
-  else if (!A.startsWith(QLatin1Char('/')))
-    A = JoinPath(FActivePanel->Path(), A);
-  FActivePanel->Navigate(A);
+  // The argument keeps its trailing blanks; TypedFolder drops them when no folder has them.
+  const QString Argument = ReadDisplayedFileName(WithoutLeadingBlanks(WithoutLeadingBlanks(Typed).mid(2)));
+  const QString Base = FActivePanel->Path();
+  const QString Folder = TypedFolder(Argument, [&Base](QString A) {
+    if (A.size() >= 2 && A.startsWith(QLatin1Char('"')) && A.endsWith(QLatin1Char('"')))
+      A = A.mid(1, A.size() - 2);
+    return A.isEmpty() ? HomeDir() : ExpandTypedPath(A, Base);
+  });
+  FActivePanel->Navigate(Folder);
   FActivePanel->FocusList();
   return true;
 }
@@ -369,6 +379,12 @@ void TMainForm::ShowFolderMenu(TFilePanel* P, const QStringList& Items, QPointF 
         });
   }
   FContextMenu->popup(Point.toPoint());
+  // The first entry is highlighted from the start, so Enter takes it at once.
+  for (QAction* Action : FContextMenu->actions())
+    if (Action->isEnabled() && !Action->isSeparator()) {
+      FContextMenu->setActiveAction(Action);
+      break;
+    }
 }
 
 // ---- Command palette ----

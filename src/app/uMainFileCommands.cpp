@@ -21,11 +21,17 @@
 namespace {
 
 const QString DefaultSearchMask = QStringLiteral("*");
-const QChar NameQuote = QChar(0x201C);
-const QChar NameQuoteEnd = QChar(0x201D);
 constexpr double CompareToleranceDays = 2.0 / 86400.0;
 
-QString Quoted(const QString& Name) { return NameQuote + Name + NameQuoteEnd; }
+// A rename may replace a file by a file, after the overwrite question, but never goes into a folder of
+// the new name or merges two folders. The same entry in other letter case is no obstacle.
+bool RenameRefused(const QString& Source, const QString& Target) {
+  if (IsSameEntry(Source, Target))
+    return false;
+  const TEntryKind Old = GetEntryInfo(Source, false).Kind;
+  const TEntryKind New = GetEntryInfo(Target, true).Kind;
+  return New == ekFolder || (New != ekMissing && Old == ekFolder);
+}
 
 } // namespace
 
@@ -35,7 +41,7 @@ QString DescribeItems(const QStringList& Paths) {
   QString P = Paths.first();
   while (P.size() >= 2 && P.endsWith(QLatin1Char('/')))
     P.chop(1);
-  return Quoted(DisplayFileName(P.mid(P.lastIndexOf(QLatin1Char('/')) + 1)));
+  return QuotedName(P.mid(P.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 bool TMainForm::NotHereMessage() {
@@ -101,16 +107,20 @@ void TMainForm::RenameCurrent() {
   const QString OldName = LastComponent(Source);
   QString Typed = DisplayFileName(OldName);
   if (!InputQuery(Translate(QStringLiteral("Cmd.RenameTitle")),
-                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {Quoted(DisplayFileName(OldName))}), Typed, true))
+                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {QuotedName(OldName)}), Typed, true))
     return;
   const QString NewName = ReadDisplayedFileName(Typed);
   if (NewName == OldName)
     return;
   if (!IsValidFileName(NewName)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {DisplayFileName(NewName)}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QuotedName(NewName)}));
     return;
   }
   const QString Target = JoinPath(ParentFolder(Source), NewName);
+  if (RenameRefused(Source, Target)) {
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {QuotedName(NewName)}));
+    return;
+  }
   RunOperation(QStringLiteral("Cmd.RenameTitle"),
                [Source, Target](TFileOperation& Op) { Op.Move({Source}, Target); });
   if (!P->InResults())
@@ -125,11 +135,11 @@ void TMainForm::MakeDir() {
   const QString Name = ReadDisplayedFileName(Typed);
   const QString Full = JoinPath(P->Path(), Name);
   if (PathExists(Full)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {DisplayFileName(Name)}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {QuotedName(Name)}));
     return;
   }
   if (const int Code = MakeFolders(Full)) {
-    ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.MakeDirFailed"), {DisplayFileName(Name), SystemErrorText(Code)}));
+    ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.MakeDirFailed"), {QuotedName(Name), SystemErrorText(Code)}));
     return;
   }
   P->Navigate(P->Path(), Name.split(QLatin1Char('/'), Qt::SkipEmptyParts).value(0));
@@ -143,14 +153,14 @@ void TMainForm::NewFile() {
     return;
   const QString Name = ReadDisplayedFileName(Typed);
   if (!IsValidFileName(Name)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {DisplayFileName(Name)}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QuotedName(Name)}));
     return;
   }
   const QString Full = JoinPath(P->Path(), Name);
   // An existing file is opened as it is; a folder (or anything else) of that name fails the creation.
   if (!IsFile(Full))
     if (const int Code = CreateNewFile(Full)) {
-      ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.NewFileFailed"), {DisplayFileName(Name), SystemErrorText(Code)}));
+      ShowErrorBox(TranslateFmt(QStringLiteral("Cmd.NewFileFailed"), {QuotedName(Name), SystemErrorText(Code)}));
       return;
     }
   P->Navigate(P->Path(), Name);
@@ -225,7 +235,7 @@ void TMainForm::PanelDropFiles(TFilePanel* Sender, const QStringList& F, const Q
 
 bool TMainForm::ConfirmDrop(const QStringList& Paths, const QString& Target, bool Move) {
   return Confirm(TranslateFmt(Move ? QStringLiteral("Cmd.DropMove") : QStringLiteral("Cmd.DropCopy"),
-                              {DescribeItems(Paths), DisplayFileName(Target)}),
+                              {DescribeItems(Paths), QuotedName(Target)}),
                  false);
 }
 

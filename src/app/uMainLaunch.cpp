@@ -178,7 +178,7 @@ void TMainForm::StartLauncher(int Tag, const QString& Dir, const QStringList& Fi
   }
   const QList<TAiSession> Sessions = ListAiSessions(Kind, Dir);
   if (Sessions.isEmpty()) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Launch.NoSessions"), {L.Name, DisplayFileName(Dir)}));
+    ShowMessageBox(TranslateFmt(QStringLiteral("Launch.NoSessions"), {L.Name, QuotedName(Dir)}));
     FActivePanel->FocusList();
     return;
   }
@@ -222,7 +222,7 @@ bool TMainForm::RunLauncher(const TLauncher& L, const QString& Dir, const QStrin
                           },
                           Approve);
   } catch (const Exception& E) {
-    ShowErrorBox(TranslateFmt(QStringLiteral("Launch.RunFailed"), {L.Name, DisplayFileName(Dir), E.Message()}));
+    ShowErrorBox(TranslateFmt(QStringLiteral("Launch.RunFailed"), {L.Name, QuotedName(Dir), E.Message()}));
     return false;
   }
 }

@@ -162,7 +162,7 @@ QString FileInfo(const QString& Path) {
 
 TOverwriteAnswer ShowOverwriteQuestion(const QString& Source, const QString& Target) {
   TDialogForm Form(Text("Overwrite.Title"));
-  Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Question"), {DisplayFileName(LastComponent(Target))}), true);
+  Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Question"), {QuotedName(LastComponent(Target))}), true);
   Form.AddLabel(DisplayFileName(ParentFolder(AbsolutePath(Target))));
   Form.AddSpace(4);
   Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Source"), {FileInfo(Source)}));
@@ -221,8 +221,8 @@ QString ProgressDetails(const TFileOperation& Op, qint64 ElapsedMs) {
     return Summary;
   if (Op.TotalItems() == 0)
     return Text("Run.Preparing");
-  QString Details =
-      TranslateFmt(QStringLiteral("Run.Items"), {QString::number(Op.DoneItems()), QString::number(Op.TotalItems())});
+  QString Details = TranslateCount(Op.TotalItems(), QStringLiteral("Run.ItemsOfOne"), QStringLiteral("Run.Items"),
+                                   {QString::number(Op.DoneItems()), QString::number(Op.TotalItems())});
   const qint64 Total = Op.TotalBytes();
   const qint64 Done = Op.DoneBytes();
   if (Total <= 0)

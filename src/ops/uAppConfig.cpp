@@ -405,7 +405,7 @@ void TAppConfig::Load() {
 void TAppConfig::Save() const {
   const QString FileName = ConfigFileName();
   if (!EnsureSettingsDir())
-    throw Exception(TranslateFmt(QStringLiteral("Config.FolderFailed"), {SettingsDir()}));
+    throw Exception(TranslateFmt(QStringLiteral("Config.FolderFailed"), {QuotedName(SettingsDir())}));
   TIni Ini;
   Ini.Read(FileName); // what this program does not know stays in the file
   WriteGeneral(Ini, *this);
@@ -422,7 +422,7 @@ void TAppConfig::Save() const {
   QSaveFile F(FileName);
   if (!F.open(QIODevice::WriteOnly) || F.write(Text.data(), qint64(Text.size())) != qint64(Text.size()) ||
       !F.commit())
-    throw Exception(TranslateFmt(QStringLiteral("Config.SaveFailed"), {FileName, F.errorString()}));
+    throw Exception(TranslateFmt(QStringLiteral("Config.SaveFailed"), {QuotedName(FileName), F.errorString()}));
 }
 
 bool TAppConfig::IsDark() const { return IsDarkMode(ThemeMode); }

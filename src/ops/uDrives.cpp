@@ -41,5 +41,5 @@ QString DriveCaption(const QString& MountPoint) {
 QString DriveOfPath(const QString& Path) { return MountPointOf(Path); }
 
 QString DriveNotReadyMessage(const TDriveInfo& Drive) {
-  return TranslateFmt(QStringLiteral("Drive.NotReady"), {Drive.Caption});
+  return TranslateFmt(QStringLiteral("Drive.NotReady"), {QuotedName(Drive.Caption)});
 }

@@ -129,7 +129,7 @@ void Check(int Code, const char* Key) {
 void CheckFolderCreated(int Code, const QString& Folder) {
   if (Code != 0)
     throw Exception(
-        TranslateFmt(QStringLiteral("Ops.CreateFolderFailed"), {DisplayFileName(Folder), SystemErrorText(Code)}));
+        TranslateFmt(QStringLiteral("Ops.CreateFolderFailed"), {QuotedName(Folder), SystemErrorText(Code)}));
 }
 
 // The folder that will hold Path.
@@ -257,7 +257,7 @@ void TFileOperation::MoveItem(const QString& S, const QString& T) {
     return;
   }
   if (SI.Kind != ekMissing && TI.Kind != ekMissing && SFolder != TFolder)
-    throw Exception(TranslateFmt(QStringLiteral("Ops.NameCollision"), {DisplayFileName(LastComponent(T))}));
+    throw Exception(TranslateFmt(QStringLiteral("Ops.NameCollision"), {QuotedName(LastComponent(T))}));
   // An existing target file is replaced in one step by the rename or the copy, never deleted first.
   const bool Replace = TI.Kind != ekMissing;
   if (Replace && !AskOverwrite(S, T)) {
@@ -346,12 +346,12 @@ void TFileOperation::DeleteTree(const QString& Top) {
     case reFailed:
       if (P == Top)
         ThrowSystemError("Ops.DeleteFailed", Code);
-      throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"), {DisplayFileName(P), SystemErrorText(Code)}));
+      throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"), {QuotedName(P), SystemErrorText(Code)}));
     case reMountPoint:
       throw Exception(P == Top ? Translate(QStringLiteral("Ops.MountPointLeft"))
-                               : TranslateFmt(QStringLiteral("Ops.MountPointInsideLeft"), {DisplayFileName(P)}));
+                               : TranslateFmt(QStringLiteral("Ops.MountPointInsideLeft"), {QuotedName(P)}));
     case reChanged:
-      throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteChanged"), {DisplayFileName(P)}));
+      throw Exception(TranslateFmt(QStringLiteral("Ops.DeleteChanged"), {QuotedName(P)}));
     }
   });
 }

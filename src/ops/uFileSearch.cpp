@@ -196,7 +196,13 @@ QStringList TFileSearch::Results() const {
 }
 
 QString TFileSearch::Summary() const {
+  const int Files = DoneItems();
+  const int Folders = FoldersScanned();
   return TranslateFmt(
       QStringLiteral("Search.Summary"),
-      {QString::number(Results().size()), QString::number(DoneItems()), QString::number(FoldersScanned())});
+      {QString::number(Results().size()),
+       TranslateCount(Files, QStringLiteral("Search.OneFile"), QStringLiteral("Search.Files"),
+                      {QString::number(Files)}),
+       TranslateCount(Folders, QStringLiteral("Search.OneFolder"), QStringLiteral("Search.Folders"),
+                      {QString::number(Folders)})});
 }

@@ -114,7 +114,7 @@ void LoadLauncherFile(const QString& FileName, TLauncherList& List) {
 QString CreateLauncherFile(const QString& Dir) {
   const QString Path = JoinPath(NormalizeFolder(Dir), LauncherFileNames().first());
   if (const int Code = WriteFileAtomically(Path, QByteArray(Template, qsizetype(sizeof(Template) - 1))))
-    throw Exception(TranslateFmt(QStringLiteral("Launch.FileFailed"), {DisplayFileName(Path), SystemErrorText(Code)}));
+    throw Exception(TranslateFmt(QStringLiteral("Launch.FileFailed"), {QuotedName(Path), SystemErrorText(Code)}));
   return Path;
 }
 

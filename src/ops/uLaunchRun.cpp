@@ -250,14 +250,15 @@ void StartInTerminal(const TLauncher& L, const QString& Dir, const QString& Term
   const QStringList Argv = TerminalCommand(L, Dir, TerminalHost);
   if (!StartDetached(Argv, FolderArgument(Dir))) {
     const int Error = errno;
-    throw Exception(TranslateFmt(QStringLiteral("Launch.StartFailed"), {DisplayFileName(Argv.first()), qt_error_string(Error)}));
+    throw Exception(
+        TranslateFmt(QStringLiteral("Launch.StartFailed"), {QuotedName(Argv.first()), qt_error_string(Error)}));
   }
 }
 
 bool TLauncher::Run(const QString& Dir, const QString& TerminalHost, const QStringList& Files, const QString& OtherDir,
                     const QStringList& Answers, const TApproveRun& Approve) const {
   if (!IsFolder(Dir))
-    throw Exception(TranslateFmt(QStringLiteral("Launch.NoFolder"), {DisplayFileName(Dir)}));
+    throw Exception(TranslateFmt(QStringLiteral("Launch.NoFolder"), {QuotedName(Dir)}));
   TLauncher Expanded = *this;
   Expanded.Command = ExpandCommand(Command, ShellKind, Dir, Files, OtherDir, Answers);
   if (Approve && !Approve(Expanded.Command))

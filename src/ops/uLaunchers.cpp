@@ -164,7 +164,7 @@ bool OpenInEditor(const TEditorAssocList& Assocs, const QString& FileName) {
   try {
     RunEditor(Editor, FileName);
   } catch (const Exception& E) {
-    throw Exception(TranslateFmt(QStringLiteral("Launch.EditorFailed"), {Editor, E.Message()}));
+    throw Exception(TranslateFmt(QStringLiteral("Launch.EditorFailed"), {QuotedName(Editor), E.Message()}));
   }
   return true;
 }

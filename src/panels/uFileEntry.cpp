@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -16,15 +17,48 @@ const std::array<QString, 4> SortModeNames = {QStringLiteral("name"), QStringLit
                                               QStringLiteral("size"), QStringLiteral("time")};
 
 // The user's locale, case ignored, digits as characters. One per thread: QCollator is not thread-safe.
-const QCollator& Collator() {
-  thread_local const QCollator C = [] {
-    QCollator Result{QLocale()};
-    Result.setCaseSensitivity(Qt::CaseInsensitive);
-    Result.setNumericMode(false);
-    return Result;
+// In the C locale (Plain) QCollator compares without case but makes its sort keys from the plain
+// UTF-8 text, case and all; there the keys are the case-folded texts instead, which order as Qt's
+// case-insensitive comparison (it folds character by character) does.
+struct TNameOrder {
+  QCollator Collator;
+  bool Plain;
+};
+
+const TNameOrder& NameOrder() {
+  thread_local const TNameOrder Order = [] {
+    QCollator C{QLocale()};
+    C.setCaseSensitivity(Qt::CaseInsensitive);
+    C.setNumericMode(false);
+    const bool Plain = C.locale().language() == QLocale::C;
+    return TNameOrder{std::move(C), Plain};
   }();
-  return C;
+  return Order;
 }
+
+int CompareText(const QString& A, const QString& B) {
+  const TNameOrder& Order = NameOrder();
+  return Order.Plain ? QString::compare(A, B, Qt::CaseInsensitive) : Order.Collator.compare(A, B);
+}
+
+// A text's place in the order, computed once per row for the sort; agrees with CompareText.
+class TSortKey {
+public:
+  explicit TSortKey(const QString& Text) {
+    if (NameOrder().Plain)
+      FKey = Text.toCaseFolded();
+    else
+      FKey = NameOrder().Collator.sortKey(Text);
+  }
+  int Compare(const TSortKey& Other) const {
+    if (const auto* Folded = std::get_if<QString>(&FKey))
+      return Folded->compare(std::get<QString>(Other.FKey));
+    return std::get<QCollatorSortKey>(FKey).compare(std::get<QCollatorSortKey>(Other.FKey));
+  }
+
+private:
+  std::variant<QString, QCollatorSortKey> FKey;
+};
 
 int Sign(auto Difference) { return Difference < 0 ? -1 : (Difference > 0 ? 1 : 0); }
 
@@ -79,30 +113,29 @@ QString EntryExtension(const QString& Name) {
 
 int CompareEntries(const TFileEntry& A, const TFileEntry& B, TSortMode Mode, bool Desc) {
   return CompareBy(
-      A, B, Mode, Desc, [&] { return Collator().compare(A.Name, B.Name); },
-      [&] { return Collator().compare(EntryExtension(A.Name), EntryExtension(B.Name)); });
+      A, B, Mode, Desc, [&] { return CompareText(A.Name, B.Name); },
+      [&] { return CompareText(EntryExtension(A.Name), EntryExtension(B.Name)); });
 }
 
 void SortFileEntries(QList<TFileEntry>& Entries, TSortMode Mode, bool Desc) {
   struct TKeyed {
     qsizetype Index;
-    QCollatorSortKey Name;
-    std::optional<QCollatorSortKey> Ext;
+    TSortKey Name;
+    std::optional<TSortKey> Ext;
   };
-  const QCollator& C = Collator();
   std::vector<TKeyed> Rows;
   Rows.reserve(size_t(Entries.size()));
   for (qsizetype I = 0; I < Entries.size(); ++I) {
     const TFileEntry& E = Entries[I];
-    std::optional<QCollatorSortKey> Ext;
+    std::optional<TSortKey> Ext;
     if (Mode == smExt && !E.IsDir)
-      Ext = C.sortKey(EntryExtension(E.Name));
-    Rows.push_back({I, C.sortKey(E.Name), std::move(Ext)});
+      Ext.emplace(EntryExtension(E.Name));
+    Rows.push_back({I, TSortKey(E.Name), std::move(Ext)});
   }
   std::sort(Rows.begin(), Rows.end(), [&](const TKeyed& X, const TKeyed& Y) {
     return CompareBy(
-               Entries[X.Index], Entries[Y.Index], Mode, Desc, [&] { return X.Name.compare(Y.Name); },
-               [&] { return X.Ext->compare(*Y.Ext); }) < 0;
+               Entries[X.Index], Entries[Y.Index], Mode, Desc, [&] { return X.Name.Compare(Y.Name); },
+               [&] { return X.Ext->Compare(*Y.Ext); }) < 0;
   });
   QList<TFileEntry> Sorted;
   Sorted.reserve(Entries.size());

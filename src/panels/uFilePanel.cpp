@@ -39,7 +39,7 @@ constexpr int FilterWidth = 180;
 constexpr int RefreshDelayMs = 400;
 constexpr int DriveCaptionLength = 5;
 const QString DrivePlaceholder = QStringLiteral("--");
-const QString RecentSymbol = QString(QChar(0x21BA));    // anticlockwise open circle arrow
+const QString RecentSymbol = QString(QChar(0x25F7));    // a clock face; a circle arrow would read as "reload"
 const QString FavoritesSymbol = QString(QChar(0x2605)); // black star
 const QString DefaultMask = QStringLiteral("*");
 
@@ -191,16 +191,13 @@ void TFilePanel::SetOnCursorChanged(std::function<void(TFileListView*)> Handler)
 // ---- Navigation and listing ----
 
 void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
-  QString T = APath.trimmed();
-  if (IsRemoteUrl(T)) {
-    OpenUrl(T);
+  if (IsRemoteUrl(APath.trimmed())) {
+    OpenUrl(APath.trimmed());
     return;
   }
-  if (T.startsWith(QLatin1Char('~')))
-    T = HomeDir() + QLatin1Char('/') + T.mid(2);
+  const QString T = TypedFolder(APath, [](const QString& Text) { return ExpandTypedPath(Text, CurrentFolder()); });
   if (T.isEmpty())
     return;
-  T = NormalizeFolder(AbsolutePath(T));
   if (!IsFolder(T)) {
     QApplication::beep();
     return;
@@ -349,7 +346,7 @@ void TFilePanel::OpenCurrent() {
 }
 
 bool TFilePanel::OpenUrl(const QString& Url) {
-  ShowMessage(TranslateFmt(QStringLiteral("Panel.RemoteUnavailable"), {Url}));
+  ShowMessage(TranslateFmt(QStringLiteral("Panel.RemoteUnavailable"), {QuotedName(Url)}));
   FPathEdit->setText(LocationText());
   return false;
 }
@@ -461,7 +458,7 @@ void TFilePanel::UpdateStatus() {
     }
   }
   const auto Count = [](int N, const char* One, const char* Many) {
-    return N == 1 ? Translate(QString::fromLatin1(One)) : TranslateFmt(QString::fromLatin1(Many), {QString::number(N)});
+    return TranslateCount(N, QString::fromLatin1(One), QString::fromLatin1(Many), {QString::number(N)});
   };
   FStatusText->setText(TranslateFmt(QStringLiteral("Status.Folder"),
                                     {Count(Folders, "Status.OneFolder", "Status.Folders"),

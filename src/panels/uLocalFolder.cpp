@@ -1,6 +1,8 @@
 #include "uLocalFolder.h"
 
+#include "uPlatform.h"
 #include "uPlatformFolder.h"
+#include "uPlatformIo.h"
 
 namespace {
 
@@ -40,4 +42,18 @@ QList<TFileEntry> ListPaths(const QString& Base, const QStringList& Paths, TSort
       Rows.append(EntryOf(Item, P.startsWith(Prefix) ? P.mid(Prefix.size()) : P));
   SortFileEntries(Rows, Mode, Desc);
   return Rows;
+}
+
+QString ExpandTypedPath(const QString& Text, const QString& Base) {
+  if (Text.isEmpty())
+    return {};
+  QString T = Text.startsWith(QLatin1Char('~')) ? JoinPath(HomeDir(), Text.mid(2)) : Text;
+  if (!T.startsWith(QLatin1Char('/')))
+    T = JoinPath(Base, T);
+  return NormalizeFolder(CleanPath(T));
+}
+
+QString TypedFolder(const QString& Text, const std::function<QString(const QString&)>& Resolve) {
+  const QString AsTyped = Resolve(Text);
+  return IsFolder(AsTyped) ? AsTyped : Resolve(Text.trimmed());
 }

@@ -2,7 +2,10 @@
 // The rows of a local folder and of a result list.
 
 #include "uFileEntry.h"
+#include "uPlatformIo.h"
 #include "uPlatformPaths.h"
+
+#include <functional>
 
 // The rows of a local folder, sorted: the parent row (unless at the root), then the entries; dot-entries only
 // with ShowHidden. A folder that cannot be read yields the parent row alone.
@@ -10,3 +13,10 @@ QList<TFileEntry> ListLocal(const QString& Path, bool ShowHidden, TSortMode Mode
 // The rows of a result list: the parent row, then every path that still exists, named relative to Base
 // when it lies below it, else by its full path; hidden items are kept.
 QList<TFileEntry> ListPaths(const QString& Base, const QStringList& Paths, TSortMode Mode, bool Desc);
+
+// The folder path that typed text names: "~" and "~/..." below the home folder, a relative path below
+// Base, normalized; '' for empty text.
+QString ExpandTypedPath(const QString& Text, const QString& Base);
+// Resolve(Text) when that is a folder, else Resolve of Text without its outer blanks: a typed path is
+// trimmed only when it does not exist as typed, since names may begin or end with blanks.
+QString TypedFolder(const QString& Text, const std::function<QString(const QString& Text)>& Resolve);

@@ -18,7 +18,8 @@ int StyleChanges = 0;
 QString DefaultStyleName;
 
 
-QPalette DarkPalette() {
+// The application palette of either theme, every role from a palette slot.
+QPalette ThemePalette() {
   QPalette P;
   const QColor Button = SlotColor(tcGridHeader);
   P.setColor(QPalette::Window, SlotColor(tcAppBg));
@@ -67,11 +68,11 @@ void ApplyStyle(bool Dark) {
       QStyle* Style = QStyleFactory::create(QStringLiteral("Fusion"));
       if (!Style)
         return;
-      InstallStyle(Style, DarkPalette());
+      InstallStyle(Style, ThemePalette());
       StyleState = stDark;
     } else {
       // The palette follows Palette, which custom colours may have changed since.
-      QApplication::setPalette(DarkPalette());
+      QApplication::setPalette(ThemePalette());
     }
     return;
   }
@@ -79,7 +80,9 @@ void ApplyStyle(bool Dark) {
     QStyle* Style = QStyleFactory::create(DefaultStyleName);
     if (!Style)
       Style = QStyleFactory::create(QStringLiteral("Fusion"));
-    InstallStyle(Style, Style->standardPalette());
+    InstallStyle(Style, ThemePalette());
+  } else {
+    QApplication::setPalette(ThemePalette());
   }
   StyleState = stDefault;
 }

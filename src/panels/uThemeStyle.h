@@ -21,9 +21,9 @@ void SetTextColor(QWidget* Widget, TThemeColor Slot);
 // Which style ApplyStyle installed last: none yet, the platform's default style, or the dark style.
 enum TStyleState { stNone, stDefault, stDark };
 
-// Dark: Fusion with an application palette made from the theme Palette. Light: the platform's
-// default style with its standard palette, installed again only when the dark style was in place.
-// A repeated dark call keeps the style and only brings the palette up to date with Palette.
+// Dark: Fusion; light: the platform's default style, installed again only when the dark style was in
+// place. Both with an application palette made from the theme Palette, so lists, menus and controls
+// take the theme's colours; a repeated call keeps the style and only brings the palette up to date.
 void ApplyStyle(bool Dark);
 TStyleState CurrentStyleState();
 // How often ApplyStyle has replaced the application style.

@@ -36,6 +36,13 @@ QString HomeDir() {
   return User && User->pw_dir && User->pw_dir[0] == '/' ? CleanPath(DecodeFileName(User->pw_dir)) : QStringLiteral("/");
 }
 
+QString CurrentFolder() {
+  char* Folder = getcwd(nullptr, 0);
+  const QString Result = Folder ? DecodeFileName(Folder) : QString();
+  free(Folder);
+  return Result;
+}
+
 QString EnvFolder(const QString& Sub) {
   // The XDG base-directory rules ignore a relative value, as they do an empty one.
   QString Base = DecodeFileName(qgetenv("XDG_CONFIG_HOME"));

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 QString HomeDir();
+// The process's current folder; '' when it cannot be told (it was removed, for one).
+QString CurrentFolder();
 // A folder below the per-user configuration folder ($XDG_CONFIG_HOME, default ~/.config).
 QString EnvFolder(const QString& Sub);
 QString SettingsDir();

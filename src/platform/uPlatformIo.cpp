@@ -1,5 +1,6 @@
 #include "uPlatformIo.h"
 
+#include "uPlatform.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 
@@ -17,16 +18,6 @@ namespace {
 
 bool StatOf(const QString& Path, struct stat& St) {
   return !Path.isEmpty() && ::stat(EncodeFileName(Path).constData(), &St) == 0;
-}
-
-QString CurrentFolder() {
-  std::vector<char> Buffer(4096);
-  while (!::getcwd(Buffer.data(), Buffer.size())) {
-    if (errno != ERANGE)
-      return QStringLiteral("/");
-    Buffer.resize(Buffer.size() * 2);
-  }
-  return DecodeFileName(Buffer.data());
 }
 
 } // namespace
@@ -76,7 +67,10 @@ QString RealPath(const QString& Path) {
 
 QString AbsolutePath(const QString& Path) {
   // cleanPath works on the text alone, so the escaped bytes of a name pass through it unchanged.
-  return CleanPath(Path.startsWith(u'/') ? Path : JoinPath(CurrentFolder(), Path));
+  if (Path.startsWith(u'/'))
+    return CleanPath(Path);
+  const QString Folder = CurrentFolder();
+  return CleanPath(JoinPath(Folder.isEmpty() ? QStringLiteral("/") : Folder, Path));
 }
 
 int CreateNewFile(const QString& Path, quint32 Mode) {

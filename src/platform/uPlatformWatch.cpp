@@ -11,10 +11,11 @@
 
 namespace {
 
-constexpr uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
-                                   IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
-// The watch is over: the folder was deleted or its file system unmounted.
-constexpr uint32_t EndEvents = IN_IGNORED | IN_DELETE_SELF | IN_UNMOUNT;
+constexpr uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
+                                   IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+// The watch is over: the folder was deleted, moved away (the watch would follow it to its new name)
+// or its file system unmounted.
+constexpr uint32_t EndEvents = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 
 void CloseFd(int& Fd) {
   if (Fd >= 0)

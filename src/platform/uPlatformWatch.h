@@ -3,7 +3,8 @@
 
 #include <QString>
 
-// fwGone: the folder itself was removed or unmounted; that is the last result but fwStopped.
+// fwGone: the folder itself was removed, renamed, moved away or unmounted; that is the last result but
+// fwStopped.
 enum TFolderWaitResult { fwChanged, fwGone, fwStopped };
 
 // One thread calls Wait; Stop may come from any thread. Not recursive: changes inside subfolders

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -41,6 +42,12 @@ private:
   QElapsedTimer FWaited;
   bool FActed = false;
 };
+
+// A list row of a dialog as shown: its text, then a tab and its second text when it has one.
+inline QString RowText(const QListWidgetItem* Item) {
+  const QString Second = Item->data(SecondTextRole).toString();
+  return Second.isEmpty() ? Item->text() : Item->text() + u'\t' + Second;
+}
 
 // The push button of Form with exactly this caption.
 inline QAbstractButton* ButtonOf(QWidget* Form, const QString& Caption) {

@@ -20,7 +20,7 @@ TFilterForm* FilterForm(TDialogForm* Form) { return dynamic_cast<TFilterForm*>(F
 QStringList Rows(const QListWidget* List) {
   QStringList Result;
   for (int I = 0; I < List->count(); ++I)
-    Result << List->item(I)->text();
+    Result << RowText(List->item(I));
   return Result;
 }
 
@@ -104,9 +104,9 @@ private slots:
     // "e" leaves out "Copy": the second row shown is the third entry.
     QCOMPARE(ChooseFiltered(QStringLiteral("Commands"), Captions, Shortcuts), 2);
     QVERIFY(Answer.Acted());
-    QCOMPARE(Seen, (QStringList{QStringLiteral("View     F3"), QStringLiteral("New folder     F7"),
-                                QStringLiteral("Delete permanently     Shift+F8"),
-                                QStringLiteral("Search files     Alt+F7"), QStringLiteral("Check for updates")}));
+    QCOMPARE(Seen, (QStringList{QStringLiteral("View\tF3"), QStringLiteral("New folder\tF7"),
+                                QStringLiteral("Delete permanently\tShift+F8"), QStringLiteral("Search files\tAlt+F7"),
+                                QStringLiteral("Check for updates")}));
   }
 };
 

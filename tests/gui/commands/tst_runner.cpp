@@ -108,7 +108,9 @@ private slots:
     QTest::newRow("rate and time left") << 4 << 20 * MiB << 2 << 10 * MiB << qint64(10000) << QString()
                                         << QStringLiteral("2 of 4 files · 10.0 MB of 20.0 MB · 1.0 MB/s · 10 s left");
     QTest::newRow("minutes left") << 1 << 200 * MiB << 0 << 10 * MiB << qint64(10000) << QString()
-                                  << QStringLiteral("0 of 1 files · 10.0 MB of 200.0 MB · 1.0 MB/s · 3:10 left");
+                                  << QStringLiteral("0 of 1 file · 10.0 MB of 200.0 MB · 1.0 MB/s · 3:10 left");
+    QTest::newRow("one file done") << 1 << qint64(0) << 1 << qint64(0) << qint64(5000) << QString()
+                                   << QStringLiteral("1 of 1 file");
     QTest::newRow("summary wins") << 4 << 20 * MiB << 2 << 10 * MiB << qint64(10000) << QStringLiteral("3 hits")
                                   << QStringLiteral("3 hits");
   }
@@ -308,7 +310,7 @@ private slots:
     QVERIFY(Answer.Acted());
     QCOMPARE(ProgressWhenAsked, 0);
     QCOMPARE(int(Answered), Expected);
-    QCOMPARE(Labels.value(0), QStringLiteral("Overwrite notes.txt?"));
+    QCOMPARE(Labels.value(0), QStringLiteral("Overwrite \u201Cnotes.txt\u201D?"));
     QCOMPARE(Labels.value(1), Folder);
     QVERIFY2(Labels.value(2).startsWith(QStringLiteral("New: 2.0 KB, ")), qPrintable(Labels.value(2)));
     QVERIFY2(Labels.value(3).startsWith(QStringLiteral("Existing: 10 B, ")), qPrintable(Labels.value(3)));

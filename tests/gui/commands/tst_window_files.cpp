@@ -152,7 +152,7 @@ private slots:
     TDialogScript Script(Steps);
     F.Press(Qt::Key_F5);
     QVERIFY(Script.Finished());
-    QCOMPARE(Script.Texts.value(1).section(u'\n', 0, 0), TranslateFmt(QStringLiteral("Overwrite.Question"), {"a"}));
+    QCOMPARE(Script.Texts.value(1).section(u'\n', 0, 0), QStringLiteral("Overwrite \u201Ca\u201D?"));
     QCOMPARE(Script.Defaults.value(1), Tr("Dialog.No"));
     QCOMPARE(ReadTestFile(Right + QStringLiteral("/a")), a);
     QCOMPARE(ReadTestFile(Right + QStringLiteral("/b")), b);
@@ -161,48 +161,71 @@ private slots:
   }
 
   void rename_data() {
+    QTest::addColumn<QString>("source");     // the name under the cursor at first
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("after");  // the folder afterwards
     QTest::addColumn<QString>("cursor");     // the name under the cursor afterwards
     QTest::addColumn<bool>("overwrite");     // the overwrite question comes (and is answered Yes)
-    QTest::addColumn<bool>("message");       // a refusal is shown
-    QTest::newRow("new name") << "c.txt" << QStringList{"b.txt", "c.txt"} << "c.txt" << false << false;
-    QTest::newRow("letter case only") << "A.txt" << QStringList{"A.txt", "b.txt"} << "A.txt" << false << false;
-    QTest::newRow("unchanged") << "a.txt" << QStringList{"a.txt", "b.txt"} << "a.txt" << false << false;
-    QTest::newRow("over an existing file") << "b.txt" << QStringList{"b.txt"} << "b.txt" << true << false;
-    QTest::newRow("invalid name") << "x/y" << QStringList{"a.txt", "b.txt"} << "a.txt" << false << true;
+    QTest::addColumn<QString>("message");    // the refusal shown
+    const QString Invalid = QStringLiteral("\u201Cx/y\u201D is not a valid name.");
+    const QStringList All{"a.txt", "b.txt", "dir", "other"};
+    // clang-format off
+    QTest::newRow("new name") << "a.txt" << "c.txt" << QStringList{"b.txt", "c.txt", "dir", "other"} << "c.txt" << false << "";
+    QTest::newRow("letter case only") << "a.txt" << "A.txt" << QStringList{"A.txt", "b.txt", "dir", "other"} << "A.txt" << false << "";
+    QTest::newRow("unchanged") << "a.txt" << "a.txt" << All << "a.txt" << false << "";
+    QTest::newRow("over an existing file") << "a.txt" << "b.txt" << QStringList{"b.txt", "dir", "other"} << "b.txt" << true << "";
+    QTest::newRow("invalid name") << "a.txt" << "x/y" << All << "a.txt" << false << Invalid;
+    // A rename never moves into a folder of the new name, and a folder replaces nothing.
+    QTest::newRow("file to a folder's name") << "a.txt" << "dir" << All << "a.txt" << false << "Cmd.Exists";
+    QTest::newRow("folder to a folder's name") << "dir" << "other" << All << "dir" << false << "Cmd.Exists";
+    QTest::newRow("folder to a file's name") << "dir" << "b.txt" << All << "dir" << false << "Cmd.Exists";
+    QTest::newRow("folder to a new name") << "dir" << "new" << QStringList{"a.txt", "b.txt", "new", "other"} << "new" << false << "";
+    // clang-format on
   }
 
   void rename() {
+    QFETCH(QString, source);
     QFETCH(QString, typed);
     QFETCH(QStringList, after);
     QFETCH(QString, cursor);
     QFETCH(bool, overwrite);
-    QFETCH(bool, message);
+    QFETCH(QString, message);
     TCommandWindow F;
     WriteTestFile(F.Root + QStringLiteral("/a.txt"), "aaa");
     WriteTestFile(F.Root + QStringLiteral("/b.txt"), "bbb");
+    WriteTestFile(F.Root + QStringLiteral("/dir/inside"), "in dir");
+    WriteTestFile(F.Root + QStringLiteral("/other/inside"), "in other");
     F.WriteSettings(F.Root, F.Root);
     QVERIFY(F.Start());
-    QVERIFY(F.MoveTo(QStringLiteral("a.txt")));
+    QVERIFY(F.MoveTo(source));
     QString Selected;
     QList<TDialogStep> Steps{{IsInput, [&](TDialogForm* D) {
                                 Selected = D->findChild<QLineEdit*>()->selectedText();
                                 TypeValues({typed})(D);
                               }}};
-    if (message)
+    if (!message.isEmpty())
       Steps << TDialogStep{IsMessage, PressReturn};
     // Not expected for the other rows: then it never comes and the script stays one step short.
     Steps << TDialogStep{IsOverwrite, Click("Dialog.Yes")};
     TDialogScript Script(Steps);
     F.Press(Qt::Key_F6, Qt::ShiftModifier);
-    QCOMPARE(Script.Acted(), 1 + (message || overwrite ? 1 : 0));
-    QCOMPARE(Selected, QStringLiteral("a")); // the base name is preselected
+    QCOMPARE(Script.Acted(), 1 + (!message.isEmpty() || overwrite ? 1 : 0));
+    if (message == QLatin1String("Cmd.Exists"))
+      QCOMPARE(Script.Texts.last(), QStringLiteral("\u201C%1\u201D already exists.").arg(typed));
+    else if (!message.isEmpty())
+      QCOMPARE(Script.Texts.last(), message);
+    QCOMPARE(Selected, source.section(u'.', 0, 0)); // the base name is preselected
     QCOMPARE(FolderNames(F.Root), after);
-    QCOMPARE(TCommandWindow::Names(F.Left()), after);
+    QStringList Listed = TCommandWindow::Names(F.Left());
+    Listed.sort();
+    QCOMPARE(Listed, after);
     QCOMPARE(F.CursorName(), cursor);
-    if (after.contains(typed))
+    if (message.isEmpty() && source == QLatin1String("a.txt"))
       QCOMPARE(ReadTestFile(F.Root + u'/' + typed), QByteArray("aaa"));
+    // Folders keep what they held.
+    for (const QString& Folder : {QStringLiteral("dir"), QStringLiteral("other")})
+      if (after.contains(Folder))
+        QCOMPARE(FolderNames(F.Root + u'/' + Folder), QStringList{QStringLiteral("inside")});
   }
 
   void makeFolder_data() {
@@ -235,7 +258,7 @@ private slots:
     F.Press(Qt::Key_F7);
     QVERIFY(Script.Finished());
     if (message)
-      QCOMPARE(Script.Texts.last(), TranslateFmt(QStringLiteral("Cmd.Exists"), {typed}));
+      QCOMPARE(Script.Texts.last(), QStringLiteral("\u201C%1\u201D already exists.").arg(typed));
     if (!created.isEmpty())
       QVERIFY(QFileInfo(Work + u'/' + created).isDir());
     QCOMPARE(F.CursorName(), cursor);
@@ -273,7 +296,7 @@ private slots:
     QVERIFY(Script.Finished());
     const QString Full = F.Root + u'/' + typed;
     if (!messageKey.isEmpty()) {
-      const QString Start = TranslateFmt(messageKey, {typed, QString()});
+      const QString Start = TranslateFmt(messageKey, {QStringLiteral("\u201C%1\u201D").arg(typed), QString()});
       QVERIFY2(Script.Texts.last().startsWith(Start), qPrintable(Script.Texts.last()));
       QCOMPARE(FolderNames(F.Root), (QStringList{"keep.txt", "sub.txt"}));
       QVERIFY(QFileInfo(F.Root + QStringLiteral("/sub.txt")).isDir());
@@ -364,7 +387,7 @@ private slots:
         << int(Qt::Key_F8) << int(Qt::ShiftModifier) << "question"
         << TranslateFmt(QStringLiteral("Ops.ErrorLine"),
                         {"@/left/tree", TranslateFmt(QStringLiteral("Ops.DeleteInsideFailed"),
-                                                     {"@/left/tree/secret", Unreadable})})
+                                                     {QuotedName("@/left/tree/secret"), Unreadable})})
         << QStringList{"left/tree/secret"} << QStringList{};
   }
 

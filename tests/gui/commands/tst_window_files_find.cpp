@@ -182,7 +182,7 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Right + QStringLiteral("/a.txt")), 20000);
     // The one question is that of the last drop.
     QCOMPARE(Script.Texts.first(), TranslateFmt(move ? QStringLiteral("Cmd.DropMove") : QStringLiteral("Cmd.DropCopy"),
-                                                {Tr("Cmd.Items").arg(2), Right}));
+                                                {Tr("Cmd.Items").arg(2), QuotedName(Right)}));
     QCOMPARE(F.Form->ActivePanel(), F.Right());
     QVERIFY(QFileInfo(Right + QStringLiteral("/sub")).isDir());
     QCOMPARE(QFile::exists(Left + QStringLiteral("/a.txt")), !move);

@@ -87,7 +87,7 @@ private slots:
     QVERIFY(Script.Finished());
     QCOMPARE(Stray.Count(), 0);
     if (!editor.isEmpty()) {
-      const QString Start = TranslateFmt(QStringLiteral("Launch.EditorFailed"), {editor, QString()});
+      const QString Start = TranslateFmt(QStringLiteral("Launch.EditorFailed"), {QuotedName(editor), QString()});
       QVERIFY2(Script.Texts.first().startsWith(Start), qPrintable(Script.Texts.first()));
       QVERIFY(F.WaitActive());
       QCOMPARE(F.Focus(), F.List());
@@ -249,6 +249,12 @@ private slots:
     QTest::newRow("two dots") << "sub/deeper" << "cd .." << "@/sub";
     QTest::newRow("absolute") << "sub" << "cd @/a b" << "@/a b";
     QTest::newRow("missing folder: stays") << "sub" << "cd nowhere" << "@/sub";
+    // A name may end with blanks: they are dropped only when no folder has them.
+    QTest::newRow("name ending in a blank") << "" << "cd trail " << "@/trail ";
+    QTest::newRow("name ending in a blank, quoted") << "" << "cd \"trail \"" << "@/trail ";
+    QTest::newRow("blank after a name without one") << "" << "cd sub " << "@/sub";
+    QTest::newRow("both names exist: with the blank") << "" << "cd both " << "@/both ";
+    QTest::newRow("both names exist: without") << "" << "cd both" << "@/both";
   }
 
   void changeFolder() {
@@ -258,6 +264,9 @@ private slots:
     TCommandWindow F;
     F.Dir(QStringLiteral("sub/deeper"));
     F.Dir(QStringLiteral("a b"));
+    F.Dir(QStringLiteral("trail "));
+    F.Dir(QStringLiteral("both"));
+    F.Dir(QStringLiteral("both "));
     QDir().mkpath(F.Home.Path() + QStringLiteral("/x"));
     F.WriteSettings(start.isEmpty() ? F.Root : F.Root + u'/' + start, F.Root);
     QVERIFY(F.Start());
@@ -267,7 +276,7 @@ private slots:
     QCOMPARE(F.Left()->Path(), Expand(F, shown));
     QCOMPARE(F.Focus(), F.List());
     QCOMPARE(F.Form->CommandEdit()->text(), QString());
-    QCOMPARE(F.Form->Config().CommandHistory.value(0), Expand(F, typed));
+    QCOMPARE(F.Form->Config().CommandHistory.value(0), Expand(F, typed).trimmed());
     QVERIFY(!QFile::exists(F.TerminalRecord)); // a change of folder starts no terminal
   }
 
@@ -287,18 +296,18 @@ private slots:
                              auto* Form = static_cast<TFilterForm*>(D);
                              QTest::keyClicks(Form->FilterEdit(), filter);
                              for (int I = 0; I < Form->List()->count(); ++I)
-                               Rows << Form->List()->item(I)->text();
+                               Rows << RowText(Form->List()->item(I));
                              PressKey(D, Qt::Key_Return);
                            }}});
     F.Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.Finished());
     QCOMPARE(Script.Titles.first(), Tr("Palette.Title"));
     if (filter == QLatin1String("tab new")) {
-      QCOMPARE(Rows, QStringList{Tr("Palette.NewTab") + QStringLiteral("     Ctrl+T")});
+      QCOMPARE(Rows, QStringList{Tr("Palette.NewTab") + QStringLiteral("\tCtrl+T")});
       QCOMPARE(F.Left()->TabCount(), 2);
       QCOMPARE(F.Right()->TabCount(), 1);
     } else {
-      QCOMPARE(Rows, QStringList{Tr("Palette.DrivesLeft") + QStringLiteral("     Alt+F1")});
+      QCOMPARE(Rows, QStringList{Tr("Palette.DrivesLeft") + QStringLiteral("\tAlt+F1")});
       QTRY_VERIFY(F.Left()->DriveMenu()->isVisible());
       QVERIFY(!F.Right()->DriveMenu()->isVisible());
     }

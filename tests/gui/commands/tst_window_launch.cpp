@@ -119,7 +119,7 @@ private slots:
     QCOMPARE(Script.Titles.first(), QStringLiteral("Tagger"));
     QCOMPARE(Script.Texts.first(), QStringLiteral("Tag:"));
     if (!terminal) {
-      const QString Start = TranslateFmt(QStringLiteral("Launch.RunFailed"), {"Tagger", F.Root, QString()});
+      const QString Start = TranslateFmt(QStringLiteral("Launch.RunFailed"), {"Tagger", QuotedName(F.Root), QString()});
       QVERIFY2(Script.Texts.last().startsWith(Start), qPrintable(Script.Texts.last()));
       QVERIFY2(Script.Texts.last().contains(QStringLiteral("xterm")), qPrintable(Script.Texts.last()));
     }
@@ -165,7 +165,7 @@ private slots:
       Steps << TDialogStep{IsFilter, [&Shown](TDialogForm* D) {
                              QListWidget* List = static_cast<TFilterForm*>(D)->List();
                              for (int I = 0; I < List->count(); ++I)
-                               Shown << List->item(I)->text();
+                               Shown << RowText(List->item(I));
                              PressKey(D, Qt::Key_Down);
                              PressKey(D, Qt::Key_Return);
                            }};
@@ -180,7 +180,8 @@ private slots:
     for (int I = 0; I < Shown.size(); ++I)
       QVERIFY2(Shown[I].endsWith(chooserRows[I]), qPrintable(Shown[I]));
     if (message)
-      QCOMPARE(Script.Texts.first(), TranslateFmt(QStringLiteral("Launch.NoSessions"), {QStringLiteral("Helper"), F.Root}));
+      QCOMPARE(Script.Texts.first(),
+               TranslateFmt(QStringLiteral("Launch.NoSessions"), {QStringLiteral("Helper"), QuotedName(F.Root)}));
     QVERIFY(F.WaitActive());
     QCOMPARE(F.Focus(), F.List());
     if (expected.isEmpty())
@@ -201,7 +202,7 @@ private slots:
       TDialogScript Script({{IsFilter, [Filter, Rows](TDialogForm* D) {
                                QListWidget* List = static_cast<TFilterForm*>(D)->List();
                                for (int I = 0; Rows && I < List->count(); ++I)
-                                 *Rows << List->item(I)->text();
+                                 *Rows << RowText(List->item(I));
                                QTest::keyClicks(static_cast<TFilterForm*>(D)->FilterEdit(), Filter);
                                PressKey(D, Qt::Key_Return);
                              }}});
@@ -213,8 +214,8 @@ private slots:
     QStringList Rows;
     Run(QStringLiteral("resume gem"), &Rows);
     QCOMPARE(RecordedCommand(ReadRecord(F.TerminalRecord)), QStringLiteral("gemini --resume"));
-    QVERIFY(Rows.contains(QStringLiteral("Run Gem     Ctrl+K")));
-    QVERIFY(Rows.contains(QStringLiteral("Resume a session of Gem     Ctrl+Shift+K")));
+    QVERIFY(Rows.contains(QStringLiteral("Run Gem\tCtrl+K")));
+    QVERIFY(Rows.contains(QStringLiteral("Resume a session of Gem\tCtrl+Shift+K")));
     QCOMPARE(Rows.filter(QStringLiteral("Gem")).size(), 2);
     Run(QStringLiteral("gem ctrl+k"), nullptr);
     QCOMPARE(RecordedCommand(ReadRecord(F.TerminalRecord)), QStringLiteral("gemini"));

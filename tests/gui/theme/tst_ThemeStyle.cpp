@@ -36,28 +36,26 @@ void TThemeStyleTest::styleTransitions() {
     ApplyStyle(Step.Dark);
     QCOMPARE(CurrentStyleState(), Step.State);
     QCOMPARE(StyleChangeCount() - Before, Step.Changes);
+    QCOMPARE(QApplication::style()->name(), Step.Dark ? QStringLiteral("fusion") : PlatformStyle);
+    // Either style takes its colours from the theme, so lists and menus do too.
     const QPalette Colors = QApplication::palette();
-    if (Step.Dark) {
-      QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
-      QCOMPARE(Colors.color(QPalette::Window).rgba(), Palette[tcAppBg]);
-      QCOMPARE(Colors.color(QPalette::Text).rgba(), Palette[tcTextMain]);
-      QCOMPARE(Colors.color(QPalette::Highlight).rgba(), Palette[tcSelActive]);
-      QCOMPARE(Colors.color(QPalette::Disabled, QPalette::Text).rgba(), Palette[tcTextDim]);
-    } else {
-      QCOMPARE(QApplication::style()->name(), PlatformStyle);
-      if (Step.Changes > 0)
-        QCOMPARE(Colors.color(QPalette::Window), QApplication::style()->standardPalette().color(QPalette::Window));
-    }
+    QCOMPARE(Colors.color(QPalette::Window).rgba(), Palette[tcAppBg]);
+    QCOMPARE(Colors.color(QPalette::Text).rgba(), Palette[tcTextMain]);
+    QCOMPARE(Colors.color(QPalette::Highlight).rgba(), Palette[tcSelActive]);
+    QCOMPARE(Colors.color(QPalette::HighlightedText).rgba(), Palette[tcSelText]);
+    QCOMPARE(Colors.color(QPalette::Disabled, QPalette::Text).rgba(), Palette[tcTextDim]);
   }
 
-  // Dark again after custom colours: same style, palette brought up to date.
+  // Again after custom colours, in either theme: same style, palette brought up to date.
   const TThemeColors Saved = Palette;
-  TThemeColors Custom = Saved;
-  Custom[tcAppBg] = 0xFF203040;
-  ApplyPalette(true, Custom);
-  ApplyStyle(true);
-  QCOMPARE(StyleChangeCount() - Before, 3);
-  QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), QRgb(0xFF203040));
+  for (const bool Dark : {true, false}) {
+    TThemeColors Custom = DefaultPalette(Dark);
+    Custom[tcAppBg] = Dark ? 0xFF203040 : 0xFFF0E0D0;
+    ApplyPalette(Dark, Custom);
+    ApplyStyle(Dark);
+    QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), Custom[tcAppBg]);
+  }
+  QCOMPARE(StyleChangeCount() - Before, 4);
   ApplyPalette(true, Saved);
 }
 

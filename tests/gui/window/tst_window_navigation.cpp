@@ -49,6 +49,7 @@ private Q_SLOTS:
     QTest::newRow("backspace") << "alpha/inner" << "deep" << int(Qt::Key_Backspace) << None << "alpha" << "inner";
     QTest::newRow("ctrl+pageup") << "alpha/inner" << "deep" << int(Qt::Key_PageUp) << Ctrl << "alpha" << "inner";
     QTest::newRow("ctrl+enter opens nothing") << "" << "alpha" << int(Qt::Key_Return) << Ctrl << "" << "alpha";
+    QTest::newRow("enter on a folder ending in a blank") << "" << "trail " << int(Qt::Key_Return) << None << "trail " << Up;
     // clang-format on
   }
 
@@ -60,6 +61,7 @@ private Q_SLOTS:
     QFETCH(QString, shown);
     QFETCH(QString, cursorAfter);
     TWindowFixture F;
+    F.Dir(QStringLiteral("trail "));
     MakeTree(F, start);
     QVERIFY(F.Start());
     QVERIFY(F.MoveTo(cursor));
@@ -68,6 +70,21 @@ private Q_SLOTS:
     QCOMPARE(F.CursorName(), cursorAfter);
     QCOMPARE(F.Left()->PathEdit()->text(), F.Left()->Path());
     QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + F.Left()->Path());
+  }
+
+  // The folder's own name, blank and all, is entered and left: nothing trims it on the way.
+  void folderEndingInABlank() {
+    TWindowFixture F;
+    F.Dir(QStringLiteral("trail /inner"));
+    MakeTree(F);
+    QVERIFY(F.Start());
+    QVERIFY(F.MoveTo(QStringLiteral("trail ")));
+    F.Press(Qt::Key_Return);
+    QCOMPARE(F.Left()->Path(), F.Root + QStringLiteral("/trail "));
+    QCOMPARE(RowNames(F.List()->Entries()), (QStringList{ParentEntry().Name, QStringLiteral("inner")}));
+    F.Press(Qt::Key_Backspace);
+    QCOMPARE(F.Left()->Path(), F.Root);
+    QCOMPARE(F.CursorName(), QStringLiteral("trail "));
   }
 
   // A double click opens the folder under the pointer.
@@ -152,6 +169,11 @@ private Q_SLOTS:
     QTest::newRow("a file") << "@/apple.txt" << "@" << false;
     QTest::newRow("empty") << "" << "@" << false;
     QTest::newRow("only blanks") << " " << "@" << false;
+    // A name may end with a blank: the typed text is trimmed only when it names no folder as it is.
+    QTest::newRow("name ending in a blank") << "@/trail " << "@/trail " << true;
+    QTest::newRow("relative name ending in a blank") << "trail " << "@/trail " << true;
+    QTest::newRow("both names exist: with the blank") << "@/both " << "@/both " << true;
+    QTest::newRow("both names exist: without") << "@/both" << "@/both" << true;
     // clang-format on
   }
 
@@ -163,6 +185,9 @@ private Q_SLOTS:
     QFETCH(bool, moved);
     TWindowFixture F;
     MakeTree(F);
+    F.Dir(QStringLiteral("trail "));
+    F.Dir(QStringLiteral("both"));
+    F.Dir(QStringLiteral("both "));
     QDir().mkpath(F.Home.Path() + QStringLiteral("/x"));
     const QString OldCurrent = QDir::currentPath();
     const auto RestoreCurrent = qScopeGuard([&] { QDir::setCurrent(OldCurrent); });
@@ -200,7 +225,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("cursor");
     // clang-format off
-    QTest::newRow("first match, folders first") << "b" << "Bravo";
+    QTest::newRow("first match, folders first, case ignored") << "b" << "beta";
     QTest::newRow("more letters narrow") << "ba" << "banana.txt";
     QTest::newRow("case ignored") << "APR" << "apricot.txt";
     QTest::newRow("no match keeps the cursor") << "apx" << "apple.txt";
@@ -316,6 +341,24 @@ private Q_SLOTS:
     // Leaving a vanished folder is no step of the user's: nothing to go back to.
     F.Press(Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(Rel(F, F.Left()->Path()), shown);
+  }
+
+  // Renamed or moved away by someone else, the folder is left as a removed one would be: the panel
+  // notices by itself and shows the nearest folder that is still there.
+  void movedAwayFolderIsLeft_data() {
+    QTest::addColumn<QString>("moveTo");
+    QTest::newRow("renamed") << "alpha/inner/renamed";
+    QTest::newRow("moved into another folder") << "beta/deep";
+  }
+
+  void movedAwayFolderIsLeft() {
+    QFETCH(QString, moveTo);
+    TWindowFixture F;
+    MakeTree(F, QStringLiteral("alpha/inner/deep"));
+    QVERIFY(F.Start());
+    QVERIFY(QDir().rename(F.Root + QStringLiteral("/alpha/inner/deep"), F.Root + u'/' + moveTo));
+    QTRY_COMPARE_WITH_TIMEOUT(Rel(F, F.Left()->Path()), QStringLiteral("alpha/inner"), 10000);
+    QCOMPARE(F.Left()->PathEdit()->text(), F.Left()->Path());
   }
 };
 

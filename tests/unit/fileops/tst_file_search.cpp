@@ -39,6 +39,7 @@ private slots:
   void contents();
   void sizeLimit();
   void hitsKeepDiscoveryOrder();
+  void summaryCounts_data();
   void summaryCounts();
   void cancel();
 };
@@ -163,15 +164,25 @@ void TFileSearchTest::hitsKeepDiscoveryOrder() {
   QCOMPARE(Contents.Results(), Expected);
 }
 
+void TFileSearchTest::summaryCounts_data() {
+  QTest::addColumn<QStringList>("Tree");
+  QTest::addColumn<QString>("Expected");
+  // The link to a folder is no file examined.
+  QTest::newRow("several") << QStringList{"a.txt=word", "b.txt=none", "c.md=word", "d/e.txt=a word", "d/s/", "l->d"}
+                           << QStringLiteral("2 found, 4 files examined in 3 folders");
+  QTest::newRow("one of each") << QStringList{"a.txt=word"}
+                               << QStringLiteral("1 found, 1 file examined in 1 folder");
+}
+
 void TFileSearchTest::summaryCounts() {
+  QFETCH(QStringList, Tree);
+  QFETCH(QString, Expected);
+  SetLanguage(QStringLiteral("en"));
   QTemporaryDir Dir;
-  MakeTree(Dir.path(), {"a.txt=word", "b.txt=none", "c.md=word", "d/e.txt=a word", "d/s/", "l->d"});
+  MakeTree(Dir.path(), Tree);
   TFileSearch Search;
   Search.Search(Dir.path(), QStringLiteral("*.txt"), QStringLiteral("Word"));
-  QCOMPARE(Search.Results().size(), 2);
-  QCOMPARE(Search.DoneItems(), 4);      // files examined; the link to a folder is none
-  QCOMPARE(Search.FoldersScanned(), 3); // the root, d and d/s
-  QCOMPARE(Search.Summary(), TranslateFmt("Search.Summary", {"2", "4", "3"}));
+  QCOMPARE(Search.Summary(), Expected);
   QCOMPARE(TFileOperation().Summary(), QString());
 }
 

@@ -103,14 +103,14 @@ void TFileOpsDeleteTest::mountPointsLeftAlone_data() {
   const QStringList OutsideKept = {"outside/keep=K", "outside/s/deep=D", "d/bind/keep=K", "d/bind/s/deep=D"};
   QTest::newRow("a bind mount inside") << Outside << "bind"
                                        << "d/bind" << QStringList{} << "d"
-                                       << "d: " + TranslateFmt("Ops.MountPointInsideLeft", {"d/bind"}) << OutsideKept;
+                                       << "d: " + TranslateFmt("Ops.MountPointInsideLeft", {QuotedName("d/bind")}) << OutsideKept;
   QTest::newRow("a bind mount as the source")
       << Outside << "bind"
       << "d/bind" << QStringList{} << "d/bind"
       << "d/bind: Ops.MountPointLeft" << (QStringList(OutsideKept) << "d/a=A" << "d/z/y=Y");
   QTest::newRow("a tmpfs inside") << QStringList{"d/a=A", "d/z=Z"} << "tmpfs"
                                   << "d/mnt" << QStringList{"d/mnt/inside=I"} << "d"
-                                  << "d: " + TranslateFmt("Ops.MountPointInsideLeft", {"d/mnt"})
+                                  << "d: " + TranslateFmt("Ops.MountPointInsideLeft", {QuotedName("d/mnt")})
                                   << QStringList{"d/mnt/inside=I"};
 }
 

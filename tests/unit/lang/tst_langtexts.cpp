@@ -15,6 +15,7 @@ private slots:
   void textsAreComplete();
   void placeholdersMatch();
   void themeColorSlotsHaveCaptions();
+  void namesAreQuotedOneWay();
 };
 
 namespace {
@@ -79,6 +80,20 @@ void TLangTextsTest::themeColorSlotsHaveCaptions() {
     Captions.insert(Translate(Key));
   }
   QCOMPARE(Captions.size(), 20);
+}
+
+void TLangTextsTest::namesAreQuotedOneWay() {
+  // Texts leave the quoting of a name to QuotedName, so every message quotes the same way.
+  const QRegularExpression QuoteAtPlaceholder(QStringLiteral("[\"'\u201C\u201D\u2018\u2019\u201E\u00AB\u00BB]%[1-9]|"
+                                                             "%[1-9][\"'\u201C\u201D\u2018\u2019\u00AB\u00BB]"));
+  for (const TText& Text : Table())
+    for (const char* Column : {Text.NL, Text.EN})
+      if (qstrcmp(Text.Key, "Lang.QuotedName") != 0)
+        QVERIFY2(!QuoteAtPlaceholder.match(QString::fromUtf8(Column)).hasMatch(), Text.Key);
+  for (const char* Code : {"en", "nl"}) {
+    SetLanguage(QString::fromLatin1(Code));
+    QCOMPARE(QuotedName(QStringLiteral("a b.txt")), QStringLiteral("\u201Ca b.txt\u201D"));
+  }
 }
 
 QTEST_GUILESS_MAIN(TLangTextsTest)

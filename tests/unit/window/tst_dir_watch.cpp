@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -85,9 +86,11 @@ private slots:
   void queuedNoticeDroppedByDestructor();
   void notWatched_data();
   void notWatched();
+  void waitEndsWhenFolderGoes_data();
   void waitEndsWhenFolderGoes();
   void waitStopsFromOtherThread();
-  void removedFolderGetsLastNotice();
+  void goneFolderGetsLastNotice_data();
+  void goneFolderGetsLastNotice();
 };
 
 void TDirWatchTest::changeRaisesNotice_data() {
@@ -241,7 +244,29 @@ void TDirWatchTest::notWatched() {
   QVERIFY(QDir::setCurrent(OldCurrent));
 }
 
+namespace {
+
+// The ways the watched folder Base/gone leaves its path: removed, renamed, moved into another folder.
+void AddGoneRows() {
+  QTest::addColumn<QString>("NewPlace"); // below Base; empty: removed
+  QTest::newRow("removed") << QString();
+  QTest::newRow("renamed") << QStringLiteral("renamed");
+  QTest::newRow("moved into another folder") << QStringLiteral("elsewhere/gone");
+}
+
+bool MoveAway(const QString& Base, const QString& NewPlace) {
+  const QString Folder = Base + QStringLiteral("/gone");
+  if (NewPlace.isEmpty())
+    return QDir().rmdir(Folder);
+  return QDir().mkpath(Base + QStringLiteral("/elsewhere")) && QDir().rename(Folder, Base + u'/' + NewPlace);
+}
+
+} // namespace
+
+void TDirWatchTest::waitEndsWhenFolderGoes_data() { AddGoneRows(); }
+
 void TDirWatchTest::waitEndsWhenFolderGoes() {
+  QFETCH(QString, NewPlace);
   QTemporaryDir Base;
   const QString Sub = Base.filePath(QStringLiteral("gone"));
   QVERIFY(QDir().mkdir(Sub));
@@ -255,21 +280,24 @@ void TDirWatchTest::waitEndsWhenFolderGoes() {
     while (R == fwChanged);
     return R;
   });
-  QVERIFY(QDir().rmdir(Sub));
+  const auto EndWaiting = qScopeGuard([&Wait] { Wait.Stop(); }); // a failing check must not hang the test
+  QVERIFY(MoveAway(Base.path(), NewPlace));
   QCOMPARE(Result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   QCOMPARE(Result.get(), fwGone);
   QCOMPARE(Wait.Wait(), fwStopped); // for good
 }
 
-void TDirWatchTest::removedFolderGetsLastNotice() {
+void TDirWatchTest::goneFolderGetsLastNotice_data() { AddGoneRows(); }
+
+void TDirWatchTest::goneFolderGetsLastNotice() {
   // An empty folder goes in one event; its panel still needs the notice to move to an ancestor.
+  QFETCH(QString, NewPlace);
   QTemporaryDir Base;
-  const QString Sub = Base.filePath(QStringLiteral("empty"));
-  QVERIFY(QDir().mkdir(Sub));
+  QVERIFY(QDir().mkdir(Base.filePath(QStringLiteral("gone"))));
   TDirWatcher W;
   TCounter Count(W);
-  W.Watch(Sub);
-  QVERIFY(QDir().rmdir(Sub));
+  W.Watch(Base.filePath(QStringLiteral("gone")));
+  QVERIFY(MoveAway(Base.path(), NewPlace));
   QTRY_VERIFY_WITH_TIMEOUT(Count.Notices == 1, 10000);
 }
 

@@ -67,7 +67,7 @@ private slots:
     QCOMPARE(Drives[3].Caption, QStringLiteral("nas"));
     QVERIFY(!Drives[3].Ready);
     QCOMPARE(Drives[3].Detail, QStringLiteral("not ready"));
-    QCOMPARE(DriveNotReadyMessage(Drives[3]), QStringLiteral("The drive nas is not ready."));
+    QCOMPARE(DriveNotReadyMessage(Drives[3]), QStringLiteral("The drive \u201Cnas\u201D is not ready."));
   }
 
   void caption_data() {
