@@ -1,6 +1,7 @@
 #include "uAppConfig.h"
 
 #include "uFileEntry.h"
+#include "uIniFile.h"
 #include "uLang.h"
 #include "uPlatform.h"
 #include "uTypes.h"
@@ -42,12 +43,6 @@ constexpr const char* TabKey = "Tab";
 
 QByteArray Indexed(const char* Prefix, int Index) { return QByteArray(Prefix) + QByteArray::number(Index); }
 
-// A value with a line break cannot be one INI line: written, it would add keys or sections of its
-// own (a folder name is enough to plant a launcher command). Such values are not stored.
-bool IsOneLine(const QString& Value) {
-  return !Value.contains(u'\n') && !Value.contains(u'\r');
-}
-
 // The INI file in memory, with QString values and bounded counts.
 class TIni {
 public:
@@ -57,15 +52,7 @@ public:
   }
 
   // False when the file is missing or cannot be read; what can be parsed is kept.
-  bool Read(const QString& FileName) {
-    QFile F(FileName);
-    if (!F.open(QIODevice::ReadOnly))
-      return false;
-    QByteArray Data = F.readAll();
-    // The parser stops at a NUL byte; a damaged block must not hide the lines after it.
-    Data.replace('\0', '\n');
-    return FIni.LoadData(Data.constData(), size_t(Data.size())) >= 0;
-  }
+  bool Read(const QString& FileName) { return LoadIniFile(FIni, FileName); }
 
   std::string Text() const {
     std::string Out;
@@ -75,7 +62,7 @@ public:
 
   QString Str(const char* Section, const char* Key, const QString& Default = QString()) const {
     const char* Value = FIni.GetValue(Section, Key);
-    return Value ? QString::fromUtf8(Value) : Default;
+    return Value ? UnquoteIniValue(QString::fromUtf8(Value)) : Default;
   }
 
   int Int(const char* Section, const char* Key, int Default) const {
@@ -102,7 +89,7 @@ public:
   int KeyCount(const char* Section) const { return std::max(FIni.GetSectionSize(Section), 0); }
 
   void SetStr(const char* Section, const char* Key, const QString& Value) {
-    FIni.SetValue(Section, Key, IsOneLine(Value) ? Value.toUtf8().constData() : "");
+    FIni.SetValue(Section, Key, QuoteIniValue(Value).toUtf8().constData());
   }
   void SetInt(const char* Section, const char* Key, int Value) { FIni.SetLongValue(Section, Key, Value); }
   void SetBool(const char* Section, const char* Key, bool Value) { FIni.SetBoolValue(Section, Key, Value); }
@@ -121,15 +108,12 @@ public:
 
   void Remove(const char* Section) { FIni.Delete(Section, nullptr); }
 
-  // Count and Prefix0.. entries, one-line entries only.
+  // Count and Prefix0.. entries.
   void SetList(const char* Section, const char* Prefix, const QStringList& Items) {
     Clear(Section);
-    int N = 0;
-    SetInt(Section, CountKey, 0); // first in the section
-    for (const QString& Item : Items)
-      if (IsOneLine(Item))
-        SetStr(Section, Indexed(Prefix, N++).constData(), Item);
-    SetInt(Section, CountKey, N);
+    SetInt(Section, CountKey, int(Items.size()));
+    for (int I = 0; I < Items.size(); ++I)
+      SetStr(Section, Indexed(Prefix, I).constData(), Items[I]);
   }
 
   // Entries Prefix0.. below the stored count; empty ones are skipped.
@@ -276,8 +260,7 @@ void WritePanels(TIni& Ini, const TAppConfig& C) {
     Ini.SetStr(S, "SortMode", C.SortModes[P]);
     Ini.SetBool(S, "Descending", C.SortDescending[P]);
     Ini.SetInt(S, TabKey, C.ActiveTab[P]);
-    QStringList Tabs = C.PanelTabs[P];
-    Tabs.removeIf([](const QString& Tab) { return !IsOneLine(Tab); });
+    const QStringList& Tabs = C.PanelTabs[P];
     Ini.SetInt(S, "TabCount", int(Tabs.size()));
     for (int I = 0; I < Tabs.size(); ++I)
       Ini.SetStr(S, Indexed(TabKey, I).constData(), Tabs[I]);
@@ -294,22 +277,22 @@ constexpr std::array<TListSection, 4> ListSections = {{{"Bookmarks", &TAppConfig
                                                        {"RecentUrls", &TAppConfig::RecentUrls},
                                                        {"CommandHistory", &TAppConfig::CommandHistory}}};
 
-// Replaces the list whenever the file has a count: a count of 0 leaves no associations. A count
-// that is no number, or one the file does not back with a single usable entry, is damage.
+// Replaces the list whenever the file has a count, with the usable associations: a count of 0, or
+// one whose associations are all unusable, leaves none. A count that is no number is damage.
 void ReadEditors(const TIni& Ini, TAppConfig& C) {
   const int Stored = Ini.Int(EditorsSection, CountKey, -1);
   if (Stored < 0)
     return;
   TEditorAssocList List;
-  for (int I = 0; I < std::min(Stored, Ini.SectionCount()); ++I) {
+  const int N = std::min(Stored, Ini.SectionCount());
+  for (int I = 0; I < N; ++I) {
     const QByteArray Name = Indexed(EditorPrefix, I);
     const TEditorAssoc A{NormalizeExtensions(Ini.Str(Name.constData(), "Extensions")),
                          Ini.Str(Name.constData(), CommandKey)};
     if (!A.Extensions.isEmpty() && !A.Command.isEmpty())
       List.append(A);
   }
-  if (Stored == 0 || !List.isEmpty())
-    C.EditorAssocs = List;
+  C.EditorAssocs = List;
 }
 
 void WriteEditors(TIni& Ini, const TAppConfig& C) {

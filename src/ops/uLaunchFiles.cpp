@@ -1,5 +1,6 @@
 #include "uLaunchFiles.h"
 
+#include "uIniFile.h"
 #include "uLang.h"
 #include "uLocalFolder.h"
 #include "uPlatformFiles.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <SimpleIni.h>
 #include <algorithm>
 
 namespace {
@@ -58,14 +58,8 @@ QString FindLauncherFile(const QString& Dir) {
 namespace {
 
 void ReadLauncherFile(const QString& FileName, TLauncherList& List) {
-  QFile F(FileName);
-  if (FileName.isEmpty() || !F.open(QIODevice::ReadOnly))
-    return;
-  QByteArray Data = F.readAll();
-  Data.replace('\0', '\n'); // the parser would stop at a NUL byte
   CSimpleIniA Ini;
-  Ini.SetUnicode(true);
-  if (Ini.LoadData(Data.constData(), size_t(Data.size())) < 0)
+  if (FileName.isEmpty() || !LoadIniFile(Ini, FileName))
     return;
   // A damaged file may promise more launchers than it holds sections.
   CSimpleIniA::TNamesDepend Sections;

@@ -3,4 +3,5 @@
 target_sources(parlane_core PRIVATE platform/uTypes.cpp platform/uPlatformPaths.cpp platform/uPlatformNames.cpp)
 target_sources(parlane_core PRIVATE platform/uPlatform.cpp platform/uPlatformFiles.cpp platform/uPlatformOps.cpp)
 target_sources(parlane_core PRIVATE platform/uPlatformFolder.cpp platform/uPlatformWatch.cpp platform/uPlatformTrash.cpp)
+target_sources(parlane_core PRIVATE platform/uIniFile.cpp)
 target_sources(parlane_gui PRIVATE platform/uPlatformGui.cpp)

@@ -2,6 +2,7 @@
 // reading rules, the layout and what a save keeps, the recent lists and the palette.
 #include "uAppConfig.h"
 #include "uFileEntry.h"
+#include "uPlatformNames.h"
 #include "uTestSupport.h"
 
 #include <QRegularExpression>
@@ -123,7 +124,10 @@ private slots:
   void roundTrip();
   void fileLayout();
   void unknownEntriesSurvive();
-  void lineBreaksNotStored();
+  void everyTextReadsBack_data();
+  void everyTextReadsBack();
+  void handWrittenValues_data();
+  void handWrittenValues();
   void launcherRules_data();
   void launcherRules();
   void editorRules_data();
@@ -251,22 +255,79 @@ void TAppConfigTest::unknownEntriesSurvive() {
   QCOMPARE(Loaded().WindowWidth, 1000);
 }
 
-// A folder name with a line break must not become lines of its own in the file.
-void TAppConfigTest::lineBreaksNotStored() {
+void TAppConfigTest::everyTextReadsBack_data() {
+  QTest::addColumn<QString>("Text");
+  QTest::newRow("blanks at the ends") << " x ";
+  QTest::newRow("only blanks") << "   ";
+  QTest::newRow("tabs at the ends") << "\tx\t";
+  QTest::newRow("INI characters") << "a=b ; c # d [e] =";
+  QTest::newRow("comment characters first") << ";x#";
+  QTest::newRow("quoted") << "\"x\"";
+  QTest::newRow("leading quote") << "\"x";
+  QTest::newRow("quotes and backslashes") << "\\\"\\n\\u0041\"";
+  QTest::newRow("non-ASCII") << "Müll 路径 \U0001F600";
+  QTest::newRow("NUL") << QString(QStringLiteral("a\0b"));
+  QTest::newRow("control characters") << "\x01\x1B[0m\x7F\u0085";
+  QTest::newRow("line separators") << "a\u2028b\u2029c";
+  QTest::newRow("bytes that are not UTF-8") << DecodeFileName(QByteArray("/tmp/\xFF\xC3("));
+  QTest::newRow("half a surrogate pair") << QString(QChar(0xD83D)) + "x";
+  // A value with a line break would otherwise add keys and sections of its own.
+  QTest::newRow("planted launcher") << "/tmp/x\n[Launcher0]\nCommand=rm -rf ~\r\nName=Evil";
+  QTest::newRow("planted key") << "\rShowHidden=true";
+  QTest::newRow("escape form written by hand") << "\"\\n\"";
+}
+
+// Every string of the settings, whatever it holds, reads back exactly, and adds nothing to the file.
+void TAppConfigTest::everyTextReadsBack() {
+  QFETCH(QString, Text);
   const TTestHome Home;
-  TAppConfig C;
-  const QString Planted = QStringLiteral("/tmp/x\n[Launcher0]\nCommand=rm -rf ~\r\nName=Evil");
-  C.LeftPath = Planted;
-  C.AddRecentFolder(Planted);
-  C.AddRecentFolder(QStringLiteral("/fine"));
-  C.PanelTabs[0] = {Planted, QStringLiteral("/tab")};
+  TAppConfig Plain = Sample();
+  Plain.Save();
+  const QStringList Sections = SectionNames(ConfigText());
+  TAppConfig C = Sample();
+  for (QString* Field : {&C.TerminalHost, &C.LastUpdateCheck, &C.LastNotifiedVersion, &C.Language, &C.LeftPath,
+                         &C.RightPath, &C.SortModes[0], &C.SortModes[1]})
+    *Field = Text;
+  for (TLauncher& L : C.Launchers) {
+    L.Name += Text;
+    L.Command = Text;
+    L.Hotkey = Text;
+  }
+  C.EditorAssocs[0].Command = Text;
+  for (QStringList* List : {&C.PanelTabs[0], &C.PanelTabs[1], &C.Bookmarks, &C.RecentFolders, &C.CommandHistory,
+                            &C.RecentUrls})
+    List->insert(1, Text);
   C.Save();
-  const TAppConfig R = Loaded();
-  QCOMPARE(R.Launchers, DefaultLaunchers());
-  QCOMPARE(R.LeftPath, QString());
-  QCOMPARE(R.RecentFolders, QStringList{"/fine"});
-  QCOMPARE(R.PanelTabs[0], QStringList{"/tab"});
-  QVERIFY(!ConfigText().contains("rm -rf"));
+  QCOMPARE(Differences(Loaded(), C), QStringList());
+  QCOMPARE(SectionNames(ConfigText()), Sections);
+  const QByteArray Saved = ConfigText();
+  Loaded().Save();
+  QCOMPARE(ConfigText(), Saved);
+}
+
+void TAppConfigTest::handWrittenValues_data() {
+  QTest::addColumn<QByteArray>("Line");
+  QTest::addColumn<QString>("Value");
+  QTest::newRow("plain") << QByteArray("/home/u/a b") << "/home/u/a b";
+  QTest::newRow("blanks trimmed") << QByteArray("   /x   ") << "/x";
+  QTest::newRow("INI characters") << QByteArray("a=b;c#d") << "a=b;c#d";
+  QTest::newRow("quoted form") << QByteArray("\" /x \\\"y\\\" \"") << " /x \"y\" ";
+  QTest::newRow("escapes outside quotes") << QByteArray("a\\nb") << "a\\nb";
+  QTest::newRow("inner quotes") << QByteArray("\"a\" && \"b\"") << "\"a\" && \"b\"";
+  QTest::newRow("unknown escape") << QByteArray("\"C:\\temp\\x\"") << "\"C:\\temp\\x\"";
+  QTest::newRow("cut escape") << QByteArray("\"a\\u12\"") << "\"a\\u12\"";
+  QTest::newRow("escaped closing quote") << QByteArray("\"a\\\"") << "\"a\\\"";
+  QTest::newRow("one quote") << QByteArray("\"") << "\"";
+}
+
+// Values people write by hand read as written (blanks at the ends trimmed); only a complete quoted
+// form is decoded.
+void TAppConfigTest::handWrittenValues() {
+  QFETCH(QByteArray, Line);
+  QFETCH(QString, Value);
+  const TTestHome Home;
+  WriteConfig("[General]\nLeftPath=" + Line + "\n");
+  QCOMPARE(Loaded().LeftPath, Value);
 }
 
 void TAppConfigTest::launcherRules_data() {
@@ -331,6 +392,10 @@ void TAppConfigTest::editorRules_data() {
       << TEditorAssocList{{"txt;md", "kate"}};
   QTest::newRow("count no number keeps the defaults") << QByteArray("[Editors]\nCount=many\n")
                                                       << DefaultEditorAssocs();
+  QTest::newRow("all unusable empties")
+      << QByteArray("[Editors]\nCount=3\n[Editor0]\nExtensions=x\n[Editor1]\nCommand=y\n[Editor2]\nExtensions=*.\nCommand=z\n")
+      << TEditorAssocList();
+  QTest::newRow("count without sections empties") << QByteArray("[Editors]\nCount=999999999\n") << TEditorAssocList();
 }
 
 void TAppConfigTest::editorRules() {
