@@ -54,11 +54,7 @@ public:
   // False when the file is missing or cannot be read; what can be parsed is kept.
   bool Read(const QString& FileName) { return LoadIniFile(FIni, FileName); }
 
-  std::string Text() const {
-    std::string Out;
-    FIni.Save(Out);
-    return Out;
-  }
+  QByteArray Text() const { return IniText(FIni); }
 
   QString Str(const char* Section, const char* Key, const QString& Default = QString()) const {
     const char* Value = FIni.GetValue(Section, Key);
@@ -128,19 +124,20 @@ public:
     return Items;
   }
 
-  // Numbered sections Prefix0.. replacing the OldCount ones: those kept stay where they are.
+  // Numbered sections Prefix0.. replacing the OldCount ones: those kept stay where they are. A section
+  // written is cleared first even beyond the old count, so nothing of an uncounted one stays in it.
   template <typename TItem, typename TWrite>
   void SetSections(const char* CountSection, const char* Prefix, const QList<TItem>& Items, const TWrite& Write) {
     const int OldCount = Count(CountSection, CountKey, SectionCount());
     SetInt(CountSection, CountKey, int(Items.size()));
     for (int I = 0; I < std::max(OldCount, int(Items.size())); ++I) {
       const QByteArray Section = Indexed(Prefix, I);
-      if (I < OldCount)
+      if (I < Items.size()) {
         Clear(Section.constData());
-      if (I < Items.size())
         Write(Section.constData(), Items[I]);
-      else
+      } else {
         Remove(Section.constData());
+      }
     }
   }
 
@@ -379,10 +376,9 @@ void TAppConfig::Save() const {
   WriteEditors(Ini, *this);
 
   // A temporary file in the same folder replaces the old one only when complete.
-  const std::string Text = Ini.Text();
+  const QByteArray Text = Ini.Text();
   QSaveFile F(FileName);
-  if (!F.open(QIODevice::WriteOnly) || F.write(Text.data(), qint64(Text.size())) != qint64(Text.size()) ||
-      !F.commit())
+  if (!F.open(QIODevice::WriteOnly) || F.write(Text) != Text.size() || !F.commit())
     throw Exception(TranslateFmt(QStringLiteral("Config.SaveFailed"), {FileName, F.errorString()}));
 }
 

@@ -117,6 +117,12 @@ bool LoadIniData(CSimpleIniA& Ini, QByteArray Data) {
   if (Data.startsWith("\xEF\xBB\xBF"))
     Data.remove(0, 3); // so that a header on the first line is seen as one
   Data.replace('\0', '\n');
+  // The parser takes comment lines at the very start for the file's comment, after blank lines for
+  // the comment of the first section; it writes them back as the first.
+  qsizetype Blank = 0;
+  while (Blank < Data.size() && (IsLineEnd(Data[Blank]) || Data[Blank] == ' ' || Data[Blank] == '\t'))
+    ++Blank;
+  Data.remove(0, Blank);
   Data = CommentOutOpenSections(Data);
   Ini.SetUnicode(true);
   return Ini.LoadData(Data.constData(), size_t(Data.size())) >= 0;
@@ -125,6 +131,21 @@ bool LoadIniData(CSimpleIniA& Ini, QByteArray Data) {
 bool LoadIniFile(CSimpleIniA& Ini, const QString& FileName) {
   QByteArray Data;
   return ReadRegularFile(FileName, MaxIniFileSize, Data) && LoadIniData(Ini, std::move(Data));
+}
+
+QByteArray IniText(const CSimpleIniA& Ini) {
+  std::string Text;
+  Ini.Save(Text);
+  // What the parser reads back from its own text is not always what it wrote: a comment of the first
+  // section becomes the file's comment, an empty "[]" section blank lines. Written once more, that
+  // form reads back as it is.
+  CSimpleIniA Again;
+  Again.SetSpaces(Ini.UsingSpaces());
+  if (!LoadIniData(Again, QByteArray::fromStdString(Text)))
+    return QByteArray::fromStdString(Text);
+  Text.clear();
+  Again.Save(Text);
+  return QByteArray::fromStdString(Text);
 }
 
 QString QuoteIniValue(const QString& Value) {

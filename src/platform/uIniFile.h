@@ -14,6 +14,8 @@ bool LoadIniData(CSimpleIniA& Ini, QByteArray Data);
 // LoadIniData of the regular file FileName; false when it is missing, no regular file, too big or
 // unreadable.
 bool LoadIniFile(CSimpleIniA& Ini, const QString& FileName);
+// The text of Ini, in the form that LoadIniData reads back to the same text.
+QByteArray IniText(const CSimpleIniA& Ini);
 
 // Value as one INI value line holds it exactly. A value that the reader would change (a blank at
 // either end, trimmed by the parser; a leading double quote; a line break or another control

@@ -3,6 +3,7 @@
 #include "uAppConfig.h"
 #include "uFileEntry.h"
 #include "uPlatformNames.h"
+#include "uConfigSupport.h"
 #include "uTestSupport.h"
 
 #include <QRegularExpression>
@@ -12,45 +13,6 @@ Q_DECLARE_METATYPE(TLauncherList)
 Q_DECLARE_METATYPE(TEditorAssocList)
 
 namespace {
-
-// The names of the fields in which A and B differ.
-QStringList Differences(const TAppConfig& A, const TAppConfig& B) {
-  QStringList Out;
-#define FIELD(F)                                                                                                       \
-  if (!(A.F == B.F))                                                                                                   \
-  Out << QStringLiteral(#F)
-  FIELD(Launchers);
-  FIELD(EditorAssocs);
-  FIELD(TerminalHost);
-  FIELD(ShowHidden);
-  FIELD(ShowGit);
-  FIELD(SpareFlag);
-  FIELD(AutoCheckUpdates);
-  FIELD(LastUpdateCheck);
-  FIELD(LastNotifiedVersion);
-  FIELD(Language);
-  FIELD(LeftPath);
-  FIELD(RightPath);
-  FIELD(RightActive);
-  FIELD(SortModes);
-  FIELD(SortDescending);
-  FIELD(PanelTabs);
-  FIELD(ActiveTab);
-  FIELD(Bookmarks);
-  FIELD(RecentFolders);
-  FIELD(CommandHistory);
-  FIELD(RecentUrls);
-  FIELD(WindowLeft);
-  FIELD(WindowTop);
-  FIELD(WindowWidth);
-  FIELD(WindowHeight);
-  FIELD(WindowMaximized);
-  FIELD(ThemeMode);
-  FIELD(CustomColors);
-  FIELD(ColorOverrides);
-#undef FIELD
-  return Out;
-}
 
 // Every field away from its initial value, with texts that an INI file could misread.
 TAppConfig Sample() {
@@ -190,8 +152,8 @@ void TAppConfigTest::roundTrip() {
   }
   const TAppConfig C = Sample();
   C.Save();
-  QCOMPARE(Differences(Loaded(), C), QStringList());
-  QCOMPARE(Differences(Loaded(), TAppConfig()).size(), 29); // the sample changes every field
+  QCOMPARE(ConfigDifferences(Loaded(), C), QStringList());
+  QCOMPARE(ConfigDifferences(Loaded(), TAppConfig()).size(), 29); // the sample changes every field
   QVERIFY(!ConfigText().contains("stale-entry"));
 }
 
@@ -285,20 +247,9 @@ void TAppConfigTest::everyTextReadsBack() {
   Plain.Save();
   const QStringList Sections = SectionNames(ConfigText());
   TAppConfig C = Sample();
-  for (QString* Field : {&C.TerminalHost, &C.LastUpdateCheck, &C.LastNotifiedVersion, &C.Language, &C.LeftPath,
-                         &C.RightPath, &C.SortModes[0], &C.SortModes[1]})
-    *Field = Text;
-  for (TLauncher& L : C.Launchers) {
-    L.Name += Text;
-    L.Command = Text;
-    L.Hotkey = Text;
-  }
-  C.EditorAssocs[0].Command = Text;
-  for (QStringList* List : {&C.PanelTabs[0], &C.PanelTabs[1], &C.Bookmarks, &C.RecentFolders, &C.CommandHistory,
-                            &C.RecentUrls})
-    List->insert(1, Text);
+  PutTextEverywhere(C, Text);
   C.Save();
-  QCOMPARE(Differences(Loaded(), C), QStringList());
+  QCOMPARE(ConfigDifferences(Loaded(), C), QStringList());
   QCOMPARE(SectionNames(ConfigText()), Sections);
   const QByteArray Saved = ConfigText();
   Loaded().Save();
