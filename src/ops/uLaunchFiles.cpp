@@ -5,7 +5,6 @@
 #include "uLocalFolder.h"
 #include "uPlatformFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
