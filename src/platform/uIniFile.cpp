@@ -52,7 +52,8 @@ bool IsUnsafe(const QString& Text, qsizetype I) {
 bool NeedsQuotes(const QString& Value) {
   if (Value.isEmpty())
     return false;
-  if (Value.front() == u' ' || Value.back() == u' ' || Value.front() == Quote)
+  // The UTF-8 decoder drops a byte-order mark at the start.
+  if (Value.front() == u' ' || Value.back() == u' ' || Value.front() == Quote || Value.front() == u'\uFEFF')
     return true;
   for (qsizetype I = 0; I < Value.size(); ++I)
     if (IsUnsafe(Value, I))

@@ -228,6 +228,7 @@ void TAppConfigTest::everyTextReadsBack_data() {
   QTest::newRow("leading quote") << "\"x";
   QTest::newRow("quotes and backslashes") << "\\\"\\n\\u0041\"";
   QTest::newRow("non-ASCII") << "Müll 路径 \U0001F600";
+  QTest::newRow("leading byte-order mark") << "\uFEFFx";
   QTest::newRow("NUL") << QString(QStringLiteral("a\0b"));
   QTest::newRow("control characters") << "\x01\x1B[0m\x7F\u0085";
   QTest::newRow("line separators") << "a\u2028b\u2029c";
