@@ -20,8 +20,8 @@ QByteArray IniText(const CSimpleIniA& Ini);
 // Value as one INI value line holds it exactly. A value that the reader would change (a blank at
 // either end, trimmed by the parser; a leading double quote or byte-order mark; a line break or
 // another control character, which would start keys and sections of its own; text that is not valid
-// UTF-16) is
-// written in double quotes with \\, \", \n, \r, \t and \uXXXX escapes; every other value as it is.
+// UTF-16) is written in double quotes with \\, \", \n, \r, \t and \uXXXX escapes; every other value
+// as it is.
 QString QuoteIniValue(const QString& Value);
 // The value that QuoteIniValue gave Text. Text that is not a well-formed quoted form (a value written
 // by hand) is taken as it is.
