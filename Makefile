@@ -21,7 +21,7 @@ bench: deps configure
 
 fuzz: fuzz-deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DPARLANE_FUZZ=ON \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	  -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzzers
 	FUZZ_TIME=$(FUZZ_TIME) FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) scripts/run-fuzz $(FUZZ_BUILD)
 
