@@ -1,5 +1,6 @@
 #include "uLang.h"
 
+#include "uIniFile.h"
 #include "uPlatform.h"
 #include "uPlatformNames.h"
 #include "uTypes.h"
@@ -12,7 +13,6 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <SimpleIni.h>
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -140,22 +140,11 @@ std::optional<QString> DecodeUtf8(const char* Data) {
   return Text;
 }
 
-bool LoadIni(const QString& FileName, CSimpleIniA& Ini) {
-  QFile File(FileName);
-  if (!File.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray Data = File.readAll();
-  if (File.error() != QFileDevice::NoError)
-    return false;
-  Ini.SetUnicode(true);
-  return Ini.LoadData(Data.constData(), size_t(Data.size())) >= 0;
-}
-
 // The display name a language file gives itself, else Default. Errors give Default too.
 QString ReadLanguageName(const QString& FileName, const QString& Default) {
   CSimpleIniA Ini;
   QString Name;
-  if (LoadIni(FileName, Ini))
+  if (LoadIniFile(Ini, FileName))
     Name = DecodeUtf8(Ini.GetValue(HeaderSection, NameKey, "")).value_or(QString()).trimmed();
   return Name.isEmpty() ? Default : Name;
 }
@@ -164,7 +153,7 @@ QString ReadLanguageName(const QString& FileName, const QString& Default) {
 // silently; what was read before it stays.
 void LoadLanguageFile(const QString& FileName, TTexts& Texts) {
   CSimpleIniA Ini;
-  if (!LoadIni(FileName, Ini))
+  if (!LoadIniFile(Ini, FileName))
     return;
   CSimpleIniA::TNamesDepend Keys;
   Ini.GetAllKeys(TextsSection, Keys);

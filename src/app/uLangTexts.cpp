@@ -200,6 +200,7 @@ const TText BuiltinTexts[] = {
     {"Run.Bytes", "%1 van %2", "%1 of %2"},
     {"Run.Rate", "%1/s", "%1/s"},
     {"Run.Remaining", "nog %1", "%1 left"},
+    {"Run.Seconds", "%1 s", "%1 s"},
     {"Run.Separator", "·", "·"},
     {"Run.Errors", "Niet alles is gelukt:\\n\\n%1", "Not everything succeeded:\\n\\n%1"},
     {"Run.Failed", "De taak is mislukt.", "The job failed."},

@@ -45,7 +45,6 @@ constexpr int SeparatorInset = 4;
 const QString PromptEllipsis = QString(QChar(0x2026));
 const QString PromptSuffix = QStringLiteral(">");
 const QString CaptionSeparator = QStringLiteral(" - ");
-const QString StatusLeftText = QStringLiteral("Parlane");
 
 struct TKeyButtonInfo {
   const char* Caption;
@@ -202,7 +201,7 @@ QWidget* TMainForm::BuildStatusBar() {
   auto* Box = new QHBoxLayout(FStatusBar);
   Box->setContentsMargins(12, 0, 12, 0);
   FStatusLeft = NewUIText(FStatusBar);
-  FStatusLeft->setText(StatusLeftText);
+  FStatusLeft->setText(Translate(QStringLiteral("App.Name")));
   FStatusRight = NewUIText(FStatusBar);
   Box->addWidget(FStatusLeft);
   Box->addStretch(1);

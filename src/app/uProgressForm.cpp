@@ -207,7 +207,7 @@ QString FormatDuration(qint64 Secs) {
   Secs = std::max<qint64>(Secs, 0);
   const auto Two = [](qint64 N) { return QStringLiteral("%1").arg(N, 2, 10, QLatin1Char('0')); };
   if (Secs < 60)
-    return QStringLiteral("%1 s").arg(Secs);
+    return TranslateFmt(QStringLiteral("Run.Seconds"), {QString::number(Secs)});
   if (Secs >= 3600) {
     const qint64 Hours = Secs / 3600;
     return QStringLiteral("%1:%2:%3").arg(Hours).arg(Two(Secs / 60 - Hours * 60), Two(Secs % 60));

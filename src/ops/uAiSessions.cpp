@@ -105,6 +105,11 @@ template <typename TRange> QString FirstMessage(const TRange& Range, const QStri
   return {};
 }
 
+bool IsLineBreak(QChar C) {
+  return C == u'\n' || C == u'\r' || C == u'\v' || C == u'\f' || C == u'\u0085' || C == u'\u2028' ||
+         C == u'\u2029';
+}
+
 QStringList Reversed(QStringList List) {
   std::reverse(List.begin(), List.end());
   return List;
@@ -221,7 +226,12 @@ QString JsonStringValue(const QString& Line, const QString& Key) {
 }
 
 QString CleanSessionText(const QString& S) {
-  QString Text = S.trimmed();
+  // One line: a line break of any kind (an escaped one reaches here as the character) is a blank.
+  QString Text = S;
+  for (QChar& C : Text)
+    if (IsLineBreak(C))
+      C = u' ';
+  Text = Text.trimmed();
   while (Text.contains(QStringLiteral("  ")))
     Text.replace(QStringLiteral("  "), QStringLiteral(" "));
   if (Text.size() <= MaxText)

@@ -34,7 +34,8 @@ QString ReadFilePart(const QString& FileName, bool FromEnd, qint64 MaxBytes);
 // The first string member Key of a JSON line at any depth, its escapes decoded (\n, \r and \t as a
 // blank); '' when there is none or it is not closed.
 QString JsonStringValue(const QString& Line, const QString& Key);
-// S trimmed, runs of blanks as one blank, cut to 200 characters with a closing ellipsis.
+// S on one line (every line break a blank), trimmed, runs of blanks as one blank, cut to 200
+// characters with a closing ellipsis.
 QString CleanSessionText(const QString& S);
 // Cleans Title and LastPrompt, fills an empty Title from FirstPrompt or LastPrompt, and empties a
 // LastPrompt equal to Title.

@@ -1,15 +1,13 @@
 #include "uAppConfig.h"
 
 #include "uFileEntry.h"
+#include "uFileOps.h"
+#include "uIniFile.h"
 #include "uLang.h"
 #include "uPlatform.h"
+#include "uPlatformIo.h"
 #include "uTypes.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <SimpleIni.h>
 #include <algorithm>
 #include <string>
@@ -44,12 +42,6 @@ constexpr const char* TabKey = "Tab";
 
 QByteArray Indexed(const char* Prefix, int Index) { return QByteArray(Prefix) + QByteArray::number(Index); }
 
-// A value with a line break cannot be one INI line: written, it would add keys or sections of its
-// own (a folder name is enough to plant a launcher command). Such values are not stored.
-bool IsOneLine(const QString& Value) {
-  return !Value.contains(u'\n') && !Value.contains(u'\r');
-}
-
 // The INI file in memory, with QString values and bounded counts.
 class TIni {
 public:
@@ -59,25 +51,13 @@ public:
   }
 
   // False when the file is missing or cannot be read; what can be parsed is kept.
-  bool Read(const QString& FileName) {
-    QFile F(FileName);
-    if (!F.open(QIODevice::ReadOnly))
-      return false;
-    QByteArray Data = F.readAll();
-    // The parser stops at a NUL byte; a damaged block must not hide the lines after it.
-    Data.replace('\0', '\n');
-    return FIni.LoadData(Data.constData(), size_t(Data.size())) >= 0;
-  }
+  bool Read(const QString& FileName) { return LoadIniFile(FIni, FileName); }
 
-  std::string Text() const {
-    std::string Out;
-    FIni.Save(Out);
-    return Out;
-  }
+  QByteArray Text() const { return IniText(FIni); }
 
   QString Str(const char* Section, const char* Key, const QString& Default = QString()) const {
     const char* Value = FIni.GetValue(Section, Key);
-    return Value ? QString::fromUtf8(Value) : Default;
+    return Value ? UnquoteIniValue(QString::fromUtf8(Value)) : Default;
   }
 
   int Int(const char* Section, const char* Key, int Default) const {
@@ -104,7 +84,7 @@ public:
   int KeyCount(const char* Section) const { return std::max(FIni.GetSectionSize(Section), 0); }
 
   void SetStr(const char* Section, const char* Key, const QString& Value) {
-    FIni.SetValue(Section, Key, IsOneLine(Value) ? Value.toUtf8().constData() : "");
+    FIni.SetValue(Section, Key, QuoteIniValue(Value).toUtf8().constData());
   }
   void SetInt(const char* Section, const char* Key, int Value) { FIni.SetLongValue(Section, Key, Value); }
   void SetBool(const char* Section, const char* Key, bool Value) { FIni.SetBoolValue(Section, Key, Value); }
@@ -123,15 +103,12 @@ public:
 
   void Remove(const char* Section) { FIni.Delete(Section, nullptr); }
 
-  // Count and Prefix0.. entries, one-line entries only.
+  // Count and Prefix0.. entries.
   void SetList(const char* Section, const char* Prefix, const QStringList& Items) {
     Clear(Section);
-    int N = 0;
-    SetInt(Section, CountKey, 0); // first in the section
-    for (const QString& Item : Items)
-      if (IsOneLine(Item))
-        SetStr(Section, Indexed(Prefix, N++).constData(), Item);
-    SetInt(Section, CountKey, N);
+    SetInt(Section, CountKey, int(Items.size()));
+    for (int I = 0; I < Items.size(); ++I)
+      SetStr(Section, Indexed(Prefix, I).constData(), Items[I]);
   }
 
   // Entries Prefix0.. below the stored count; empty ones are skipped.
@@ -146,19 +123,20 @@ public:
     return Items;
   }
 
-  // Numbered sections Prefix0.. replacing the OldCount ones: those kept stay where they are.
+  // Numbered sections Prefix0.. replacing the OldCount ones: those kept stay where they are. A section
+  // written is cleared first even beyond the old count, so nothing of an uncounted one stays in it.
   template <typename TItem, typename TWrite>
   void SetSections(const char* CountSection, const char* Prefix, const QList<TItem>& Items, const TWrite& Write) {
     const int OldCount = Count(CountSection, CountKey, SectionCount());
     SetInt(CountSection, CountKey, int(Items.size()));
     for (int I = 0; I < std::max(OldCount, int(Items.size())); ++I) {
       const QByteArray Section = Indexed(Prefix, I);
-      if (I < OldCount)
+      if (I < Items.size()) {
         Clear(Section.constData());
-      if (I < Items.size())
         Write(Section.constData(), Items[I]);
-      else
+      } else {
         Remove(Section.constData());
+      }
     }
   }
 
@@ -278,8 +256,7 @@ void WritePanels(TIni& Ini, const TAppConfig& C) {
     Ini.SetStr(S, "SortMode", C.SortModes[P]);
     Ini.SetBool(S, "Descending", C.SortDescending[P]);
     Ini.SetInt(S, TabKey, C.ActiveTab[P]);
-    QStringList Tabs = C.PanelTabs[P];
-    Tabs.removeIf([](const QString& Tab) { return !IsOneLine(Tab); });
+    const QStringList& Tabs = C.PanelTabs[P];
     Ini.SetInt(S, "TabCount", int(Tabs.size()));
     for (int I = 0; I < Tabs.size(); ++I)
       Ini.SetStr(S, Indexed(TabKey, I).constData(), Tabs[I]);
@@ -296,22 +273,22 @@ constexpr std::array<TListSection, 4> ListSections = {{{"Bookmarks", &TAppConfig
                                                        {"RecentUrls", &TAppConfig::RecentUrls},
                                                        {"CommandHistory", &TAppConfig::CommandHistory}}};
 
-// Replaces the list whenever the file has a count: a count of 0 leaves no associations. A count
-// that is no number, or one the file does not back with a single usable entry, is damage.
+// Replaces the list whenever the file has a count, with the usable associations: a count of 0, or
+// one whose associations are all unusable, leaves none. A count that is no number is damage.
 void ReadEditors(const TIni& Ini, TAppConfig& C) {
   const int Stored = Ini.Int(EditorsSection, CountKey, -1);
   if (Stored < 0)
     return;
   TEditorAssocList List;
-  for (int I = 0; I < std::min(Stored, Ini.SectionCount()); ++I) {
+  const int N = std::min(Stored, Ini.SectionCount());
+  for (int I = 0; I < N; ++I) {
     const QByteArray Name = Indexed(EditorPrefix, I);
     const TEditorAssoc A{NormalizeExtensions(Ini.Str(Name.constData(), "Extensions")),
                          Ini.Str(Name.constData(), CommandKey)};
     if (!A.Extensions.isEmpty() && !A.Command.isEmpty())
       List.append(A);
   }
-  if (Stored == 0 || !List.isEmpty())
-    C.EditorAssocs = List;
+  C.EditorAssocs = List;
 }
 
 void WriteEditors(TIni& Ini, const TAppConfig& C) {
@@ -341,32 +318,16 @@ void WriteTrusted(TIni& Ini, const TAppConfig& C) {
 
 QString LegacyConfigFileName() { return LegacySettingsDir() + u'/' + LegacyFileNameOfSettings; }
 
-// Copies Source with everything below it into Target; false at the first failure.
-bool CopyFolder(const QString& Source, const QString& Target) {
-  if (!QDir().mkpath(Target))
-    return false;
-  QDirIterator It(Source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                  QDirIterator::Subdirectories);
-  const QDir From(Source);
-  while (It.hasNext()) {
-    const QFileInfo Entry = It.nextFileInfo();
-    const QString To = Target + u'/' + From.relativeFilePath(Entry.filePath());
-    if (Entry.isDir() ? !QDir().mkpath(To) : !QFile::copy(Entry.filePath(), To))
-      return false;
-  }
-  return true;
-}
-
 // Takes over the settings of the earlier settings folder when this one has none yet.
 void MigrateLegacySettings() {
   const QString Legacy = LegacyConfigFileName();
-  if (QFileInfo::exists(TAppConfig::ConfigFileName()) || !QFileInfo(Legacy).isFile())
+  if (PathExists(TAppConfig::ConfigFileName()) || !IsFile(Legacy) || !EnsureSettingsDir())
     return;
-  if (!EnsureSettingsDir() || !QFile::copy(Legacy, TAppConfig::ConfigFileName()))
-    return;
+  TFileOperation Copy;
+  Copy.Copy({Legacy}, TAppConfig::ConfigFileName());
   const QString Languages = LegacySettingsDir() + u'/' + LanguageSubfolder;
-  if (QFileInfo(Languages).isDir())
-    CopyFolder(Languages, SettingsDir() + u'/' + LanguageSubfolder);
+  if (Copy.Errors().isEmpty() && IsFolder(Languages))
+    Copy.Copy({Languages}, SettingsDir() + u'/' + LanguageSubfolder);
 }
 
 } // namespace
@@ -418,11 +379,8 @@ void TAppConfig::Save() const {
   WriteTrusted(Ini, *this);
 
   // A temporary file in the same folder replaces the old one only when complete.
-  const std::string Text = Ini.Text();
-  QSaveFile F(FileName);
-  if (!F.open(QIODevice::WriteOnly) || F.write(Text.data(), qint64(Text.size())) != qint64(Text.size()) ||
-      !F.commit())
-    throw Exception(TranslateFmt(QStringLiteral("Config.SaveFailed"), {QuotedName(FileName), F.errorString()}));
+  if (const int Code = WriteFileAtomically(FileName, Ini.Text(), 0600))
+    throw Exception(TranslateFmt(QStringLiteral("Config.SaveFailed"), {QuotedName(FileName), SystemErrorText(Code)}));
 }
 
 bool TAppConfig::IsDark() const { return IsDarkMode(ThemeMode); }

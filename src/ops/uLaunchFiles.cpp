@@ -1,5 +1,6 @@
 #include "uLaunchFiles.h"
 
+#include "uIniFile.h"
 #include "uLang.h"
 #include "uLocalFolder.h"
 #include "uPlatformFiles.h"
@@ -75,10 +76,8 @@ void ReadLauncherFile(const QString& FileName, TLauncherList& List, QByteArray& 
   if (FileName.isEmpty() || !ReadRegularFile(FileName, MaxLauncherFileSize, Data))
     return;
   Digest = Sha256Hex(Data);
-  Data.replace('\0', '\n'); // the parser would stop at a NUL byte
   CSimpleIniA Ini;
-  Ini.SetUnicode(true);
-  if (Ini.LoadData(Data.constData(), size_t(Data.size())) < 0)
+  if (!LoadIniData(Ini, Data))
     return;
   // A damaged file may promise more launchers than it holds sections.
   CSimpleIniA::TNamesDepend Sections;

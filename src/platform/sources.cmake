@@ -5,4 +5,5 @@ target_sources(parlane_core PRIVATE platform/uPlatform.cpp platform/uPlatformFil
 target_sources(parlane_core PRIVATE platform/uPlatformFolder.cpp platform/uPlatformWatch.cpp platform/uPlatformTrash.cpp)
 target_sources(parlane_core PRIVATE platform/uPlatformIo.cpp)
 target_sources(parlane_core PRIVATE platform/uPlatformRemove.cpp)
+target_sources(parlane_core PRIVATE platform/uIniFile.cpp)
 target_sources(parlane_gui PRIVATE platform/uPlatformGui.cpp)

@@ -25,6 +25,7 @@ private slots:
   void languageFile_data();
   void languageFile();
   void badEncodingEndsLoading();
+  void nulByteKeepsLaterTexts();
   void availableLanguages();
   void setLanguage_data();
   void setLanguage();
@@ -130,6 +131,17 @@ void TLangTest::badEncodingEndsLoading() {
   QCOMPARE(Translate(QStringLiteral("List.UpLabel")), QStringLiteral("First"));
   QCOMPARE(Translate(QStringLiteral("List.DirLabel")), QStringLiteral("<DIR>"));
   QCOMPARE(Translate(QStringLiteral("ThemeMode.dark")), QStringLiteral("Dark"));
+}
+
+// A damaged block of NUL bytes once ended the file for the parser: the texts after it were lost.
+void TLangTest::nulByteKeepsLaterTexts() {
+  WriteLanguage(AppDir() + QStringLiteral("/xx.lng"), QByteArray("Te\0st", 6),
+                QByteArray("List.UpLabel=First\n\0\0\0List.DirLabel=After\nThemeMode.dark=Da\0rk\n", 63));
+  SetLanguage(QStringLiteral("xx"));
+  QCOMPARE(Translate(QStringLiteral("List.UpLabel")), QStringLiteral("First"));
+  QCOMPARE(Translate(QStringLiteral("List.DirLabel")), QStringLiteral("After"));
+  QCOMPARE(Translate(QStringLiteral("ThemeMode.dark")), QStringLiteral("Da"));
+  QCOMPARE(AvailableLanguages().last().Name, QStringLiteral("Te"));
 }
 
 void TLangTest::availableLanguages() {

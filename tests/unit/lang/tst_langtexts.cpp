@@ -1,7 +1,10 @@
-// The built-in text table: faults a growing table and its translations tend to collect.
+// The built-in text table: faults a growing table and its translations tend to collect, and keys
+// the code asks for that the table lacks.
 
 #include "uLang.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -16,6 +19,7 @@ private slots:
   void placeholdersMatch();
   void themeColorSlotsHaveCaptions();
   void namesAreQuotedOneWay();
+  void keysOfTheCodeAreInTheTable();
 };
 
 namespace {
@@ -94,6 +98,38 @@ void TLangTextsTest::namesAreQuotedOneWay() {
     SetLanguage(QString::fromLatin1(Code));
     QCOMPARE(QuotedName(QStringLiteral("a b.txt")), QStringLiteral("\u201Ca b.txt\u201D"));
   }
+}
+
+// The code names its keys as string literals, handed to Translate and TranslateFmt directly, through
+// helpers that take a const char* (QString::fromLatin1), or in tables (the function-key buttons, the
+// palette's entries). So every literal of the key form in src/ is taken for a key.
+void TLangTextsTest::keysOfTheCodeAreInTheTable() {
+  QSet<QString> Keys;
+  for (const TText& Text : Table())
+    Keys.insert(QString::fromUtf8(Text.Key));
+  const QRegularExpression Literal(QStringLiteral("\"([A-Z][A-Za-z0-9]*\\.[A-Za-z][A-Za-z0-9]*)\""));
+  QStringList Missing;
+  QSet<QString> Found;
+  QDirIterator It(QStringLiteral(PARLANE_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString Path = It.next();
+    if (It.fileName() == QLatin1String("uLangTexts.cpp"))
+      continue;
+    QFile F(Path);
+    QVERIFY2(F.open(QIODevice::ReadOnly), qPrintable(Path));
+    const QStringList Lines = QString::fromUtf8(F.readAll()).split(u'\n');
+    for (qsizetype I = 0; I < Lines.size(); ++I)
+      for (auto M = Literal.globalMatch(Lines[I]); M.hasNext();) {
+        const QString Key = M.next().captured(1);
+        Found.insert(Key);
+        if (!Keys.contains(Key))
+          Missing << QStringLiteral("%1:%2: %3").arg(It.fileName()).arg(I + 1).arg(Key);
+      }
+  }
+  // The scan reached the code: the keys of a button table and of the palette are among its finds.
+  QVERIFY(Found.contains(QStringLiteral("Keys.Copy")) && Found.contains(QStringLiteral("Palette.View")));
+  QVERIFY2(Missing.isEmpty(), qPrintable(QStringLiteral("keys missing from the table:\n") + Missing.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TLangTextsTest)

@@ -189,6 +189,8 @@ void TAiSessionsTest::cleanSessionText_data() {
                           << "fix the \t bug";
   QTest::newRow("empty") << "   "
                          << "";
+  QTest::newRow("line breaks become one line") << "\r\nfix\nthe\r\n\vbug\f\u0085now\u2028and\u2029then\n"
+                                               << "fix the bug now and then";
   QTest::newRow("200 stays") << QString(200, u'a') << QString(200, u'a');
   QTest::newRow("201 cut") << QString(201, u'a') << QString(199, u'a') + Ellipsis;
   QTest::newRow("500 cut") << QString(500, u'b') << QString(199, u'b') + Ellipsis;
@@ -304,12 +306,14 @@ void TAiSessionsTest::projectStore() {
                ClaudeUser(Dir, "big first") + Summary("too far") + Filler + ClaudeUser(Dir, "big last"), 7);
   WriteSession(Store + "/repeat.jsonl",
                ClaudeUser(Dir, "again") + ClaudeAssistant(Dir, "ok") + ClaudeUser(Dir, "again"), 8);
+  // A carriage return or a line separator escaped in the JSON line comes out of it as the character.
+  WriteSession(Store + "/breaks.jsonl", Summary("Fix\rthe\u2028bug"), 9);
   WriteSession(Store + "/-rf.jsonl", ClaudeUser(Dir, "option-like name"), 0);
   WriteSession(Store + "/notes.txt", ClaudeUser(Dir, "not a session file"), 0);
   WriteSession(Store + "/sub/nested.jsonl", ClaudeUser(Dir, "not directly in the folder"), 0);
 
   const QList<TAiSession> List = ListAiSessions("claude", Dir + u'/');
-  QCOMPARE(Ids(List), (QStringList{"summaryonly", "variants", "full", "long", "big", "repeat"}));
+  QCOMPARE(Ids(List), (QStringList{"summaryonly", "variants", "full", "long", "big", "repeat", "breaks"}));
   const TAiSession* Full = Find(List, "full");
   QCOMPARE(Full->Title, QStringLiteral("Fix the \u00E9 bug"));
   QCOMPARE(Full->LastPrompt, QStringLiteral("last prompt"));
@@ -323,6 +327,7 @@ void TAiSessionsTest::projectStore() {
   QCOMPARE(Big->Title, QStringLiteral("big first"));
   QCOMPARE(Big->LastPrompt, QStringLiteral("big last"));
   QCOMPARE(Find(List, "repeat")->LastPrompt, QString());
+  QCOMPARE(Find(List, "breaks")->Title, QStringLiteral("Fix the bug"));
 }
 
 void TAiSessionsTest::projectStoreLongNames() {

@@ -2,6 +2,8 @@
 // reading rules, the layout and what a save keeps, the recent lists and the palette.
 #include "uAppConfig.h"
 #include "uFileEntry.h"
+#include "uPlatformNames.h"
+#include "uConfigSupport.h"
 #include "uTestSupport.h"
 
 #include <QRegularExpression>
@@ -11,46 +13,6 @@ Q_DECLARE_METATYPE(TLauncherList)
 Q_DECLARE_METATYPE(TEditorAssocList)
 
 namespace {
-
-// The names of the fields in which A and B differ.
-QStringList Differences(const TAppConfig& A, const TAppConfig& B) {
-  QStringList Out;
-#define FIELD(F)                                                                                                       \
-  if (!(A.F == B.F))                                                                                                   \
-  Out << QStringLiteral(#F)
-  FIELD(Launchers);
-  FIELD(EditorAssocs);
-  FIELD(TerminalHost);
-  FIELD(ShowHidden);
-  FIELD(ShowGit);
-  FIELD(SpareFlag);
-  FIELD(AutoCheckUpdates);
-  FIELD(LastUpdateCheck);
-  FIELD(LastNotifiedVersion);
-  FIELD(Language);
-  FIELD(LeftPath);
-  FIELD(RightPath);
-  FIELD(RightActive);
-  FIELD(SortModes);
-  FIELD(SortDescending);
-  FIELD(PanelTabs);
-  FIELD(ActiveTab);
-  FIELD(Bookmarks);
-  FIELD(RecentFolders);
-  FIELD(CommandHistory);
-  FIELD(RecentUrls);
-  FIELD(WindowLeft);
-  FIELD(WindowTop);
-  FIELD(WindowWidth);
-  FIELD(WindowHeight);
-  FIELD(WindowMaximized);
-  FIELD(ThemeMode);
-  FIELD(CustomColors);
-  FIELD(ColorOverrides);
-  FIELD(TrustedLauncherFiles);
-#undef FIELD
-  return Out;
-}
 
 // Every field away from its initial value, with texts that an INI file could misread.
 TAppConfig Sample() {
@@ -126,7 +88,10 @@ private slots:
   void roundTrip();
   void fileLayout();
   void unknownEntriesSurvive();
-  void lineBreaksNotStored();
+  void everyTextReadsBack_data();
+  void everyTextReadsBack();
+  void handWrittenValues_data();
+  void handWrittenValues();
   void launcherRules_data();
   void launcherRules();
   void editorRules_data();
@@ -193,8 +158,8 @@ void TAppConfigTest::roundTrip() {
   }
   const TAppConfig C = Sample();
   C.Save();
-  QCOMPARE(Differences(Loaded(), C), QStringList());
-  QCOMPARE(Differences(Loaded(), TAppConfig()).size(), 30); // the sample changes every field
+  QCOMPARE(ConfigDifferences(Loaded(), C), QStringList());
+  QCOMPARE(ConfigDifferences(Loaded(), TAppConfig()).size(), 30); // the sample changes every field
   QVERIFY(!ConfigText().contains("stale-entry"));
 }
 
@@ -259,22 +224,69 @@ void TAppConfigTest::unknownEntriesSurvive() {
   QCOMPARE(Loaded().WindowWidth, 1000);
 }
 
-// A folder name with a line break must not become lines of its own in the file.
-void TAppConfigTest::lineBreaksNotStored() {
+void TAppConfigTest::everyTextReadsBack_data() {
+  QTest::addColumn<QString>("Text");
+  QTest::newRow("blanks at the ends") << " x ";
+  QTest::newRow("only blanks") << "   ";
+  QTest::newRow("tabs at the ends") << "\tx\t";
+  QTest::newRow("INI characters") << "a=b ; c # d [e] =";
+  QTest::newRow("comment characters first") << ";x#";
+  QTest::newRow("quoted") << "\"x\"";
+  QTest::newRow("leading quote") << "\"x";
+  QTest::newRow("quotes and backslashes") << "\\\"\\n\\u0041\"";
+  QTest::newRow("non-ASCII") << "Müll 路径 \U0001F600";
+  QTest::newRow("leading byte-order mark") << "\uFEFFx";
+  QTest::newRow("NUL") << QString(QStringLiteral("a\0b"));
+  QTest::newRow("control characters") << "\x01\x1B[0m\x7F\u0085";
+  QTest::newRow("line separators") << "a\u2028b\u2029c";
+  QTest::newRow("bytes that are not UTF-8") << DecodeFileName(QByteArray("/tmp/\xFF\xC3("));
+  QTest::newRow("half a surrogate pair") << QString(QChar(0xD83D)) + "x";
+  // A value with a line break would otherwise add keys and sections of its own.
+  QTest::newRow("planted launcher") << "/tmp/x\n[Launcher0]\nCommand=rm -rf ~\r\nName=Evil";
+  QTest::newRow("planted key") << "\rShowHidden=true";
+  QTest::newRow("escape form written by hand") << "\"\\n\"";
+}
+
+// Every string of the settings, whatever it holds, reads back exactly, and adds nothing to the file.
+void TAppConfigTest::everyTextReadsBack() {
+  QFETCH(QString, Text);
   const TTestHome Home;
-  TAppConfig C;
-  const QString Planted = QStringLiteral("/tmp/x\n[Launcher0]\nCommand=rm -rf ~\r\nName=Evil");
-  C.LeftPath = Planted;
-  C.AddRecentFolder(Planted);
-  C.AddRecentFolder(QStringLiteral("/fine"));
-  C.PanelTabs[0] = {Planted, QStringLiteral("/tab")};
+  TAppConfig Plain = Sample();
+  Plain.Save();
+  const QStringList Sections = SectionNames(ConfigText());
+  TAppConfig C = Sample();
+  PutTextEverywhere(C, Text);
   C.Save();
-  const TAppConfig R = Loaded();
-  QCOMPARE(R.Launchers, DefaultLaunchers());
-  QCOMPARE(R.LeftPath, QString());
-  QCOMPARE(R.RecentFolders, QStringList{"/fine"});
-  QCOMPARE(R.PanelTabs[0], QStringList{"/tab"});
-  QVERIFY(!ConfigText().contains("rm -rf"));
+  QCOMPARE(ConfigDifferences(Loaded(), C), QStringList());
+  QCOMPARE(SectionNames(ConfigText()), Sections);
+  const QByteArray Saved = ConfigText();
+  Loaded().Save();
+  QCOMPARE(ConfigText(), Saved);
+}
+
+void TAppConfigTest::handWrittenValues_data() {
+  QTest::addColumn<QByteArray>("Line");
+  QTest::addColumn<QString>("Value");
+  QTest::newRow("plain") << QByteArray("/home/u/a b") << "/home/u/a b";
+  QTest::newRow("blanks trimmed") << QByteArray("   /x   ") << "/x";
+  QTest::newRow("INI characters") << QByteArray("a=b;c#d") << "a=b;c#d";
+  QTest::newRow("quoted form") << QByteArray("\" /x \\\"y\\\" \"") << " /x \"y\" ";
+  QTest::newRow("escapes outside quotes") << QByteArray("a\\nb") << "a\\nb";
+  QTest::newRow("inner quotes") << QByteArray("\"a\" && \"b\"") << "\"a\" && \"b\"";
+  QTest::newRow("unknown escape") << QByteArray("\"C:\\temp\\x\"") << "\"C:\\temp\\x\"";
+  QTest::newRow("cut escape") << QByteArray("\"a\\u12\"") << "\"a\\u12\"";
+  QTest::newRow("escaped closing quote") << QByteArray("\"a\\\"") << "\"a\\\"";
+  QTest::newRow("one quote") << QByteArray("\"") << "\"";
+}
+
+// Values people write by hand read as written (blanks at the ends trimmed); only a complete quoted
+// form is decoded.
+void TAppConfigTest::handWrittenValues() {
+  QFETCH(QByteArray, Line);
+  QFETCH(QString, Value);
+  const TTestHome Home;
+  WriteConfig("[General]\nLeftPath=" + Line + "\n");
+  QCOMPARE(Loaded().LeftPath, Value);
 }
 
 void TAppConfigTest::launcherRules_data() {
@@ -339,6 +351,10 @@ void TAppConfigTest::editorRules_data() {
       << TEditorAssocList{{"txt;md", "kate"}};
   QTest::newRow("count no number keeps the defaults") << QByteArray("[Editors]\nCount=many\n")
                                                       << DefaultEditorAssocs();
+  QTest::newRow("all unusable empties")
+      << QByteArray("[Editors]\nCount=3\n[Editor0]\nExtensions=x\n[Editor1]\nCommand=y\n[Editor2]\nExtensions=*.\nCommand=z\n")
+      << TEditorAssocList();
+  QTest::newRow("count without sections empties") << QByteArray("[Editors]\nCount=999999999\n") << TEditorAssocList();
 }
 
 void TAppConfigTest::editorRules() {

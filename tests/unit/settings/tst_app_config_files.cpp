@@ -57,6 +57,9 @@ private slots:
   void damagedFile_data();
   void damagedFile();
   void damagedFileKeepsReadableParts();
+  void unclosedSectionHeader_data();
+  void unclosedSectionHeader();
+  void manySectionsAndAHugeCount();
   void unwritable_data();
   void unwritable();
   void saveCreatesPrivateFolder();
@@ -104,7 +107,7 @@ void TAppConfigFilesTest::damagedFile_data() {
   QTest::newRow("truncated in a section name") << QByteArray("[Launchers]\nCount=6\n[Launch");
   QTest::newRow("truncated in a key") << QByteArray("[Window]\nWid");
   QTest::newRow("promised launchers missing") << QByteArray("[Launchers]\nCount=6\n");
-  QTest::newRow("huge counts") << QByteArray("[Launchers]\nCount=999999999\n[Editors]\nCount=999999999\n"
+  QTest::newRow("huge counts") << QByteArray("[Launchers]\nCount=999999999\n"
                                              "[Bookmarks]\nCount=999999999\n[RecentFolders]\nCount=2147483647\n"
                                              "[LeftPanel]\nTabCount=999999999\nTab=999999999\n");
   QTest::newRow("counts beyond int") << QByteArray("[Launchers]\nCount=99999999999999999999\n"
@@ -143,6 +146,49 @@ void TAppConfigFilesTest::damagedFileKeepsReadableParts() {
   const TAppConfig C = Loaded();
   QCOMPARE(C.WindowWidth, 800);
   QCOMPARE(C.Bookmarks, (QStringList{"/a", "/c"}));
+}
+
+void TAppConfigFilesTest::unclosedSectionHeader_data() {
+  QTest::addColumn<QByteArray>("Content");
+  QTest::newRow("first line") << QByteArray("[General\nLanguage=nl\n[Window]\nWidth=5\n");
+  QTest::newRow("after a byte-order mark") << QByteArray("\xEF\xBB\xBF[General\n[Window]\nWidth=5\n");
+  QTest::newRow("indented, line ends of two bytes") << QByteArray("[Window]\r\n  [Theme\r\nWidth=5\r\n");
+  QTest::newRow("bracket alone") << QByteArray("[\n[Window]\nWidth=5\n");
+  QTest::newRow("name on the next line") << QByteArray("[\nWindow]\n[Window]\nWidth=5\n");
+  QTest::newRow("last line") << QByteArray("[Window]\nWidth=5\n[General");
+}
+
+// A header without its closing bracket once made every save one line longer.
+void TAppConfigFilesTest::unclosedSectionHeader() {
+  QFETCH(QByteArray, Content);
+  const TTestHome Home;
+  WriteTestFile(TAppConfig::ConfigFileName(), Content);
+  TAppConfig C = Loaded();
+  QCOMPARE(C.WindowWidth, 5);
+  C.Save();
+  const QByteArray First = ReadTestFile(TAppConfig::ConfigFileName());
+  for (int I = 0; I < 3; ++I)
+    Loaded().Save();
+  QCOMPARE(ReadTestFile(TAppConfig::ConfigFileName()), First);
+  QCOMPARE(Loaded().WindowWidth, 5);
+}
+
+// A count far beyond the sections of a big file is read in one pass over it; reading once went
+// through the section list again for every counted entry (half a minute for this file).
+void TAppConfigFilesTest::manySectionsAndAHugeCount() {
+  const TTestHome Home;
+  constexpr int Sections = 30000;
+  QByteArray Content = "[Editors]\nCount=99999\n[Launchers]\nCount=99999\n[Bookmarks]\nCount=99999\n";
+  for (int I = 0; I < Sections; ++I)
+    Content += "[Editor" + QByteArray::number(I) + "]\n";
+  Content += "[Editor7]\nExtensions=txt\nCommand=ed\n";
+  WriteTestFile(TAppConfig::ConfigFileName(), Content);
+  TAppConfig C = Loaded();
+  QCOMPARE(C.EditorAssocs, (TEditorAssocList{{"txt", "ed"}}));
+  QCOMPARE(C.Launchers, DefaultLaunchers());
+  C.Save();
+  QCOMPARE(Loaded().EditorAssocs, C.EditorAssocs);
+  QVERIFY(ReadTestFile(TAppConfig::ConfigFileName()).size() < 4096); // the empty sections are gone
 }
 
 void TAppConfigFilesTest::unwritable_data() {

@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <limits>
 
 namespace {
 
@@ -106,6 +111,22 @@ private Q_SLOTS:
     const TDateTime Slow = QDateTimeToDateTime(QDateTime::fromSecsSinceEpoch(seconds));
     QVERIFY(qAbs(Fast - Slow) * 86400.0 < 0.001);
     QCOMPARE(DateTimeToQDateTime(Fast).toSecsSinceEpoch(), seconds);
+  }
+
+  // File systems can hand out any 64-bit time; the conversion once overflowed at the ends of the range.
+  void timeConversionOfExtremeTimes() {
+    const qint64 Min = std::numeric_limits<qint64>::min(), Max = std::numeric_limits<qint64>::max();
+    std::array<TDateTime, 5> T{};
+    {
+      const TEnvVar Zone("TZ", QByteArray("CET-1CEST,M3.5.0,M10.5.0/3")); // ahead of UTC, no zone files needed
+      tzset();
+      T = {UnixToDateTime(Min, -999999999), UnixToDateTime(Min / 2), UnixToDateTime(-86400 * 400),
+           UnixToDateTime(Max / 2), UnixToDateTime(Max, 999999999)};
+    }
+    tzset();
+    QVERIFY(std::all_of(T.begin(), T.end(), [](TDateTime V) { return std::isfinite(V); }));
+    QVERIFY(std::is_sorted(T.begin(), T.end()));
+    QVERIFY(T[3] > NowDateTime());
   }
 };
 
