@@ -2,16 +2,14 @@
 
 #include "uIniFile.h"
 #include "uPlatform.h"
+#include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformOps.h"
+#include "uPlatformPaths.h"
 #include "uTypes.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <memory>
@@ -33,7 +31,6 @@ constexpr QLatin1String AutomaticKeyword("system");
 
 constexpr QLatin1String LanguageSubfolder("lang");
 constexpr QLatin1String LanguageFileExtension(".lng");
-constexpr QLatin1String LanguageFilePattern("*.lng");
 constexpr const char* HeaderSection = "Language";
 constexpr const char* NameKey = "Name";
 constexpr const char* TextsSection = "Texts";
@@ -194,21 +191,25 @@ bool LanguageBefore(const TLanguageInfo& A, const TLanguageInfo& B) {
   return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0;
 }
 
-QString ExecutableDir() {
-  if (QCoreApplication::instance())
-    return QCoreApplication::applicationDirPath();
-  return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
-}
+QString ExecutableDir() { return ParentFolder(RealPath(QStringLiteral("/proc/self/exe"))); }
 
 // The settings folder is private to the user; create it so before anything inside it.
 void MakeLanguageDir(const QString& Dir) {
-  const QString Settings = SettingsDir();
-  if (!QFileInfo::exists(Settings)) {
-    QDir().mkpath(QFileInfo(Settings).absolutePath());
-    QDir().mkdir(Settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  if (!QDir().mkpath(Dir))
+  if (!EnsureSettingsDir() || MakeFolders(Dir) != 0)
     throw Exception(TranslateFmt(QStringLiteral("Lang.CreateFolderFailed"), {QuotedName(Dir)}));
+}
+
+// The language files of Dir (*.lng, any letter case) in name order.
+QStringList LanguageFilesOf(const QString& Dir) {
+  QList<TDirEntry> Entries;
+  ReadFolderEntries(Dir, Entries);
+  QStringList Names;
+  for (const TDirEntry& E : Entries)
+    if (E.Name.size() > LanguageFileExtension.size() && E.Name.endsWith(LanguageFileExtension, Qt::CaseInsensitive) &&
+        IsFile(JoinPath(Dir, E.Name)))
+      Names << E.Name;
+  Names.sort();
+  return Names;
 }
 
 } // namespace
@@ -252,9 +253,9 @@ QString AppLanguageDir() {
     return Override;
   const QString ExeDir = ExecutableDir();
   const QString BuildTree = ExeDir + u'/' + LanguageSubfolder;
-  if (QFileInfo(BuildTree).isDir())
+  if (IsFolder(BuildTree))
     return BuildTree;
-  return QDir::cleanPath(ExeDir + QStringLiteral("/../share/parlane/") + LanguageSubfolder);
+  return CleanPath(ExeDir + QStringLiteral("/../share/parlane/") + LanguageSubfolder);
 }
 
 QString UserLanguageDir() { return SettingsDir() + u'/' + LanguageSubfolder; }
@@ -264,10 +265,9 @@ QList<TLanguageInfo> AvailableLanguages() {
   for (const TBuiltinLanguage& B : BuiltinLanguages)
     Languages.append({QString::fromLatin1(B.Code), QString::fromUtf8(B.Name), QString()});
   for (const QString& Dir : {AppLanguageDir(), UserLanguageDir()}) {
-    const QFileInfoList Files = QDir(Dir).entryInfoList({LanguageFilePattern}, QDir::Files, QDir::Name);
-    for (const QFileInfo& File : Files) {
-      const QString Code = File.completeBaseName().toLower();
-      const QString FileName = File.absoluteFilePath();
+    for (const QString& File : LanguageFilesOf(Dir)) {
+      const QString Code = File.chopped(LanguageFileExtension.size()).toLower();
+      const QString FileName = AbsolutePath(JoinPath(Dir, File));
       const auto Known = std::find_if(Languages.begin(), Languages.end(), [&](const TLanguageInfo& L) {
         return L.Code.compare(Code, Qt::CaseInsensitive) == 0;
       });
@@ -333,8 +333,7 @@ QString CreateLanguageTemplate(const QString& Code, const QString& Name) {
   ForEachText([&](const TText& Text) { Lines.append(QString::fromUtf8(Text.Key) + u'=' + QString::fromUtf8(Text.EN)); });
   const QByteArray Data = (Lines.join(u'\n') + u'\n').toUtf8();
 
-  QSaveFile File(Path);
-  if (!File.open(QIODevice::WriteOnly) || File.write(Data) != Data.size() || !File.commit())
-    throw Exception(TranslateFmt(QStringLiteral("Lang.WriteFileFailed"), {QuotedName(Path), File.errorString()}));
+  if (const int Code = WriteFileAtomically(Path, Data))
+    throw Exception(TranslateFmt(QStringLiteral("Lang.WriteFileFailed"), {QuotedName(Path), SystemErrorText(Code)}));
   return Path;
 }

@@ -2,11 +2,10 @@
 
 #include "uLaunchers.h"
 #include "uPlatform.h"
+#include "uPlatformIo.h"
+#include "uPlatformOps.h"
+#include "uPlatformPaths.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <utility>
 
@@ -115,6 +114,34 @@ QStringList Reversed(QStringList List) {
   return List;
 }
 
+// The entries of Folder; none when it cannot be read.
+QList<TDirEntry> EntriesOf(const QString& Folder) {
+  QList<TDirEntry> Entries;
+  ReadFolderEntries(Folder, Entries);
+  return Entries;
+}
+
+bool IsFileMatching(const TDirEntry& E, const QString& Mask) { return E.Kind == ekFile && MatchesMask(E.Name, Mask); }
+
+// Every session file below Folder (the store's YYYY/MM/DD folders), by name and path.
+void CollectCodexFiles(const QString& Folder, QList<std::pair<QString, QString>>& Files) {
+  for (const TDirEntry& E : EntriesOf(Folder)) {
+    const QString Path = Folder + u'/' + E.Name;
+    if (E.Kind == ekFolder)
+      CollectCodexFiles(Path, Files);
+    else if (IsFileMatching(E, CodexMask))
+      Files.append({E.Name, Path});
+  }
+}
+
+// The file's name without its last extension.
+QString BaseNameOf(const QString& FileName) {
+  const QString Name = LastComponent(FileName);
+  const qsizetype Dot = Name.lastIndexOf(u'.');
+  return Dot > 0 ? Name.left(Dot) : Name;
+}
+
+
 } // namespace
 
 bool SupportsSessions(const QString& Kind) { return Kind == ProjectKind() || Kind == CodexKind(); }
@@ -135,36 +162,32 @@ QList<TAiSession> ListAiSessions(const QString& Kind, const QString& Dir) {
 
 void ListProjectSessions(const QString& Dir, QList<TAiSession>& List) {
   const QString Root = StoreRoot(ProjectConfigVariable, ProjectConfigFolder, ProjectsFolder);
-  if (!QFileInfo(Root).isDir())
+  if (!IsFolder(Root))
     return;
   const QString Name = ProjectFolderName(Dir);
   QStringList Candidates;
-  if (QFileInfo(Root + u'/' + Name).isDir())
+  if (IsFolder(Root + u'/' + Name))
     Candidates << Root + u'/' + Name;
   else if (Name.size() > LongNameCut) {
     // The program shortens very long folder names; such a folder is known by its beginning.
     const QString Start = Name.left(LongNameCut);
-    for (const QString& Sub : QDir(Root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted))
-      if (Sub.left(LongNameCut).compare(Start, Qt::CaseInsensitive) == 0)
-        Candidates << Root + u'/' + Sub;
+    for (const TDirEntry& Sub : EntriesOf(Root))
+      if (Sub.Kind == ekFolder && Sub.Name.left(LongNameCut).compare(Start, Qt::CaseInsensitive) == 0)
+        Candidates << Root + u'/' + Sub.Name;
   }
   for (const QString& Folder : Candidates)
-    for (const QString& File : QDir(Folder).entryList({ProjectMask}, QDir::Files, QDir::Unsorted))
-      if (TAiSession S; ParseProjectSession(Folder + u'/' + File, Dir, S))
+    for (const TDirEntry& File : EntriesOf(Folder))
+      if (TAiSession S; IsFileMatching(File, ProjectMask) && ParseProjectSession(Folder + u'/' + File.Name, Dir, S))
         List.append(S);
 }
 
 void ListCodex(const QString& Dir, QList<TAiSession>& List) {
   const QString Root = StoreRoot(CodexHomeVariable, CodexHomeFolder, CodexSessionsFolder);
-  if (!QFileInfo(Root).isDir())
+  if (!IsFolder(Root))
     return;
   // File name first: the names begin with the session's start time, so this is newest first.
   QList<std::pair<QString, QString>> Files;
-  QDirIterator It(Root, {CodexMask}, QDir::Files, QDirIterator::Subdirectories);
-  while (It.hasNext()) {
-    const QString Path = It.next();
-    Files.append({It.fileName(), Path});
-  }
+  CollectCodexFiles(Root, Files);
   std::sort(Files.begin(), Files.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
   for (qsizetype I = 0; I < std::min<qsizetype>(Files.size(), MaxCodexFiles); ++I)
     if (TAiSession S; ParseCodexSession(Files[I].second, Dir, S))
@@ -189,13 +212,8 @@ bool SameFolder(const QString& A, const QString& B) {
 }
 
 QString ReadFilePart(const QString& FileName, bool FromEnd, qint64 MaxBytes) {
-  QFile F(FileName);
-  if (!F.open(QIODevice::ReadOnly))
-    return {};
-  const qint64 Size = F.size();
-  if (FromEnd && Size > MaxBytes && !F.seek(Size - MaxBytes))
-    return {};
-  return QString::fromUtf8(F.read(std::min(Size, MaxBytes)));
+  QByteArray Data;
+  return ReadFileSlice(FileName, FromEnd, MaxBytes, Data) ? QString::fromUtf8(Data) : QString();
 }
 
 QString JsonStringValue(const QString& Line, const QString& Key) {
@@ -256,11 +274,10 @@ void FinishSession(TAiSession& S, const QString& FirstPrompt) {
 
 bool ParseProjectSession(const QString& FileName, const QString& Dir, TAiSession& S) {
   S = {};
-  const QFileInfo Info(FileName);
-  S.Id = Info.completeBaseName();
+  S.Id = BaseNameOf(FileName);
   if (!IsSessionId(S.Id))
     return false;
-  S.Modified = QDateTimeToDateTime(Info.lastModified());
+  S.Modified = ModifiedTime(FileName);
   QString Cwd, First;
   for (const QString& Line : Lines(ReadFilePart(FileName, false, HeadBytes))) {
     if (Cwd.isEmpty() && Line.contains(ProjectCwdMarker))
@@ -293,12 +310,12 @@ bool ParseCodexSession(const QString& FileName, const QString& Dir, TAiSession& 
   if (Cwd.isEmpty() || !SameFolder(Cwd, Dir))
     return false;
   S.Id = JsonStringValue(Meta, IdKey);
-  const QString Base = QFileInfo(FileName).completeBaseName();
+  const QString Base = BaseNameOf(FileName);
   if (S.Id.isEmpty() && Base.size() > UuidLength)
     S.Id = Base.right(UuidLength);
   if (!IsSessionId(S.Id))
     return false;
-  S.Modified = QDateTimeToDateTime(QFileInfo(FileName).lastModified());
+  S.Modified = ModifiedTime(FileName);
   const QString First = FirstMessage(Head, CodexUserMarker, CodexTextKey);
   S.LastPrompt = FirstMessage(Reversed(Lines(ReadFilePart(FileName, true, TailBytes))), CodexUserMarker, CodexTextKey);
   FinishSession(S, First);

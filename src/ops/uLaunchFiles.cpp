@@ -4,7 +4,6 @@
 #include "uLang.h"
 #include "uLocalFolder.h"
 #include "uPlatformFiles.h"
-#include "uPlatformFolder.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
@@ -45,10 +44,6 @@ QByteArray Sha256Hex(const QByteArray& Data) {
   return QByteArray(reinterpret_cast<const char*>(Digest), qsizetype(Size)).toHex();
 }
 
-TDateTime ModifiedOf(const QString& FileName) {
-  TFolderItem Item;
-  return !FileName.isEmpty() && ReadItemInfo(FileName, Item) ? UnixToDateTime(Item.MTimeSec, Item.MTimeNsec) : 0;
-}
 
 } // namespace
 
@@ -119,7 +114,7 @@ QString CreateLauncherFile(const QString& Dir) {
 
 bool TFolderLaunchers::Reload(const QString& Dir) {
   const QString Found = FindLauncherFile(Dir);
-  const TDateTime Time = ModifiedOf(Found);
+  const TDateTime Time = ModifiedTime(Found);
   if (Found == FileName && Time == Stamp)
     return false;
   FileName = Found;

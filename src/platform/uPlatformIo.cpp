@@ -1,12 +1,14 @@
 #include "uPlatformIo.h"
 
 #include "uPlatform.h"
+#include "uPlatformFolder.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -56,6 +58,11 @@ bool PathExists(const QString& Path) {
   return !Path.isEmpty() && ::lstat(EncodeFileName(Path).constData(), &St) == 0;
 }
 
+TDateTime ModifiedTime(const QString& Path) {
+  TFolderItem Item;
+  return !Path.isEmpty() && ReadItemInfo(Path, Item) ? UnixToDateTime(Item.MTimeSec, Item.MTimeNsec) : 0;
+}
+
 QString RealPath(const QString& Path) {
   char* Resolved = ::realpath(EncodeFileName(Path).constData(), nullptr);
   if (!Resolved)
@@ -63,6 +70,35 @@ QString RealPath(const QString& Path) {
   const QString Result = DecodeFileName(Resolved);
   ::free(Resolved);
   return Result;
+}
+
+bool ReadFileSlice(const QString& Path, bool FromEnd, qint64 MaxBytes, QByteArray& Data) {
+  Data.clear();
+  const QByteArray Name = EncodeFileName(Path);
+  struct stat St {};
+  if (::stat(Name.constData(), &St) != 0 || !S_ISREG(St.st_mode))
+    return false;
+  const int Fd = ::open(Name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0)
+    return false;
+  bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
+  const qint64 Size = qint64(St.st_size);
+  qint64 Offset = FromEnd && Size > MaxBytes ? Size - MaxBytes : 0;
+  Data.resize(qsizetype(std::min(Size - Offset, MaxBytes)));
+  qsizetype Done = 0;
+  while (Ok && Done < Data.size()) {
+    const ssize_t N = ::pread(Fd, Data.data() + Done, size_t(Data.size() - Done), off_t(Offset + Done));
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N <= 0) {
+      Ok = N == 0;
+      break;
+    }
+    Done += N;
+  }
+  ::close(Fd);
+  Data.resize(Ok ? Done : 0);
+  return Ok;
 }
 
 QString AbsolutePath(const QString& Path) {

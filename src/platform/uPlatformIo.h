@@ -5,15 +5,23 @@
 #include <QByteArray>
 #include <QString>
 
+#include "uTypes.h"
+
 // Path is a folder (links followed).
 bool IsFolder(const QString& Path);
 // Path is a regular file (links followed).
 bool IsFile(const QString& Path);
 // Something of that name exists, a link that leads nowhere too.
 bool PathExists(const QString& Path);
+// The modification time of what Path leads to; 0 when it does not exist.
+TDateTime ModifiedTime(const QString& Path);
 
 // The path of what Path leads to with every link resolved; '' when it does not exist.
 QString RealPath(const QString& Path);
+// At most MaxBytes of the regular file Path, from its start or (FromEnd) up to its end; false when it
+// cannot be read. A FIFO or device is never opened.
+bool ReadFileSlice(const QString& Path, bool FromEnd, qint64 MaxBytes, QByteArray& Data);
+
 // Path made absolute against the working folder and cleaned ("." and ".." resolved as text).
 QString AbsolutePath(const QString& Path);
 
