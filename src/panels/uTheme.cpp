@@ -1,11 +1,12 @@
 #include "uTheme.h"
 
 #include "uLang.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <optional>
@@ -41,8 +42,8 @@ constexpr int QueryTimeoutMs = 300;
 bool HasSessionBus() {
   if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
     return true;
-  const QString Runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  return !Runtime.isEmpty() && QFileInfo::exists(Runtime + QStringLiteral("/bus"));
+  const QString Runtime = DecodeFileName(qgetenv("XDG_RUNTIME_DIR"));
+  return !Runtime.isEmpty() && PathExists(Runtime + QStringLiteral("/bus"));
 }
 
 // org.freedesktop.appearance color-scheme: 0 no preference, 1 prefer dark, 2 prefer light.
