@@ -85,22 +85,87 @@ int HexValue(QChar C) {
   return -1;
 }
 
-// Text[I..] is "xHH" with HH from 80 to FF: the byte, else -1.
-int EscapedByteAt(QStringView Text, qsizetype I) {
-  if (I + 2 >= Text.size() || Text[I] != u'x')
-    return -1;
-  const int High = HexValue(Text[I + 1]), Low = HexValue(Text[I + 2]);
-  return High >= 8 && Low >= 0 ? High * 16 + Low : -1;
+// An escape as the displayed form writes one, at Text[I..] (after its backslash): "xHH" with HH from 80
+// to FF (Unit := the escaped byte's code unit) or "u{H..}" with one to six hex digits of a code point
+// that is no surrogate (Code := it). Its length, 0 when there is none.
+qsizetype EscapeTextAt(QStringView Text, qsizetype I, char32_t& Code) {
+  if (I + 2 < Text.size() && Text[I] == u'x') {
+    const int High = HexValue(Text[I + 1]), Low = HexValue(Text[I + 2]);
+    if (High < 8 || Low < 0)
+      return 0;
+    Code = char32_t(EscapeBase + High * 16 + Low);
+    return 3;
+  }
+  if (I + 2 >= Text.size() || Text[I] != u'u' || Text[I + 1] != u'{')
+    return 0;
+  char32_t Value = 0;
+  qsizetype J = I + 2;
+  for (; J < Text.size() && J < I + 8 && HexValue(Text[J]) >= 0; ++J)
+    Value = Value * 16 + char32_t(HexValue(Text[J]));
+  if (J == I + 2 || J >= Text.size() || Text[J] != u'}' || Value > 0x10FFFF || QChar::isSurrogate(Value))
+    return 0;
+  Code = Value;
+  return J + 1 - I;
 }
 
-// After the backslashes that start at I comes something that reads as an escaped byte: a raw byte of
-// the name (DisplayFileName writes it as an escape) when Raw, else the text "xHH".
+// The code point that starts at Text[I] and the units it takes.
+char32_t CodePointAt(QStringView Text, qsizetype I, qsizetype& Units) {
+  if (Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate()) {
+    Units = 2;
+    return QChar::surrogateToUcs4(Text[I], Text[I + 1]);
+  }
+  Units = 1;
+  return Text[I].unicode();
+}
+
+// A character that shows as nothing, or moves or breaks the text around it: controls, format characters
+// such as the byte-order mark and the direction marks, line and paragraph separators. The joiners stay,
+// since emoji sequences need them.
+bool IsHidden(char32_t C) {
+  if (C == 0x200C || C == 0x200D)
+    return false;
+  switch (QChar::category(C)) {
+  case QChar::Other_Control:
+  case QChar::Other_Format:
+  case QChar::Separator_Line:
+  case QChar::Separator_Paragraph:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The name's unit at I is written as an escape: a raw byte, or a hidden character.
+bool ShownAsEscape(QStringView Name, qsizetype I) {
+  qsizetype Units = 0;
+  return IsEscapeAt(Name, I) || IsHidden(CodePointAt(Name, I, Units));
+}
+
+// After the backslashes that start at I comes something that reads as an escape: in a name (Raw) what
+// DisplayFileName writes as one, or escape text.
 bool EscapeFollows(QStringView Text, qsizetype I, bool Raw) {
   while (I < Text.size() && Text[I] == u'\\')
     ++I;
   if (I >= Text.size())
     return false;
-  return (Raw && IsEscapeAt(Text, I)) || EscapedByteAt(Text, I) >= 0;
+  char32_t Code = 0;
+  return (Raw && ShownAsEscape(Text, I)) || EscapeTextAt(Text, I, Code) > 0;
+}
+
+void AppendCodePoint(QString& Text, char32_t C) {
+  if (QChar::requiresSurrogates(C)) {
+    Text += QChar(QChar::highSurrogate(C));
+    Text += QChar(QChar::lowSurrogate(C));
+  } else {
+    Text += QChar(char16_t(C));
+  }
+}
+
+bool HasHidden(QStringView Name) {
+  for (qsizetype I = 0, Units = 0; I < Name.size(); I += Units)
+    if (IsHidden(CodePointAt(Name, I, Units)))
+      return true;
+  return false;
 }
 
 } // namespace
@@ -117,12 +182,7 @@ QString DecodeFileName(QByteArrayView Bytes) {
       Text += QChar(B);
       ++I;
     } else if (const int Length = SequenceAt(Bytes, I, Code)) {
-      if (QChar::requiresSurrogates(Code)) {
-        Text += QChar(QChar::highSurrogate(Code));
-        Text += QChar(QChar::lowSurrogate(Code));
-      } else {
-        Text += QChar(char16_t(Code));
-      }
+      AppendCodePoint(Text, Code);
       I += Length;
     } else {
       Text += QChar(char16_t(EscapeBase + B));
@@ -163,17 +223,20 @@ bool HasRawBytes(QStringView Name) {
 }
 
 QString DisplayFileName(QStringView Name) {
-  if (!HasRawBytes(Name) && !Name.contains(u'\\'))
+  if (!HasRawBytes(Name) && !HasHidden(Name) && !Name.contains(u'\\'))
     return Name.toString();
   QString Text;
   Text.reserve(Name.size() + 8);
-  for (qsizetype I = 0; I < Name.size(); ++I) {
+  for (qsizetype I = 0, Units = 1; I < Name.size(); I += Units) {
+    const char32_t C = CodePointAt(Name, I, Units);
     if (IsEscapeAt(Name, I))
-      Text += QStringLiteral("\\x") + QString::number(Name[I].unicode() - EscapeBase, 16).toUpper();
-    else if (Name[I] == u'\\' && EscapeFollows(Name, I + 1, true))
+      Text += QStringLiteral("\\x") + QString::number(C - EscapeBase, 16).toUpper();
+    else if (IsHidden(C))
+      Text += QStringLiteral("\\u{") + QString::number(C, 16).toUpper() + u'}';
+    else if (C == u'\\' && EscapeFollows(Name, I + 1, true))
       Text += QStringLiteral("\\\\");
     else
-      Text += Name[I];
+      Text += Name.mid(I, Units);
   }
   return Text;
 }
@@ -184,11 +247,12 @@ QString ReadDisplayedFileName(QStringView Text) {
   QString Name;
   Name.reserve(Text.size());
   for (qsizetype I = 0; I < Text.size(); ++I) {
+    char32_t Code = 0;
     if (Text[I] != u'\\' || I + 1 >= Text.size()) {
       Name += Text[I];
-    } else if (const int Byte = EscapedByteAt(Text, I + 1); Byte >= 0) {
-      Name += QChar(char16_t(EscapeBase + Byte));
-      I += 3;
+    } else if (const qsizetype Length = EscapeTextAt(Text, I + 1, Code)) {
+      AppendCodePoint(Name, Code);
+      I += Length;
     } else if (Text[I + 1] == u'\\' && EscapeFollows(Text, I + 1, false)) {
       Name += u'\\';
       ++I;

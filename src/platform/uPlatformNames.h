@@ -20,12 +20,14 @@ QByteArray EncodeFileName(QStringView Name);
 // Name holds at least one byte that is not valid UTF-8.
 bool HasRawBytes(QStringView Name);
 
-// A name or path as people read it: each byte that is not valid UTF-8 as \xHH, so such names are told
-// apart from each other and from their look-alikes. A backslash that would otherwise read as the start of
-// such an escape is doubled, so ReadDisplayedFileName gives the name back exactly.
+// A name or path as people read it, so that names that would look alike are told apart: each byte that
+// is not valid UTF-8 as \xHH, and each character that shows as nothing or moves the text around it (a
+// control, a format character such as a byte-order mark or a direction mark, a line separator) as
+// \u{HHHH}. A backslash that would otherwise read as the start of such an escape is doubled, so
+// ReadDisplayedFileName gives the name back exactly.
 QString DisplayFileName(QStringView Name);
-// Typed or displayed text back to a name: \xHH with HH from 80 to FF is that byte; a doubled backslash
-// in front of such an escape is one backslash; everything else stays as it is.
+// Typed or displayed text back to a name: \xHH with HH from 80 to FF is that byte, \u{H..} that code
+// point; a doubled backslash in front of such an escape is one backslash; everything else stays as it is.
 QString ReadDisplayedFileName(QStringView Text);
 
 // A local path as a file URL for the desktop (drag and drop, the clipboard): "file://" and the path's

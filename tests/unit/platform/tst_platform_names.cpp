@@ -70,6 +70,8 @@ void TPlatformNamesTest::lookAlikesStayApart() {
   }
   QCOMPARE(Texts.size(), Names.size());
   QCOMPARE(Shown.size(), Names.size());
+  // A byte-order mark in front shows, so the two cafés do not look alike.
+  QCOMPARE(DisplayFileName(DecodeFileName(QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9"))), QStringLiteral("\\u{FEFF}caf\u00E9"));
   // The invalid byte is visible where Qt's own conversion shows a replacement character.
   QCOMPARE(DisplayFileName(DecodeFileName(QByteArray("bad\xFFname.txt"))), QStringLiteral("bad\\xFFname.txt"));
 }
@@ -84,6 +86,12 @@ void TPlatformNamesTest::display_data() {
   QTest::newRow("backslash before a raw byte") << QByteArray("a\\\xFF") << QStringLiteral("a\\\\\\xFF");
   QTest::newRow("two backslashes before escape text") << QByteArray("\\\\xE9") << QStringLiteral("\\\\\\\\xE9");
   QTest::newRow("backslash at the end") << QByteArray("a\\") << QStringLiteral("a\\");
+  QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9") << QStringLiteral("\\u{FEFF}caf\u00E9");
+  QTest::newRow("line break and tab") << QByteArray("a\nb\tc") << QStringLiteral("a\\u{A}b\\u{9}c");
+  QTest::newRow("right-to-left override") << QByteArray("txt.\xE2\x80\xAE" "exe") << QStringLiteral("txt.\\u{202E}exe");
+  QTest::newRow("text that reads as a code point") << QByteArray("a\\u{41}") << QStringLiteral("a\\\\u{41}");
+  QTest::newRow("joiner of an emoji stays") << QByteArray("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB")
+                                            << QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB");
 }
 
 void TPlatformNamesTest::display() {
@@ -104,6 +112,11 @@ void TPlatformNamesTest::typedEscapes_data() {
   QTest::newRow("one digit is text") << QStringLiteral("\\xF") << QByteArray("\\xF");
   QTest::newRow("not hex is text") << QStringLiteral("\\xFG") << QByteArray("\\xFG");
   QTest::newRow("a lone backslash") << QStringLiteral("a\\b\\") << QByteArray("a\\b\\");
+  QTest::newRow("a code point") << QStringLiteral("caf\\u{e9}") << QByteArray("caf\xC3\xA9");
+  QTest::newRow("a code point beyond the first plane") << QStringLiteral("\\u{1F600}") << QByteArray("\xF0\x9F\x98\x80");
+  QTest::newRow("a surrogate is text") << QStringLiteral("\\u{D800}") << QByteArray("\\u{D800}");
+  QTest::newRow("beyond Unicode is text") << QStringLiteral("\\u{110000}") << QByteArray("\\u{110000}");
+  QTest::newRow("unclosed is text") << QStringLiteral("\\u{41") << QByteArray("\\u{41");
 }
 
 void TPlatformNamesTest::typedEscapes() {
