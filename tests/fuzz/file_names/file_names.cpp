@@ -16,5 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
 QList<QByteArray> FuzzSeeds() {
   return {"plain.txt", "caf\xC3\xA9", "raw \xFF\xFE\x80", "\\xFF real text", "\\\\x80\\\xFF", "\xED\xA0\x80\xF4\x90",
-          "\xF0\x9F\x98\x80\xC3"};
+          "\xF0\x9F\x98\x80\xC3", "\xEF\xBB\xBF" "bom\n\\u{41}\\\\u{D800}"};
 }
