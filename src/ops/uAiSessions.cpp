@@ -1,5 +1,6 @@
 #include "uAiSessions.h"
 
+#include "uHex.h"
 #include "uLaunchers.h"
 #include "uPlatform.h"
 #include "uPlatformIo.h"
@@ -71,23 +72,13 @@ QString WithoutFolderEnd(QString Path) {
   return Path;
 }
 
-int HexDigit(QChar C) {
-  if (C >= u'0' && C <= u'9')
-    return C.unicode() - u'0';
-  if (C >= u'a' && C <= u'f')
-    return C.unicode() - u'a' + 10;
-  if (C >= u'A' && C <= u'F')
-    return C.unicode() - u'A' + 10;
-  return -1;
-}
-
 // The UTF-16 code unit of four hexadecimal digits; -1 when they are not.
 int HexUnit(QStringView Digits) {
   if (Digits.size() != 4)
     return -1;
   int Unit = 0;
   for (const QChar C : Digits) {
-    const int D = HexDigit(C);
+    const int D = HexDigitValue(C);
     if (D < 0)
       return -1;
     Unit = Unit * 16 + D;

@@ -3,6 +3,7 @@
 #include "uLang.h"
 #include "uLocalFolder.h"
 #include "uPlatform.h"
+#include "uPlatformIo.h"
 #include "uPlatformOps.h"
 
 #include <QByteArrayMatcher>

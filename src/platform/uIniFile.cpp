@@ -1,5 +1,7 @@
 #include "uIniFile.h"
 
+#include "uHex.h"
+#include "uPlatformIo.h"
 #include "uPlatformOps.h"
 
 #include <optional>
@@ -61,17 +63,6 @@ bool NeedsQuotes(const QString& Value) {
   return false;
 }
 
-int HexDigit(QChar C) {
-  const char16_t U = C.unicode();
-  if (U >= u'0' && U <= u'9')
-    return U - u'0';
-  if (U >= u'a' && U <= u'f')
-    return U - u'a' + 10;
-  if (U >= u'A' && U <= u'F')
-    return U - u'A' + 10;
-  return -1;
-}
-
 // The text between the quotes decoded; nothing when it is no escaped form.
 std::optional<QString> Unescape(QStringView Inner) {
   QString Value;
@@ -97,7 +88,7 @@ std::optional<QString> Unescape(QStringView Inner) {
         return std::nullopt;
       int Unit = 0;
       for (qsizetype K = I + 1; K <= I + 4; ++K) {
-        const int D = HexDigit(Inner[K]);
+        const int D = HexDigitValue(Inner[K]);
         if (D < 0)
           return std::nullopt;
         Unit = Unit * 16 + D;

@@ -22,6 +22,41 @@ bool StatOf(const QString& Path, struct stat& St) {
   return !Path.isEmpty() && ::stat(EncodeFileName(Path).constData(), &St) == 0;
 }
 
+// Opens the regular file Path (links followed) for reading: the type is checked before opening, since
+// opening a FIFO would wait for a writer or release one, and again on the open file. -1 for anything
+// else; St := its status.
+int OpenRegularFile(const QString& Path, struct stat& St) {
+  if (!StatOf(Path, St) || !S_ISREG(St.st_mode))
+    return -1;
+  const int Fd = ::open(EncodeFileName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd >= 0 && (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))) {
+    ::close(Fd);
+    return -1;
+  }
+  return Fd;
+}
+
+// Data := Fd from Offset to its end, at most Limit bytes, read into room for Expected bytes first (a
+// file may hold more or fewer than its size says: proc files report 0). False when a read fails.
+bool ReadUpTo(int Fd, qint64 Offset, qint64 Expected, qint64 Limit, QByteArray& Data) {
+  Data.resize(qsizetype(std::clamp<qint64>(Expected, 1, std::max<qint64>(Limit, 1))));
+  qsizetype Done = 0;
+  while (Done < Limit) {
+    if (Done == Data.size())
+      Data.resize(qsizetype(std::min<qint64>(qint64(Data.size()) * 2, Limit)));
+    const ssize_t N = ::pread(Fd, Data.data() + Done, size_t(Data.size() - Done), off_t(Offset + Done));
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N < 0)
+      return false;
+    if (N == 0)
+      break;
+    Done += N;
+  }
+  Data.resize(Done);
+  return true;
+}
+
 } // namespace
 
 int WriteFully(int Fd, QByteArrayView Data) {
@@ -72,32 +107,32 @@ QString RealPath(const QString& Path) {
   return Result;
 }
 
-bool ReadFileSlice(const QString& Path, bool FromEnd, qint64 MaxBytes, QByteArray& Data) {
+bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Data) {
   Data.clear();
-  const QByteArray Name = EncodeFileName(Path);
   struct stat St {};
-  if (::stat(Name.constData(), &St) != 0 || !S_ISREG(St.st_mode))
-    return false;
-  const int Fd = ::open(Name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int Fd = OpenRegularFile(Path, St);
   if (Fd < 0)
     return false;
-  bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
-  const qint64 Size = qint64(St.st_size);
-  qint64 Offset = FromEnd && Size > MaxBytes ? Size - MaxBytes : 0;
-  Data.resize(qsizetype(std::min(Size - Offset, MaxBytes)));
-  qsizetype Done = 0;
-  while (Ok && Done < Data.size()) {
-    const ssize_t N = ::pread(Fd, Data.data() + Done, size_t(Data.size() - Done), off_t(Offset + Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N <= 0) {
-      Ok = N == 0;
-      break;
-    }
-    Done += N;
-  }
+  // One byte more than allowed shows a file that is too big, or grew past the limit meanwhile.
+  const bool Ok = qint64(St.st_size) <= MaxSize && ReadUpTo(Fd, 0, qint64(St.st_size) + 1, MaxSize + 1, Data) &&
+                  Data.size() <= MaxSize;
   ::close(Fd);
-  Data.resize(Ok ? Done : 0);
+  if (!Ok)
+    Data.clear();
+  return Ok;
+}
+
+bool ReadFileSlice(const QString& Path, bool FromEnd, qint64 MaxBytes, QByteArray& Data) {
+  Data.clear();
+  struct stat St {};
+  const int Fd = OpenRegularFile(Path, St);
+  if (Fd < 0)
+    return false;
+  const qint64 Offset = FromEnd && qint64(St.st_size) > MaxBytes ? qint64(St.st_size) - MaxBytes : 0;
+  const bool Ok = ReadUpTo(Fd, Offset, MaxBytes, MaxBytes, Data);
+  ::close(Fd);
+  if (!Ok)
+    Data.clear();
   return Ok;
 }
 

@@ -18,6 +18,9 @@ TDateTime ModifiedTime(const QString& Path);
 
 // The path of what Path leads to with every link resolved; '' when it does not exist.
 QString RealPath(const QString& Path);
+// The contents of the regular file Path (links followed) when it holds at most MaxSize bytes. False
+// for anything else, without waiting: a FIFO or device is never opened for reading.
+bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Data);
 // At most MaxBytes of the regular file Path, from its start or (FromEnd) up to its end; false when it
 // cannot be read. A FIFO or device is never opened.
 bool ReadFileSlice(const QString& Path, bool FromEnd, qint64 MaxBytes, QByteArray& Data);

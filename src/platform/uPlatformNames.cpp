@@ -1,5 +1,7 @@
 #include "uPlatformNames.h"
 
+#include "uHex.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -74,23 +76,12 @@ void AppendUtf8(QByteArray& Out, char32_t C) {
   }
 }
 
-int HexValue(QChar C) {
-  const char16_t U = C.unicode();
-  if (U >= u'0' && U <= u'9')
-    return U - u'0';
-  if (U >= u'a' && U <= u'f')
-    return U - u'a' + 10;
-  if (U >= u'A' && U <= u'F')
-    return U - u'A' + 10;
-  return -1;
-}
-
 // An escape as the displayed form writes one, at Text[I..] (after its backslash): "xHH" with HH from 80
 // to FF (Unit := the escaped byte's code unit) or "u{H..}" with one to six hex digits of a code point
 // that is no surrogate (Code := it). Its length, 0 when there is none.
 qsizetype EscapeTextAt(QStringView Text, qsizetype I, char32_t& Code) {
   if (I + 2 < Text.size() && Text[I] == u'x') {
-    const int High = HexValue(Text[I + 1]), Low = HexValue(Text[I + 2]);
+    const int High = HexDigitValue(Text[I + 1]), Low = HexDigitValue(Text[I + 2]);
     if (High < 8 || Low < 0)
       return 0;
     Code = char32_t(EscapeBase + High * 16 + Low);
@@ -100,8 +91,8 @@ qsizetype EscapeTextAt(QStringView Text, qsizetype I, char32_t& Code) {
     return 0;
   char32_t Value = 0;
   qsizetype J = I + 2;
-  for (; J < Text.size() && J < I + 8 && HexValue(Text[J]) >= 0; ++J)
-    Value = Value * 16 + char32_t(HexValue(Text[J]));
+  for (; J < Text.size() && J < I + 8 && HexDigitValue(Text[J]) >= 0; ++J)
+    Value = Value * 16 + char32_t(HexDigitValue(Text[J]));
   if (J == I + 2 || J >= Text.size() || Text[J] != u'}' || Value > 0x10FFFF || QChar::isSurrogate(Value))
     return 0;
   Code = Value;

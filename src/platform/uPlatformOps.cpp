@@ -203,42 +203,6 @@ bool MatchesMask(const QString& Name, const QString& Mask) {
   return ::fnmatch(Native(Pattern).constData(), Native(Name).constData(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
 }
 
-bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Data) {
-  Data.clear();
-  const QByteArray Name = Native(Path);
-  struct stat St {};
-  // The type is checked before opening: opening a FIFO could release a writer waiting for a reader.
-  if (::stat(Name.constData(), &St) != 0 || !S_ISREG(St.st_mode) || St.st_size > MaxSize)
-    return false;
-  const int Fd = ::open(Name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (Fd < 0)
-    return false;
-  bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
-  // One byte more than the size, so the end shows in the first read; a file that grew is read on.
-  Data.resize(qsizetype(St.st_size) + 1);
-  qsizetype Done = 0;
-  while (Ok) {
-    if (Done == Data.size()) {
-      if (Data.size() > MaxSize) {
-        Ok = false;
-        break;
-      }
-      Data.resize(std::min<qsizetype>(Data.size() * 2, qsizetype(MaxSize) + 1));
-    }
-    const ssize_t N = ::read(Fd, Data.data() + Done, size_t(Data.size() - Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N <= 0) {
-      Ok = N == 0;
-      break;
-    }
-    Done += N;
-  }
-  ::close(Fd);
-  Data.resize(Ok ? Done : 0);
-  return Ok;
-}
-
 bool IsOtherFileSystemError(int Code) { return Code == EXDEV; }
 
 QString SystemErrorText(int Code) { return QString::fromLocal8Bit(std::strerror(Code)); }

@@ -57,8 +57,5 @@ bool IsWithinFolder(const QString& Path, const TFileId& Folder);
 // Name matches the wildcard mask (* and ?; other characters stand for themselves), case-insensitively.
 bool MatchesMask(const QString& Name, const QString& Mask);
 
-// The contents of the regular file Path (links followed) when it holds at most MaxSize bytes. False
-// for anything else, without waiting: a FIFO or device is never opened for reading.
-bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Data);
 
 QString SystemErrorText(int Code);

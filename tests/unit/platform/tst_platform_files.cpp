@@ -47,6 +47,14 @@ struct stat StatOf(const QString& Path) {
   return St;
 }
 
+// A temporary folder on another file system than Folder's (/dev/shm), nullptr when there is none.
+std::unique_ptr<QTemporaryDir> FolderBeside(const QString& Folder) {
+  auto Other = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/parlane-test-XXXXXX"));
+  if (!Other->isValid() || StatOf(Other->path()).st_dev == StatOf(Folder).st_dev)
+    return nullptr;
+  return Other;
+}
+
 QString ErrnoText(int Code) { return QString::fromLocal8Bit(std::strerror(Code)); }
 
 constexpr qint64 MiB = 1024 * 1024;
@@ -96,11 +104,8 @@ void TPlatformFilesTest::copyKeepsDataModeAndTimes() {
   QFETCH(bool, FromOtherFileSystem);
   QTemporaryDir TargetDir;
   std::unique_ptr<QTemporaryDir> SourceDir;
-  if (FromOtherFileSystem) {
-    SourceDir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/parlane-test-XXXXXX"));
-    if (!SourceDir->isValid() || StatOf(SourceDir->path()).st_dev == StatOf(TargetDir.path()).st_dev)
-      QSKIP("no second file system (/dev/shm) to copy from");
-  }
+  if (FromOtherFileSystem && !(SourceDir = FolderBeside(TargetDir.path())))
+    QSKIP("no second file system (/dev/shm) to copy from");
   const QString Source = (SourceDir ? SourceDir->path() : TargetDir.path()) + QStringLiteral("/source.bin");
   const QString Target = TargetDir.path() + QStringLiteral("/target.bin");
   const QByteArray Data = Pattern(Size);
@@ -306,11 +311,8 @@ void TPlatformFilesTest::copySparse() {
   QFETCH(int, CancelAt);
   QTemporaryDir Dir;
   std::unique_ptr<QTemporaryDir> TargetDir;
-  if (ToOtherFileSystem) {
-    TargetDir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/parlane-test-XXXXXX"));
-    if (!TargetDir->isValid() || StatOf(TargetDir->path()).st_dev == StatOf(Dir.path()).st_dev)
-      QSKIP("no second file system (/dev/shm) to copy to");
-  }
+  if (ToOtherFileSystem && !(TargetDir = FolderBeside(Dir.path())))
+    QSKIP("no second file system (/dev/shm) to copy to");
   const QString Source = Dir.filePath(QStringLiteral("disk.img"));
   const QString Target = (TargetDir ? TargetDir->path() : Dir.path()) + QStringLiteral("/copy.img");
   const qint64 Size = 64 * MiB, Data = 3 * MiB;
