@@ -23,8 +23,8 @@ bool HasUtf16Mark(QByteArrayView Data) { return Data.startsWith("\xFF\xFE") || D
 
 } // namespace
 
-TContentMatcher::TContentMatcher(const QString& LowerText, qsizetype BlockSize)
-    : FText(LowerText), FAscii(IsAscii(LowerText)), FFinder(FAscii ? LowerText.toLatin1() : QByteArray()),
+TContentMatcher::TContentMatcher(const QString& LowerText, std::function<bool()> Cancelled, qsizetype BlockSize)
+    : FText(LowerText), FCancelled(std::move(Cancelled)), FAscii(IsAscii(LowerText)), FFinder(FAscii ? LowerText.toLatin1() : QByteArray()),
       FWatchDottedI(FAscii && LowerText.contains(QLatin1Char('i'))),
       FWatchKelvin(FAscii && LowerText.contains(QLatin1Char('k'))), FBlockSize(BlockSize),
       FOverlap(std::max<qsizetype>(FFinder.Size() - 1, KelvinSign.Size() - 1)) {}
@@ -50,6 +50,8 @@ TContentMatcher::TScan TContentMatcher::ScanBlocks(TRegularFile& File, QByteArra
   qint64 Start = 0; // the window's offset in the file
   qsizetype Kept = 0;
   for (;;) {
+    if (FCancelled && FCancelled())
+      return scMiss;
     const qsizetype Read = File.Read(Buffer.data() + Kept, FBlockSize);
     if (Read <= 0) // an empty file holds the empty text
       return Read == 0 && Start + Kept == 0 && FText.isEmpty() ? scHit : scMiss;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class TRegularFile;
 
@@ -15,8 +16,10 @@ class TContentMatcher {
 public:
   static constexpr qsizetype DefaultBlockSize = 128 * 1024;
 
-  // LowerText: the text to find, in lower case already. Files are read BlockSize bytes at a time.
-  explicit TContentMatcher(const QString& LowerText, qsizetype BlockSize = DefaultBlockSize);
+  // LowerText: the text to find, in lower case already. Files are read BlockSize bytes at a time;
+  // once Cancelled answers true, a file still being read counts as not containing it.
+  explicit TContentMatcher(const QString& LowerText, std::function<bool()> Cancelled = {},
+                           qsizetype BlockSize = DefaultBlockSize);
 
   // The regular file at the native path (EncodeFileName) contains the text without regard to case, as
   // its text: decoded by byte-order mark, else as UTF-8 when valid, else as Windows-1252, and lower-cased.
@@ -30,6 +33,7 @@ private:
   bool DecodedContains(const QByteArray& NativePath) const;
 
   const QString FText;
+  const std::function<bool()> FCancelled;
   const bool FAscii;
   const TCaselessFinder FFinder;
   // Letters beyond ASCII whose lower case is an ASCII letter of the text: there the bytes alone cannot

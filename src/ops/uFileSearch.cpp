@@ -38,8 +38,8 @@ class TFileSearch::TContentTests {
 public:
   TContentTests(const QString& LowerText, std::function<void(const QByteArray&)> Publish,
                 std::function<bool()> Cancelled)
-      : FMatcher(LowerText), FPublish(std::move(Publish)), FCancelled(std::move(Cancelled)) {
-    for (unsigned I = 0; I < ContentThreads(); ++I)
+      : FMatcher(LowerText, Cancelled), FPublish(std::move(Publish)), FCancelled(std::move(Cancelled)) {
+    for (unsigned I = 0; I < FThreads; ++I)
       FWorkers.emplace_back([this] { Work(); });
   }
   ~TContentTests() {
@@ -102,7 +102,7 @@ private:
         return;
       // A fair share of what waits, so that the other workers get some too.
       const size_t Waiting = FFirstIndex + FSlots.size() - FNextToTest;
-      const size_t Count = std::clamp<size_t>(Waiting / FWorkers.size(), 1, MaxClaim);
+      const size_t Count = std::clamp<size_t>(Waiting / FThreads, 1, MaxClaim);
       const size_t First = FNextToTest;
       FNextToTest += Count;
       for (size_t I = 0; I < Count; ++I)
@@ -127,6 +127,7 @@ private:
   const TContentMatcher FMatcher;
   const std::function<void(const QByteArray&)> FPublish;
   const std::function<bool()> FCancelled;
+  const unsigned FThreads = ContentThreads();
   std::vector<QByteArray> FBatch; // the walk's, not handed over yet
   std::mutex FLock;
   std::condition_variable FWorkReady, FSlotDone;

@@ -76,8 +76,7 @@ TEntryInfo GetEntryInfo(const QString& Path, bool FollowLinks) {
 }
 
 int ReadNativeFolderEntries(const QByteArray& Folder, TNativeDirEntries& Entries, bool WithSizes) {
-  Entries.Names.resize(0);
-  Entries.Items.clear();
+  Entries = {};
   const int Code = WalkNativeFolder(Folder, [&Entries, WithSizes](int Fd, const char* Name, unsigned char Type) {
     TNativeDirEntries::TItem Item;
     Item.NameOffset = Entries.Names.size();
@@ -95,10 +94,8 @@ int ReadNativeFolderEntries(const QByteArray& Folder, TNativeDirEntries& Entries
     }
     Entries.Items.append(Item);
   });
-  if (Code != 0) {
-    Entries.Names.resize(0);
-    Entries.Items.clear();
-  }
+  if (Code != 0)
+    Entries = {};
   return Code;
 }
 

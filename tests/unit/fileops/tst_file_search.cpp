@@ -73,6 +73,7 @@ private slots:
   void finderAtEveryOffset();
   void fifoIsNeverOpened();
   void bigFiles();
+  void cancelInsideAFile();
   void hitsKeepDiscoveryOrder();
   void summaryCounts_data();
   void summaryCounts();
@@ -261,15 +262,15 @@ void TFileSearchTest::contentsAtEveryBlockSize() {
                                    "ik", QByteArray("b\0a", 3)};
   QRandomGenerator Random(20240611);
   QTemporaryDir Dir;
-  const QString File = Dir.filePath(QStringLiteral("f"));
   QByteArray Buffer;
   for (int Round = 0; Round < 3000; ++Round) {
+    const QString File = Dir.filePath(QString::number(Round)); // a new file: rewriting one waits for the disk
     QByteArray Content = Marks[Random.bounded(int(Marks.size()))];
     for (int Count = Random.bounded(12); Count > 0; --Count)
       Content += Pieces[Random.bounded(int(Pieces.size()))];
     const QString Text = QString::fromUtf8(Texts[Random.bounded(int(Texts.size()))]).toLower();
     WriteTestFile(File, Content);
-    const TContentMatcher Matcher(Text, 1 + Random.bounded(9));
+    const TContentMatcher Matcher(Text, {}, 1 + Random.bounded(9));
     QVERIFY2(Matcher.Contains(EncodeFileName(File), Buffer) == DecodedContains(Content, Text),
              (Content.toHex(' ') + " / " + Text.toUtf8().toHex(' ')).constData());
   }
@@ -327,6 +328,18 @@ void TFileSearchTest::bigFiles() {
   QStringList Hits = Relative(Search.Results(), Dir.path());
   Hits.sort();
   QCOMPARE(Hits, (QStringList{"bytes-40MiB", "utf16-32MiB"}));
+}
+
+// A file of any size is read, so a cancel must not wait for its end.
+void TFileSearchTest::cancelInsideAFile() {
+  QTemporaryDir Dir;
+  WriteSparse(Dir.filePath("big"), qint64(64) << 20, "head", "needle");
+  const QByteArray Path = EncodeFileName(Dir.filePath("big"));
+  QByteArray Buffer;
+  QVERIFY(TContentMatcher(QStringLiteral("needle")).Contains(Path, Buffer));
+  int Asked = 0;
+  QVERIFY(!TContentMatcher(QStringLiteral("needle"), [&] { return ++Asked == 3; }).Contains(Path, Buffer));
+  QCOMPARE(Asked, 3);
 }
 
 // The content tests run in parallel, yet the hits come in the order the walk found the files.
