@@ -24,7 +24,8 @@ bool HasUtf16Mark(QByteArrayView Data) { return Data.startsWith("\xFF\xFE") || D
 } // namespace
 
 TContentMatcher::TContentMatcher(const QString& LowerText, std::function<bool()> Cancelled, qsizetype BlockSize)
-    : FText(LowerText), FCancelled(std::move(Cancelled)), FAscii(IsAscii(LowerText)), FFinder(FAscii ? LowerText.toLatin1() : QByteArray()),
+    : FText(LowerText), FCancelled(std::move(Cancelled)), FAscii(IsAscii(LowerText)),
+      FFinder(FAscii ? LowerText.toLatin1() : QByteArray()),
       FWatchDottedI(FAscii && LowerText.contains(QLatin1Char('i'))),
       FWatchKelvin(FAscii && LowerText.contains(QLatin1Char('k'))), FBlockSize(BlockSize),
       FOverlap(std::max<qsizetype>(FFinder.Size() - 1, KelvinSign.Size() - 1)) {}

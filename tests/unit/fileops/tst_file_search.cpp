@@ -174,7 +174,8 @@ void TFileSearchTest::namesNotUtf8() {
     TFileOperation().Delete({DecodeFileName(Root + "/caf\xE9.TXT"), DecodeFileName(Root + "/d\xFF")}, false);
   });
   QVERIFY(::mkdir((Root + "/d\xFF").constData(), 0755) == 0);
-  for (const QByteArray& Name : {QByteArray("/caf\xE9.TXT"), QByteArray("/d\xFF/x\xFE.txt"), QByteArray("/d\xFF/y.md")}) {
+  for (const QByteArray& Name :
+       {QByteArray("/caf\xE9.TXT"), QByteArray("/d\xFF/x\xFE.txt"), QByteArray("/d\xFF/y.md")}) {
     const int Fd = ::open((Root + Name).constData(), O_WRONLY | O_CREAT, 0644);
     QVERIFY(Fd >= 0 && ::write(Fd, "needle", 6) == 6);
     ::close(Fd);
@@ -207,7 +208,7 @@ void TFileSearchTest::contents_data() {
   QTest::newRow("UTF-8, file in upper case") << QByteArray("CAF\xC3\x89 NOIR") << QString::fromUtf8("café") << true;
   QTest::newRow("UTF-8, ASCII text among letters beyond ASCII")
       << QByteArray("na\xC3\xAFve ZEBRA") << "zebra" << true;
-  QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBFStra\xC3\x9F" "e") << QString::fromUtf8("STRAßE")
+  QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBFStra\xC3\x9F") + 'e' << QString::fromUtf8("STRAßE")
                                    << true;
   QTest::newRow("UTF-8, Kelvin sign lower-cases to k") << QByteArray("5 \xE2\x84\xAA") << "5 K" << true;
   QTest::newRow("UTF-8, dotted capital I lower-cases to i") << QByteArray("x\xC4\xB0") << "XI" << true;
@@ -221,7 +222,7 @@ void TFileSearchTest::contents_data() {
                                        << "world" << true;
   QTest::newRow("UTF-16 with mark, absent") << Utf16WithMark(QStringLiteral("Hello")) << "bye" << false;
   QTest::newRow("UTF-16 with mark, the text's bytes are other characters")
-      << QByteArray("\xFF\xFE" "abcd") << "ab" << false;
+      << QByteArray("\xFF\xFE") + "abcd" << "ab" << false;
   QTest::newRow("Windows-1252 (invalid UTF-8)") << QByteArray("caf\xE9 au lait") << QString::fromUtf8("CAFÉ") << true;
   QTest::newRow("Windows-1252, upper case beyond ASCII") << QByteArray("CAF\xC9") << QString::fromUtf8("café") << true;
   QTest::newRow("Windows-1252 euro sign") << QByteArray("5 \x80 only") << QString::fromUtf8("€") << true;
@@ -285,7 +286,8 @@ void TFileSearchTest::finderAtEveryOffset() {
     return Bytes;
   };
   QRandomGenerator Random(7);
-  for (const QByteArray& Needle : {QByteArray("q"), QByteArray("Zebrafish"), QByteArray("a`b"), QByteArray("the the")}) {
+  for (const QByteArray& Needle :
+       {QByteArray("q"), QByteArray("Zebrafish"), QByteArray("a`b"), QByteArray("the the")}) {
     const TCaselessFinder Finder(Needle);
     for (int Round = 0; Round < 400; ++Round) {
       QByteArray Data(Random.bounded(100), Qt::Uninitialized);
