@@ -7,7 +7,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_TIME ?= 60
 FUZZ_TIMEOUT ?= 10
 
-.PHONY: run test bench fuzz deps test-deps fuzz-deps configure build build-all clean
+.PHONY: run test bench fuzz deps test-deps fuzz-deps bench-deps configure build build-all clean
 
 run: deps build
 	./$(BUILD)/parlane
@@ -15,7 +15,7 @@ run: deps build
 test: test-deps build-all
 	cd $(BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 600
 
-bench: deps configure
+bench: bench-deps configure
 	cmake --build $(BUILD) --parallel $(JOBS) --target benchmarks
 	@set -e; for b in $(BUILD)/bench-bin/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 
@@ -33,6 +33,9 @@ test-deps:
 
 fuzz-deps:
 	@scripts/install-deps --fuzz
+
+bench-deps:
+	@scripts/install-deps --bench
 
 configure:
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)

@@ -1,6 +1,6 @@
 # Sources of src/ops: core files go to parlane_core, widget files to parlane_gui.
 target_sources(parlane_core PRIVATE ops/uFileOps.cpp)
-target_sources(parlane_core PRIVATE ops/uFileSearch.cpp)
+target_sources(parlane_core PRIVATE ops/uFileSearch.cpp ops/uContentMatcher.cpp ops/uCaselessFinder.cpp)
 target_sources(parlane_core PRIVATE ops/uDrives.cpp)
 target_sources(parlane_core PRIVATE ops/uLaunchers.cpp)
 target_sources(parlane_core PRIVATE ops/uAppConfig.cpp)

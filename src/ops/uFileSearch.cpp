@@ -1,16 +1,16 @@
 #include "uFileSearch.h"
 
+#include "uContentMatcher.h"
 #include "uLang.h"
 #include "uLocalFolder.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
-#include "uPlatformOps.h"
+#include "uNameMasks.h"
+#include "uPlatformNames.h"
 
-#include <QByteArrayMatcher>
 #include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,45 +24,22 @@ namespace {
 constexpr unsigned MaxTestThreads = 8;
 // Files waiting for their test; bounds the memory a fast walk over slow files can take.
 constexpr size_t MaxPendingTests = 4096;
+// The walk hands files over this many at a time, and a worker takes up to MaxClaim at a time: one
+// lock for each file would cost more than testing a small one.
+constexpr size_t BatchSize = 32;
+constexpr size_t MaxClaim = 16;
 constexpr auto CancelPoll = std::chrono::milliseconds(20);
 
-bool HasUtf16Mark(const QByteArray& Data) { return Data.startsWith("\xFF\xFE") || Data.startsWith("\xFE\xFF"); }
-
-// Lower-cases the ASCII letters of Data in place and tells whether every byte was ASCII. In UTF-8
-// and Windows-1252 a byte below 0x80 is always that ASCII character, so this changes nothing else.
-bool LowerAscii(QByteArray& Data) {
-  uchar Any = 0;
-  for (char& C : Data) {
-    const uchar B = uchar(C);
-    Any |= B;
-    C = char(uchar(B - 'A') < 26 ? B | 0x20 : B);
-  }
-  return Any < 0x80;
-}
-
 } // namespace
-
-bool FileContains(const QString& Path, const QString& LowerText) {
-  QByteArray Data;
-  if (!ReadRegularFile(Path, MaxContentSearchSize, Data))
-    return false;
-  if (HasUtf16Mark(Data))
-    return DecodeText(Data).toLower().contains(LowerText);
-  if (!LowerAscii(Data))
-    return DecodeText(Data).toLower().contains(LowerText);
-  // Plain ASCII text: lower case is ASCII lower case, so the bytes can be searched directly.
-  const bool AsciiText = std::all_of(LowerText.cbegin(), LowerText.cend(), [](QChar C) { return C.unicode() < 0x80; });
-  return AsciiText && QByteArrayMatcher(LowerText.toLatin1()).indexIn(Data) >= 0;
-}
 
 // Content tests on worker threads behind the walk: the walk hands over files in the order it finds
 // them, and hits are published in that same order, each once every file before it is decided.
 class TFileSearch::TContentTests {
 public:
-  TContentTests(QString LowerText, std::function<void(const QString&)> Publish, std::function<bool()> Cancelled)
-      : FText(std::move(LowerText)), FPublish(std::move(Publish)), FCancelled(std::move(Cancelled)) {
-    const unsigned Count = std::clamp(std::thread::hardware_concurrency(), 1u, MaxTestThreads);
-    for (unsigned I = 0; I < Count; ++I)
+  TContentTests(const QString& LowerText, std::function<void(const QByteArray&)> Publish,
+                std::function<bool()> Cancelled)
+      : FMatcher(LowerText, Cancelled), FPublish(std::move(Publish)), FCancelled(std::move(Cancelled)) {
+    for (unsigned I = 0; I < FThreads; ++I)
       FWorkers.emplace_back([this] { Work(); });
   }
   ~TContentTests() {
@@ -77,19 +54,31 @@ public:
   TContentTests(const TContentTests&) = delete;
   TContentTests& operator=(const TContentTests&) = delete;
 
-  void Add(const QString& Path) {
+  void Add(const QByteArray& Path) {
+    FBatch.push_back(Path);
+    if (FBatch.size() >= BatchSize)
+      Flush();
+  }
+
+  // Hands the files added so far to the workers.
+  void Flush() {
+    if (FBatch.empty())
+      return;
     std::unique_lock Lock(FLock);
     while (FSlots.size() >= MaxPendingTests) {
       if (FCancelled())
         return;
       FSlotDone.wait_for(Lock, CancelPoll);
     }
-    FSlots.push_back({Path, stPending});
-    FWorkReady.notify_one();
+    for (QByteArray& Path : FBatch)
+      FSlots.push_back({std::move(Path), stPending});
+    FBatch.clear();
+    FWorkReady.notify_all();
   }
 
   // Waits until every file handed over is decided, or the job is cancelled.
   void Finish() {
+    Flush();
     std::unique_lock Lock(FLock);
     while (!FSlots.empty() && !FCancelled())
       FSlotDone.wait_for(Lock, CancelPoll);
@@ -98,23 +87,33 @@ public:
 private:
   enum TState { stPending, stHit, stMiss };
   struct TSlot {
-    QString Path;
+    QByteArray Path;
     TState State;
   };
 
   void Work() {
+    QByteArray Buffer; // this thread's blocks
+    std::array<QByteArray, MaxClaim> Paths;
+    std::array<bool, MaxClaim> Hits{};
     std::unique_lock Lock(FLock);
     for (;;) {
       FWorkReady.wait(Lock, [this] { return FStopping || FNextToTest < FFirstIndex + FSlots.size(); });
       if (FStopping)
         return;
-      const size_t Index = FNextToTest++;
-      const QString Path = FSlots[Index - FFirstIndex].Path;
+      // A fair share of what waits, so that the other workers get some too.
+      const size_t Waiting = FFirstIndex + FSlots.size() - FNextToTest;
+      const size_t Count = std::clamp<size_t>(Waiting / FThreads, 1, MaxClaim);
+      const size_t First = FNextToTest;
+      FNextToTest += Count;
+      for (size_t I = 0; I < Count; ++I)
+        Paths[I] = FSlots[First + I - FFirstIndex].Path;
       Lock.unlock();
-      const bool Hit = !FCancelled() && FileContains(Path, FText);
+      for (size_t I = 0; I < Count; ++I)
+        Hits[I] = !FCancelled() && FMatcher.Contains(Paths[I], Buffer);
       Lock.lock();
-      // Slots before the first undecided one are gone, and this one was undecided until now.
-      FSlots[Index - FFirstIndex].State = Hit ? stHit : stMiss;
+      // Slots before the first undecided one are gone, and these were undecided until now.
+      for (size_t I = 0; I < Count; ++I)
+        FSlots[First + I - FFirstIndex].State = Hits[I] ? stHit : stMiss;
       while (!FSlots.empty() && FSlots.front().State != stPending) {
         if (FSlots.front().State == stHit)
           FPublish(FSlots.front().Path);
@@ -125,9 +124,11 @@ private:
     }
   }
 
-  const QString FText;
-  const std::function<void(const QString&)> FPublish;
+  const TContentMatcher FMatcher;
+  const std::function<void(const QByteArray&)> FPublish;
   const std::function<bool()> FCancelled;
+  const unsigned FThreads = ContentThreads();
+  std::vector<QByteArray> FBatch; // the walk's, not handed over yet
   std::mutex FLock;
   std::condition_variable FWorkReady, FSlotDone;
   std::deque<TSlot> FSlots;
@@ -136,6 +137,8 @@ private:
   bool FStopping = false;
   std::vector<std::thread> FWorkers;
 };
+
+unsigned TFileSearch::ContentThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, MaxTestThreads); }
 
 QStringList TFileSearch::SplitMasks(const QString& Masks) {
   QStringList List;
@@ -148,42 +151,47 @@ QStringList TFileSearch::SplitMasks(const QString& Masks) {
 void TFileSearch::Search(const QString& Root, const QString& Masks, const QString& Text) {
   FMaskList = SplitMasks(Masks);
   FSearchText = Text.toLower();
+  const TNameMasks NameMasks(FMaskList);
+  const QByteArray Start = EncodeFileName(NormalizeFolder(Root));
   if (FSearchText.isEmpty()) {
-    ScanFolder(NormalizeFolder(Root), nullptr);
+    ScanFolder(Start, NameMasks, nullptr);
     return;
   }
   TContentTests Tests(
-      FSearchText, [this](const QString& Path) { AddResult(Path); }, [this] { return CancelRequested(); });
-  ScanFolder(NormalizeFolder(Root), &Tests);
+      FSearchText, [this](const QByteArray& Path) { AddResult(DecodeFileName(Path)); },
+      [this] { return CancelRequested(); });
+  ScanFolder(Start, NameMasks, &Tests);
   Tests.Finish();
   CheckCancelled();
 }
 
-void TFileSearch::ScanFolder(const QString& D, TContentTests* Tests) {
-  SetCurrent(D);
+// Names stay as the system spells them; only the hits and the folders shown as current are decoded.
+void TFileSearch::ScanFolder(const QByteArray& D, const TNameMasks& Masks, TContentTests* Tests) {
+  SetCurrent(DecodeFileName(D));
   ++FFoldersScanned;
-  QList<TDirEntry> Entries;
-  ReadFolderEntries(D, Entries); // a folder that cannot be read has nothing to find
-  for (const TDirEntry& E : Entries) {
+  if (Tests)
+    Tests->Flush(); // the workers need not wait while this folder is read
+  TNativeDirEntries Entries;
+  ReadNativeFolderEntries(D, Entries); // a folder that cannot be read has nothing to find
+  QByteArray F = D.endsWith('/') ? D : D + '/';
+  const qsizetype Prefix = F.size();
+  for (const TNativeDirEntries::TItem& E : Entries.Items) {
     CheckCancelled();
-    const QString F = JoinPath(D, E.Name);
-    const bool IsFolder = E.Kind == ekFolder || (E.Kind == ekLink && GetEntryInfo(F, true).Kind == ekFolder);
+    F.truncate(Prefix);
+    F += Entries.NameOf(E);
+    const bool IsFolder =
+        E.Kind == ekFolder || (E.Kind == ekLink && GetEntryInfo(DecodeFileName(F), true).Kind == ekFolder);
     if (!IsFolder)
       FileDone(0); // files examined
-    if (MatchesMasks(E.Name)) {
+    if (Masks.Matches(F.constData() + Prefix)) {
       if (!Tests)
-        AddResult(F);
+        AddResult(DecodeFileName(F));
       else if (!IsFolder)
         Tests->Add(F);
     }
     if (E.Kind == ekFolder)
-      ScanFolder(F, Tests);
+      ScanFolder(F, Masks, Tests);
   }
-}
-
-bool TFileSearch::MatchesMasks(const QString& Name) const {
-  return std::any_of(FMaskList.cbegin(), FMaskList.cend(),
-                     [&](const QString& Mask) { return Mask == QLatin1String("*") || MatchesMask(Name, Mask); });
 }
 
 void TFileSearch::AddResult(const QString& Path) {

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -31,21 +32,61 @@ bool FillFromStat(int DirFd, const char* Name, TFolderItem& Item) {
   return true;
 }
 
+// The getdents64 buffers of a thread, one per nesting level (a walk's callback may walk another
+// folder), kept for the thread's life and never cleared: allocating and clearing 256 KiB costs more
+// than reading a small folder.
+struct TDentCache {
+  std::vector<std::unique_ptr<char[]>> Buffers;
+  size_t Depth = 0;
+  ~TDentCache();
+};
+thread_local bool DentCacheGone = false; // readable to the thread's very end, unlike the cache
+thread_local TDentCache DentCache;
+TDentCache::~TDentCache() { DentCacheGone = true; }
+
+// The buffer of one walk.
+class TDentBuffer {
+public:
+  TDentBuffer() {
+    if (DentCacheGone) { // a walk from a destructor at the thread's end
+      FOwn.reset(new char[DentBufferSize]);
+      FData = FOwn.get();
+      return;
+    }
+    if (DentCache.Buffers.size() == DentCache.Depth)
+      DentCache.Buffers.emplace_back(new char[DentBufferSize]);
+    FData = DentCache.Buffers[DentCache.Depth++].get();
+  }
+  ~TDentBuffer() {
+    if (!FOwn)
+      --DentCache.Depth;
+  }
+  TDentBuffer(const TDentBuffer&) = delete;
+  TDentBuffer& operator=(const TDentBuffer&) = delete;
+  char* Data() const { return FData; }
+
+private:
+  std::unique_ptr<char[]> FOwn;
+  char* FData = nullptr;
+};
+
 } // namespace
 
-int WalkFolder(const QString& Path, const TFolderWalk& Each) {
-  const TFd DirFd(::open(EncodeFileName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+int WalkFolder(const QString& Path, const TFolderWalk& Each) { return WalkNativeFolder(EncodeFileName(Path), Each); }
+
+int WalkNativeFolder(const QByteArray& Path, const TFolderWalk& Each) {
+  const TFd DirFd(::open(Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return DirFd.Get() < 0 ? errno : WalkOpenFolder(DirFd.Get(), Each);
 }
 
 int WalkOpenFolder(int DirFd, const TFolderWalk& Each) {
-  std::vector<char> Buffer(DentBufferSize);
+  const TDentBuffer Buffer;
   for (;;) {
-    const ssize_t N = ::getdents64(DirFd, Buffer.data(), Buffer.size());
+    const ssize_t N = ::getdents64(DirFd, Buffer.Data(), DentBufferSize);
     if (N <= 0)
       return N == 0 ? 0 : errno;
     for (ssize_t Offset = 0; Offset < N;) {
-      const auto* D = reinterpret_cast<const dirent64*>(Buffer.data() + Offset);
+      const auto* D = reinterpret_cast<const dirent64*>(Buffer.Data() + Offset);
       Offset += D->d_reclen;
       if (D->d_name[0] != 0 && !IsDotOrDotDot(D->d_name))
         Each(DirFd, D->d_name, D->d_type);

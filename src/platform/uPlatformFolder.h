@@ -18,6 +18,8 @@ using TFolderWalk = std::function<void(int DirFd, const char* Name, unsigned cha
 // Calls Each with the open folder, every entry's name and its directory-entry type (DT_*), except "."
 // and ".."; 0 when the whole folder was read, else the system error code.
 int WalkFolder(const QString& Path, const TFolderWalk& Each);
+// The same for the folder at the native path Path (EncodeFileName).
+int WalkNativeFolder(const QByteArray& Path, const TFolderWalk& Each);
 // The same for the folder open at DirFd, read from where its descriptor stands.
 int WalkOpenFolder(int DirFd, const TFolderWalk& Each);
 

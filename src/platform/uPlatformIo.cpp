@@ -4,6 +4,7 @@
 #include "uPlatformFolder.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uRegularFile.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -20,20 +21,6 @@ namespace {
 
 bool StatOf(const QString& Path, struct stat& St) {
   return !Path.isEmpty() && ::stat(EncodeFileName(Path).constData(), &St) == 0;
-}
-
-// Opens the regular file Path (links followed) for reading: the type is checked before opening, since
-// opening a FIFO would wait for a writer or release one, and again on the open file. -1 for anything
-// else; St := its status.
-int OpenRegularFile(const QString& Path, struct stat& St) {
-  if (!StatOf(Path, St) || !S_ISREG(St.st_mode))
-    return -1;
-  const int Fd = ::open(EncodeFileName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (Fd >= 0 && (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))) {
-    ::close(Fd);
-    return -1;
-  }
-  return Fd;
 }
 
 // Data := Fd from Offset to its end, at most Limit bytes, read into room for Expected bytes first (a
@@ -109,14 +96,10 @@ QString RealPath(const QString& Path) {
 
 bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Data) {
   Data.clear();
-  struct stat St {};
-  const int Fd = OpenRegularFile(Path, St);
-  if (Fd < 0)
-    return false;
+  const TRegularFile File(EncodeFileName(Path));
   // One byte more than allowed shows a file that is too big, or grew past the limit meanwhile.
-  const bool Ok = qint64(St.st_size) <= MaxSize && ReadUpTo(Fd, 0, qint64(St.st_size) + 1, MaxSize + 1, Data) &&
-                  Data.size() <= MaxSize;
-  ::close(Fd);
+  const bool Ok = File.IsOpen() && File.Size() <= MaxSize &&
+                  ReadUpTo(File.Descriptor(), 0, File.Size() + 1, MaxSize + 1, Data) && Data.size() <= MaxSize;
   if (!Ok)
     Data.clear();
   return Ok;
@@ -124,13 +107,9 @@ bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Data) {
 
 bool ReadFileSlice(const QString& Path, bool FromEnd, qint64 MaxBytes, QByteArray& Data) {
   Data.clear();
-  struct stat St {};
-  const int Fd = OpenRegularFile(Path, St);
-  if (Fd < 0)
-    return false;
-  const qint64 Offset = FromEnd && qint64(St.st_size) > MaxBytes ? qint64(St.st_size) - MaxBytes : 0;
-  const bool Ok = ReadUpTo(Fd, Offset, MaxBytes, MaxBytes, Data);
-  ::close(Fd);
+  const TRegularFile File(EncodeFileName(Path));
+  const qint64 Offset = FromEnd && File.Size() > MaxBytes ? File.Size() - MaxBytes : 0;
+  const bool Ok = File.IsOpen() && ReadUpTo(File.Descriptor(), Offset, MaxBytes, MaxBytes, Data);
   if (!Ok)
     Data.clear();
   return Ok;

@@ -2,6 +2,7 @@
 
 #include "uPlatformNames.h"
 
+#include "uNameMasks.h"
 #include "uPlatformFolder.h"
 #include "uPlatformIo.h"
 #include "uPlatformPaths.h"
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -75,25 +75,37 @@ TEntryInfo GetEntryInfo(const QString& Path, bool FollowLinks) {
   return Info;
 }
 
-int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries, bool WithSizes) {
-  Entries.clear();
-  const int Code = WalkFolder(Folder, [&Entries, WithSizes](int DirFd, const char* Name, unsigned char Type) {
-    TDirEntry E;
-    E.Name = DecodeFileName(Name);
-    E.Kind = KindOf(Type);
-    if (E.Kind == ekMissing || (WithSizes && E.Kind != ekFolder)) {
+int ReadNativeFolderEntries(const QByteArray& Folder, TNativeDirEntries& Entries, bool WithSizes) {
+  Entries = {};
+  const int Code = WalkNativeFolder(Folder, [&Entries, WithSizes](int Fd, const char* Name, unsigned char Type) {
+    TNativeDirEntries::TItem Item;
+    Item.NameOffset = Entries.Names.size();
+    Item.NameSize = qsizetype(std::strlen(Name));
+    Item.Kind = KindOf(Type);
+    Entries.Names.append(Name, Item.NameSize + 1);
+    if (Item.Kind == ekMissing || (WithSizes && Item.Kind != ekFolder)) {
       struct stat St {};
-      if (::fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0) {
-        E.Kind = KindOf(St.st_mode);
-        E.Size = E.Kind == ekFolder ? 0 : qint64(St.st_size);
-      } else if (E.Kind == ekMissing) {
-        E.Kind = ekOther; // gone meanwhile; whoever uses it next gets the real error
+      if (::fstatat(Fd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0) {
+        Item.Kind = KindOf(St.st_mode);
+        Item.Size = Item.Kind == ekFolder ? 0 : qint64(St.st_size);
+      } else if (Item.Kind == ekMissing) {
+        Item.Kind = ekOther; // gone meanwhile; whoever uses it next gets the real error
       }
     }
-    Entries.append(std::move(E));
+    Entries.Items.append(Item);
   });
   if (Code != 0)
-    Entries.clear();
+    Entries = {};
+  return Code;
+}
+
+int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries, bool WithSizes) {
+  Entries.clear();
+  TNativeDirEntries Raw;
+  const int Code = ReadNativeFolderEntries(Native(Folder), Raw, WithSizes);
+  Entries.reserve(Raw.Items.size());
+  for (const TNativeDirEntries::TItem& Item : Raw.Items)
+    Entries.append({DecodeFileName(Raw.NameOf(Item)), Item.Kind, Item.Size});
   return Code;
 }
 
@@ -196,12 +208,7 @@ bool IsWithinFolder(const QString& Path, const TFileId& Folder) {
   }
 }
 
-bool MatchesMask(const QString& Name, const QString& Mask) {
-  // fnmatch also knows [...] sets; "[[]" makes a '[' stand for itself.
-  QString Pattern = Mask;
-  Pattern.replace(QLatin1Char('['), QLatin1String("[[]"));
-  return ::fnmatch(Native(Pattern).constData(), Native(Name).constData(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
-}
+bool MatchesMask(const QString& Name, const QString& Mask) { return TNameMasks({Mask}).Matches(Name); }
 
 bool IsOtherFileSystemError(int Code) { return Code == EXDEV; }
 

@@ -36,6 +36,23 @@ struct TDirEntry {
 // Every entry of Folder except "." and ".."; 0 or the error code, with no entries, when it cannot be read.
 int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries, bool WithSizes = false);
 
+// A folder's entries with their names as the system spells them, for walks that look at many names and
+// keep few: only the names kept need decoding.
+struct TNativeDirEntries {
+  struct TItem {
+    qsizetype NameOffset = 0; // into Names
+    qsizetype NameSize = 0;
+    TEntryKind Kind = ekFile;
+    qint64 Size = 0;
+  };
+  QByteArray Names; // each name followed by a NUL
+  QList<TItem> Items;
+
+  QByteArrayView NameOf(const TItem& Item) const { return {Names.constData() + Item.NameOffset, Item.NameSize}; }
+};
+// ReadFolderEntries for the folder at the native path Folder (EncodeFileName).
+int ReadNativeFolderEntries(const QByteArray& Folder, TNativeDirEntries& Entries, bool WithSizes = false);
+
 // Creates Path and its missing parents; an existing folder (or a link to one) is fine. Path itself gets
 // Mode (less the umask), its parents the default mode.
 int MakeFolders(const QString& Path, quint32 Mode = 0777);

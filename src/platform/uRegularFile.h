@@ -1,0 +1,27 @@
+#pragma once
+// A regular file open for reading. Opening never waits and never disturbs a FIFO or a device: the type is
+// checked before the open and again on the open file, and anything but a regular file stays closed.
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class TRegularFile {
+public:
+  // NativePath: the path's bytes as the system spells them (EncodeFileName). Links are followed.
+  explicit TRegularFile(const QByteArray& NativePath);
+  ~TRegularFile();
+  TRegularFile(const TRegularFile&) = delete;
+  TRegularFile& operator=(const TRegularFile&) = delete;
+
+  bool IsOpen() const { return FFd >= 0; }
+  // The size the file had when it was opened (a file may hold more or fewer: proc files report 0).
+  qint64 Size() const { return FSize; }
+  // Up to Max bytes from where the last read ended; 0 at the end, -1 when reading fails.
+  qsizetype Read(char* Into, qsizetype Max);
+  // The open descriptor, for the platform's own whole-file readers.
+  int Descriptor() const { return FFd; }
+
+private:
+  int FFd = -1;
+  qint64 FSize = 0;
+};
