@@ -53,17 +53,17 @@ int WalkOpenFolder(int DirFd, const TFolderWalk& Each) {
   }
 }
 
-bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items) {
-  Items.clear();
-  const int Code = WalkFolder(Path, [&Items](int DirFd, const char* Name, unsigned char Type) {
+bool ReadFolderItems(const QString& Path, bool DotEntries, const std::function<bool(TFolderItem& Item)>& Each) {
+  bool Wanted = true;
+  const int Code = WalkFolder(Path, [&](int DirFd, const char* Name, unsigned char Type) {
+    if (!Wanted || (!DotEntries && Name[0] == '.'))
+      return;
     TFolderItem Item;
     Item.Name = DecodeFileName(Name);
     Item.IsDir = Type == DT_DIR;
     FillFromStat(DirFd, Name, Item);
-    Items.append(std::move(Item));
+    Wanted = Each(Item);
   });
-  if (Code != 0)
-    Items.clear();
   return Code == 0;
 }
 
