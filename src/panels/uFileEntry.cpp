@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -78,15 +77,24 @@ int CompareEntries(const TFileEntry& A, const TFileEntry& B, TSortMode Mode, boo
 
 namespace {
 
-// Puts the row Order[K] at K for every K, moving each row once; Order is used up.
-void Permute(TFileEntry* Rows, std::vector<quint32>& Order) {
-  for (quint32 Start = 0; Start < Order.size(); ++Start) {
-    if (Order[Start] == Start)
+// One row in the sort: its group (parent row, folder, file), where it stands, and its name's prefix.
+struct TSortItem {
+  std::array<quint64, 2> Prefix;
+  quint32 Index;
+  quint8 Group;
+};
+
+quint8 GroupOf(const TFileEntry& E) { return E.IsParent ? 0 : E.IsDir ? 1 : 2; }
+
+// Puts row Items[K].Index at K for every K, moving each row once; Items is used up.
+void Permute(TFileEntry* Rows, std::vector<TSortItem>& Items) {
+  for (quint32 Start = 0; Start < Items.size(); ++Start) {
+    if (Items[Start].Index == Start)
       continue;
     TFileEntry Held = std::move(Rows[Start]);
     for (quint32 K = Start;;) {
-      const quint32 From = Order[K];
-      Order[K] = K;
+      const quint32 From = Items[K].Index;
+      Items[K].Index = K;
       if (From == Start) {
         Rows[K] = std::move(Held);
         break;
@@ -99,8 +107,8 @@ void Permute(TFileEntry* Rows, std::vector<quint32>& Order) {
 
 } // namespace
 
-// Sorts an index, not the rows, so a comparison touches only the two rows and their names' keys; the
-// rows then move once each into place.
+// Sorts small items, not the rows: most comparisons end at the group or the name's prefix, inside the
+// items, and the rows then move once each into place. The order is CompareBy's.
 void SortFileEntries(QList<TFileEntry>& Entries, TSortMode Mode, bool Desc) {
   if (Entries.size() < 2)
     return;
@@ -118,14 +126,24 @@ void SortFileEntries(QList<TFileEntry>& Entries, TSortMode Mode, bool Desc) {
         Exts[I] = EntryExtensionView(Rows[I].Name);
     ExtKeys.emplace(std::move(Exts));
   }
-  std::vector<quint32> Order(N);
-  std::iota(Order.begin(), Order.end(), quint32(0));
-  std::sort(Order.begin(), Order.end(), [&](quint32 X, quint32 Y) {
+  std::vector<TSortItem> Items(N);
+  for (size_t I = 0; I < N; ++I)
+    Items[I] = {NameKeys.Prefix(I), quint32(I), GroupOf(Rows[I])};
+  const auto NameCmp = [&NameKeys](const TSortItem& X, const TSortItem& Y) {
+    if (X.Prefix != Y.Prefix)
+      return X.Prefix < Y.Prefix ? -1 : 1;
+    return NameKeys.Compare(X.Index, Y.Index);
+  };
+  std::sort(Items.begin(), Items.end(), [&](const TSortItem& X, const TSortItem& Y) {
+    if (X.Group != Y.Group)
+      return X.Group < Y.Group;
+    if (Mode == smName)
+      return (Desc ? -NameCmp(X, Y) : NameCmp(X, Y)) < 0;
     return CompareBy(
-               Rows[X], Rows[Y], Mode, Desc, [&] { return NameKeys.Compare(X, Y); },
-               [&] { return ExtKeys->Compare(X, Y); }) < 0;
+               Rows[X.Index], Rows[Y.Index], Mode, Desc, [&] { return NameCmp(X, Y); },
+               [&] { return ExtKeys->Compare(X.Index, Y.Index); }) < 0;
   });
-  Permute(Rows, Order);
+  Permute(Rows, Items);
 }
 
 QString SortModeName(TSortMode Mode) { return SortModeNames[size_t(Mode)]; }

@@ -120,3 +120,16 @@ int TNameKeys::Compare(size_t I, size_t J) const {
     return CompareAsciiFolded(FTexts[I], FTexts[J]);
   return FTexts[I].compare(FTexts[J], Qt::CaseInsensitive);
 }
+
+// Big-endian, so that the numbers compare as the characters do; a shorter text is padded with zeros,
+// which no name holds, and so sorts first.
+std::array<quint64, 2> TNameKeys::Prefix(size_t I) const {
+  std::array<quint64, 2> P{0, 0};
+  if (!FAscii)
+    return P;
+  const QStringView T = FTexts[I];
+  const qsizetype N = std::min<qsizetype>(T.size(), 16);
+  for (qsizetype K = 0; K < N; ++K)
+    P[size_t(K / 8)] |= quint64(FoldAscii(T[K].unicode())) << (8 * (7 - K % 8));
+  return P;
+}

@@ -2,6 +2,7 @@
 // The order of names in a listing: the user's locale, case ignored, digits as characters.
 
 #include <QStringView>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -20,8 +21,10 @@ public:
   TNameKeys& operator=(const TNameKeys&) = delete;
 
   int Compare(size_t I, size_t J) const;
-  // The texts are compared without keys.
-  bool Direct() const { return FKeys == nullptr; }
+  // The first 16 characters of text I, folded, as two numbers that order as the texts do; all zero
+  // unless the texts compare as folded ASCII. Equal prefixes say nothing: Compare decides then.
+  std::array<quint64, 2> Prefix(size_t I) const;
+  bool HasPrefixes() const { return FAscii; }
 
 private:
   struct TKeys;
