@@ -11,6 +11,9 @@
 #include <optional>
 #include <vector>
 
+// A listing's rows are most of its memory: besides the name's text a row stays this small.
+static_assert(sizeof(TFileEntry) == sizeof(QString) + 24);
+
 namespace {
 
 const std::array<QString, 4> SortModeNames = {QStringLiteral("name"), QStringLiteral("ext"),

@@ -243,12 +243,12 @@ void TFilePanel::ShowResults(const QStringList& Paths) {
   FocusList();
 }
 
+// The folder the results were found in may have gone meanwhile: the nearest one left is shown then.
 void TFilePanel::LeaveResults() {
   if (!FInResults)
     return;
-  FInResults = false;
   const QScopedValueRollback Guard(FNoHistory, true);
-  Navigate(FPath);
+  Navigate(NearestFolder(FPath));
 }
 
 void TFilePanel::RefreshResults() {
@@ -351,14 +351,25 @@ QStringList TFilePanel::SelectedPaths() const {
 }
 
 // The size of one folder, counted under the runner so it can be watched and cancelled. A count that
-// failed (a folder it cannot read) leaves the row as it was and says why.
-void TFilePanel::CalcFolderSize(int Index) {
-  const QString Dir = RowPath(FList->Entries()[Index].Name);
+// failed (a folder it cannot read) leaves the row as it was and says why. A listing may arrive while
+// the runner waits, so the size goes to the row by its name; returns where that row is now, -1 when
+// it is gone.
+int TFilePanel::CalcFolderSize(int Index) {
+  const QString Name = FList->Entries()[Index].Name;
+  const QString Dir = RowPath(Name);
   TFileOperation Op;
-  if (RunWithProgress(Translate(QStringLiteral("Panel.FolderSizeTitle")), Op, [&Op, Dir] { Op.Count({Dir}); }) &&
-      Op.Errors().isEmpty())
+  const bool Counted =
+      RunWithProgress(Translate(QStringLiteral("Panel.FolderSizeTitle")), Op, [&Op, Dir] { Op.Count({Dir}); }) &&
+      Op.Errors().isEmpty();
+  const QList<TFileEntry>& Rows = FList->Entries();
+  Index = -1;
+  for (qsizetype I = 0; I < Rows.size() && Index < 0; ++I)
+    if (Rows[I].Name == Name)
+      Index = int(I);
+  if (Counted && Index >= 0)
     FList->SetFolderSize(Index, Op.TotalBytes());
   ShowErrors(Op);
+  return Index;
 }
 
 // ---- Sorting ----

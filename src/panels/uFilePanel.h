@@ -181,7 +181,7 @@ private:
   bool FilterKey(quint16 Key);
   bool PathKey(quint16 Key);
   void TypeAheadChar(QChar C);
-  void CalcFolderSize(int Index);
+  int CalcFolderSize(int Index);
   bool TypeAheadActive() const;
   void StartDrag();
   void DropFiles(const QStringList& Files, int Row);
