@@ -53,8 +53,8 @@ void LsF(const QString& Dir) { RunQuiet(QStringLiteral("ls"), {QStringLiteral("-
 
 // The folder goes in as the shell's $1, never into the command text.
 void FindSort(const QString& Dir) {
-  RunQuiet(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("find \"$1\" -maxdepth 1 -printf '%f\\n' | sort -f"),
-                                  QStringLiteral("sh"), Dir});
+  const QString Pipeline = QStringLiteral("find \"$1\" -maxdepth 1 -printf '%f\\n' | sort -f");
+  RunQuiet(QStringLiteral("sh"), {QStringLiteral("-c"), Pipeline, QStringLiteral("sh"), Dir});
 }
 
 qint64 StatusKiB(const char* Field) {

@@ -76,7 +76,8 @@ bool CollationIsFolded(const QCollator& Collator, const TCharSet& Used) {
   for (const QString& A : Chars)
     for (const QString& B : Chars)
       Texts << A + B;
-  std::sort(Texts.begin(), Texts.end(), [](const QString& A, const QString& B) { return CompareAsciiFolded(A, B) < 0; });
+  std::sort(Texts.begin(), Texts.end(),
+            [](const QString& A, const QString& B) { return CompareAsciiFolded(A, B) < 0; });
   bool Agrees = true;
   for (qsizetype I = 1; I < Texts.size() && Agrees; ++I) {
     const int Folded = CompareAsciiFolded(Texts[I - 1], Texts[I]);

@@ -1,7 +1,6 @@
 #pragma once
 // Reading a local folder's entries fast: one getdents64 stream and one statx per entry.
 
-#include <QList>
 #include <QString>
 #include <functional>
 
