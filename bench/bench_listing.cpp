@@ -2,7 +2,8 @@
 // to its first rows painted against `ls -f`, and to its whole sorted listing against
 // `find -maxdepth 1 -printf '%f\n' | sort -f`; listing and sorting at each size against that pipeline;
 // and the memory of the 400,000-entry listing, measured in a child run of this program so that no
-// earlier round's heap hides its peak. All in C.UTF-8, warm cache, data made here in the same run.
+// earlier round's heap hides its peak. All in C.UTF-8 (one memory line also in en_US.UTF-8), warm
+// cache, data made here in the same run.
 // links: parlane_gui
 #include "uBenchSupport.h"
 #include "uFileListView.h"
@@ -88,10 +89,14 @@ int MemoryChildMain(const QString& Dir) {
   return 0;
 }
 
-void MemoryLines(const QString& Dir) {
+// The rows' bytes and the peak in C.UTF-8; in Linguistic (en_US.UTF-8) only the peak, where the names,
+// with underscores before digits, sort by collation keys.
+void MemoryLines(const QString& Dir, bool Linguistic) {
   QProcess Child;
   QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
   Env.insert(QString::fromLatin1(MemoryChild), Dir);
+  if (Linguistic)
+    Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
   Child.setProcessEnvironment(Env);
   Child.start(QCoreApplication::applicationFilePath(), QStringList());
   Child.waitForFinished(-1);
@@ -100,13 +105,16 @@ void MemoryLines(const QString& Dir) {
   const double Peak = Figures.value(1).toDouble();
   const double Rows = std::max(1.0, Figures.value(2).toDouble());
   char Detail[256];
-  std::snprintf(Detail, sizeof Detail, "heap bytes per row of a %.0f-row listing; rows %.1f MiB", Rows,
-                Own / 1048576.0);
-  PrintFigureLine("listing_400k_bytes_per_row", Own / Rows, Detail, 150, true);
+  if (!Linguistic) {
+    std::snprintf(Detail, sizeof Detail, "heap bytes per row of a %.0f-row listing; rows %.1f MiB", Rows,
+                  Own / 1048576.0);
+    PrintFigureLine("listing_400k_bytes_per_row", Own / Rows, Detail, 150, true);
+  }
   std::snprintf(Detail, sizeof Detail,
-                "peak resident growth while listing and sorting / the rows' own size; peak %.1f MiB, rows %.1f MiB",
-                Peak / 1048576.0, Own / 1048576.0);
-  PrintFigureLine("listing_400k_peak", Peak / std::max(1.0, Own), Detail, 2.0, true);
+                "peak resident growth while listing and sorting / the rows' own size%s; peak %.1f MiB, rows %.1f MiB",
+                Linguistic ? " in en_US.UTF-8" : "", Peak / 1048576.0, Own / 1048576.0);
+  PrintFigureLine(Linguistic ? "listing_400k_peak_en_us" : "listing_400k_peak", Peak / std::max(1.0, Own), Detail,
+                  2.0, true);
 }
 
 // Navigate in a real panel until Done holds on a painted list; the panel goes back to Away untimed.
@@ -154,11 +162,11 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-  qputenv("LC_ALL", "C.UTF-8");
   if (qEnvironmentVariableIsSet(MemoryChild)) {
     QCoreApplication App(argc, argv);
     return MemoryChildMain(qEnvironmentVariable(MemoryChild));
   }
+  qputenv("LC_ALL", "C.UTF-8");
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
@@ -188,6 +196,7 @@ int main(int argc, char** argv) {
                    InterleavedMedians([&] { ListLocal(Folder, true, smName, false); }, [&] { FindSort(Folder); }),
                    "find | sort -f", 1.0);
   }
-  MemoryLines(Dir.filePath(QString::number(MemorySize)));
+  MemoryLines(Dir.filePath(QString::number(MemorySize)), false);
+  MemoryLines(Dir.filePath(QString::number(MemorySize)), true);
   return 0;
 }

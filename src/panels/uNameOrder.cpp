@@ -1,31 +1,71 @@
 #include "uNameOrder.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <bitset>
+#include <cstring>
+#include <unicode/ucol.h>
 
 namespace {
 
-// The user's locale, case ignored, digits as characters. One per thread: QCollator is not thread-safe.
-// In the C locale (Plain) QCollator compares without case but makes its sort keys from the plain
-// UTF-8 text, case and all; there the order is Qt's case-insensitive comparison, which folds
-// character by character, and needs no keys.
-struct TNameOrder {
-  QCollator Collator;
-  bool Plain;
+// The user's locale, case ignored, digits as characters, accents counted, punctuation not ignored:
+// ICU's collator, as Qt's QCollator sets it up, used directly for its sort keys' bytes. One per
+// thread: a collator is not to be shared between threads. In the C locale there is none (Plain): the
+// order is Qt's case-insensitive comparison, which folds character by character.
+class TNameOrder {
+public:
+  TNameOrder() {
+    const QLocale Locale;
+    if (Locale.language() == QLocale::C)
+      return;
+    UErrorCode Status = U_ZERO_ERROR;
+    FCollator = ucol_open(Locale.name().toLatin1().constData(), &Status);
+    ucol_setAttribute(FCollator, UCOL_NORMALIZATION_MODE, UCOL_ON, &Status);
+    ucol_setAttribute(FCollator, UCOL_STRENGTH, UCOL_SECONDARY, &Status);
+    ucol_setAttribute(FCollator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &Status);
+    ucol_setAttribute(FCollator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Status);
+    if (U_FAILURE(Status)) {
+      ucol_close(FCollator);
+      FCollator = nullptr;
+    }
+  }
+  ~TNameOrder() {
+    if (FCollator)
+      ucol_close(FCollator);
+  }
+  TNameOrder(const TNameOrder&) = delete;
+  TNameOrder& operator=(const TNameOrder&) = delete;
+
+  bool Plain() const { return FCollator == nullptr; }
+  int Compare(QStringView A, QStringView B) const {
+    if (Plain())
+      return A.compare(B, Qt::CaseInsensitive);
+    return int(ucol_strcoll(FCollator, Chars(A), int32_t(A.size()), Chars(B), int32_t(B.size())));
+  }
+  // Appends Text's sort key, ended by a zero byte, to Keys.
+  void AppendKey(QStringView Text, std::vector<uint8_t>& Keys) const {
+    const size_t At = Keys.size();
+    int32_t Room = int32_t(Text.size()) * 4 + 16;
+    for (;;) {
+      Keys.resize(At + size_t(Room));
+      const int32_t Length = ucol_getSortKey(FCollator, Chars(Text), int32_t(Text.size()), Keys.data() + At, Room);
+      if (Length <= Room) {
+        Keys.resize(At + size_t(Length));
+        return;
+      }
+      Room = Length;
+    }
+  }
+
+private:
+  static const UChar* Chars(QStringView Text) { return Text.isEmpty() ? u"" : Text.utf16(); }
+  UCollator* FCollator = nullptr;
 };
 
 const TNameOrder& NameOrder() {
-  thread_local const TNameOrder Order = [] {
-    QCollator C{QLocale()};
-    C.setCaseSensitivity(Qt::CaseInsensitive);
-    C.setNumericMode(false);
-    const bool Plain = C.locale().language() == QLocale::C;
-    return TNameOrder{std::move(C), Plain};
-  }();
+  thread_local const TNameOrder Order;
   return Order;
 }
 
@@ -62,7 +102,7 @@ bool AsciiCharacters(const std::vector<QStringView>& Texts, TCharSet& Used) {
 // all texts of one and two of them, in folded order: a character out of place, one the collation
 // ignores, or a pair it takes as one letter ("ch" in Czech) puts a neighbouring pair out of step. With
 // each character one collation element, longer texts then compare as folded code points too.
-bool CollationIsFolded(const QCollator& Collator, const TCharSet& Used) {
+bool CollationIsFolded(const TNameOrder& Order, const TCharSet& Used) {
   thread_local QHash<QString, bool> Known;
   const QString SetKey = QString::fromStdString(Used.to_string());
   const auto Found = Known.constFind(SetKey);
@@ -81,7 +121,7 @@ bool CollationIsFolded(const QCollator& Collator, const TCharSet& Used) {
   bool Agrees = true;
   for (qsizetype I = 1; I < Texts.size() && Agrees; ++I) {
     const int Folded = CompareAsciiFolded(Texts[I - 1], Texts[I]);
-    const int Collated = Collator.compare(Texts[I - 1], Texts[I]);
+    const int Collated = Order.Compare(Texts[I - 1], Texts[I]);
     Agrees = Folded == 0 ? Collated == 0 : Collated < 0;
   }
   Known.insert(SetKey, Agrees);
@@ -90,47 +130,55 @@ bool CollationIsFolded(const QCollator& Collator, const TCharSet& Used) {
 
 } // namespace
 
-int CompareNames(QStringView A, QStringView B) {
-  const TNameOrder& Order = NameOrder();
-  return Order.Plain ? A.compare(B, Qt::CaseInsensitive) : Order.Collator.compare(A, B);
-}
+int CompareNames(QStringView A, QStringView B) { return NameOrder().Compare(A, B); }
 
+// One arena of sort keys, each ended by a zero byte, and where each begins.
 struct TNameKeys::TKeys {
-  std::vector<QCollatorSortKey> Keys;
+  std::vector<uint8_t> Bytes;
+  std::vector<quint32> Starts;
+  const char* At(size_t I) const { return reinterpret_cast<const char*>(Bytes.data() + Starts[I]); }
 };
 
 TNameKeys::TNameKeys(std::vector<QStringView> Texts) : FTexts(std::move(Texts)) {
   const TNameOrder& Order = NameOrder();
   TCharSet Used;
   FAscii = AsciiCharacters(FTexts, Used);
-  if (Order.Plain || (FAscii && CollationIsFolded(Order.Collator, Used)))
+  if (Order.Plain() || (FAscii && CollationIsFolded(Order, Used)))
     return;
   FAscii = false;
   FKeys = std::make_unique<TKeys>();
-  FKeys->Keys.reserve(FTexts.size());
-  for (QStringView T : FTexts)
-    FKeys->Keys.push_back(Order.Collator.sortKey(T.toString()));
+  FKeys->Starts.reserve(FTexts.size());
+  for (QStringView T : FTexts) {
+    FKeys->Starts.push_back(quint32(FKeys->Bytes.size()));
+    Order.AppendKey(T, FKeys->Bytes);
+  }
 }
 
 TNameKeys::~TNameKeys() = default;
 
 int TNameKeys::Compare(size_t I, size_t J) const {
-  if (FKeys)
-    return FKeys->Keys[I].compare(FKeys->Keys[J]);
+  if (FKeys) {
+    const int Cmp = std::strcmp(FKeys->At(I), FKeys->At(J));
+    return Cmp < 0 ? -1 : (Cmp > 0 ? 1 : 0);
+  }
   if (FAscii)
     return CompareAsciiFolded(FTexts[I], FTexts[J]);
   return FTexts[I].compare(FTexts[J], Qt::CaseInsensitive);
 }
 
-// Big-endian, so that the numbers compare as the characters do; a shorter text is padded with zeros,
-// which no name holds, and so sorts first.
+// Big-endian, so that the numbers compare as the characters or key bytes do; a shorter text is
+// padded with zeros, which no name holds and which end every key, and so sorts first.
 std::array<quint64, 2> TNameKeys::Prefix(size_t I) const {
   std::array<quint64, 2> P{0, 0};
-  if (!FAscii)
-    return P;
-  const QStringView T = FTexts[I];
-  const qsizetype N = std::min<qsizetype>(T.size(), 16);
-  for (qsizetype K = 0; K < N; ++K)
-    P[size_t(K / 8)] |= quint64(FoldAscii(T[K].unicode())) << (8 * (7 - K % 8));
+  const auto Put = [&P](size_t K, quint64 Byte) { P[K / 8] |= Byte << (8 * (7 - K % 8)); };
+  if (FKeys) {
+    const char* Key = FKeys->At(I);
+    for (size_t K = 0; K < 16 && Key[K] != 0; ++K)
+      Put(K, uint8_t(Key[K]));
+  } else if (FAscii) {
+    const QStringView T = FTexts[I];
+    for (size_t K = 0; K < 16 && K < size_t(T.size()); ++K)
+      Put(K, FoldAscii(T[qsizetype(K)].unicode()));
+  }
   return P;
 }

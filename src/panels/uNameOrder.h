@@ -12,7 +12,7 @@ int CompareNames(QStringView A, QStringView B);
 // Many texts prepared once for a sort, compared by index in the order of CompareNames. Where that
 // order is the texts' ASCII case-folded code points (the C locale, or all texts ASCII and the locale's
 // collation of their characters measured to be that order), the texts are compared as they are;
-// otherwise each gets its collation key. The texts must outlive the object.
+// otherwise by their collation keys, kept in one arena. The texts must outlive the object.
 class TNameKeys {
 public:
   explicit TNameKeys(std::vector<QStringView> Texts);
@@ -21,10 +21,10 @@ public:
   TNameKeys& operator=(const TNameKeys&) = delete;
 
   int Compare(size_t I, size_t J) const;
-  // The first 16 characters of text I, folded, as two numbers that order as the texts do; all zero
-  // unless the texts compare as folded ASCII. Equal prefixes say nothing: Compare decides then.
+  // The first 16 folded characters or key bytes of text I as two numbers that order as the texts do
+  // (all zero where the texts are compared as they are beyond ASCII). Equal prefixes say nothing:
+  // Compare decides then.
   std::array<quint64, 2> Prefix(size_t I) const;
-  bool HasPrefixes() const { return FAscii; }
 
 private:
   struct TKeys;
