@@ -30,7 +30,7 @@ TFileEntry ParentEntry();
 
 // Negative when A sorts before B. The parent row first, then folders, in both directions.
 int CompareEntries(const TFileEntry& A, const TFileEntry& B, TSortMode Mode, bool Desc);
-// Sorts like CompareEntries with collation keys computed once per row.
+// Sorts in CompareEntries' order, each name prepared once (TNameKeys), the rows moved once each.
 void SortFileEntries(QList<TFileEntry>& Entries, TSortMode Mode, bool Desc);
 
 QString SortModeName(TSortMode Mode);
