@@ -51,8 +51,9 @@ public:
     for (;;) {
       Keys.resize(At + size_t(Room));
       const int32_t Length = ucol_getSortKey(FCollator, Chars(Text), int32_t(Text.size()), Keys.data() + At, Room);
-      if (Length <= Room) {
-        Keys.resize(At + size_t(Length));
+      if (Length <= Room) { // 0 only for a failure: an empty key then, ended all the same
+        Keys.resize(At + size_t(std::max<int32_t>(Length, 1)));
+        Keys.back() = 0;
         return;
       }
       Room = Length;
