@@ -7,18 +7,6 @@
 #include <functional>
 #include <vector>
 
-// The best wall-clock time of a few runs of Work, in seconds: the least disturbed figure.
-template <typename Work> double BestSeconds(const Work& W, int Runs = 3) {
-  double Best = 1e9;
-  for (int I = 0; I < Runs; ++I) {
-    QElapsedTimer T;
-    T.start();
-    W();
-    Best = std::min(Best, double(T.nsecsElapsed()) / 1e9);
-  }
-  return Best;
-}
-
 // Our time and the reference tool's for the same work, in seconds.
 struct TBenchTimes {
   double Ours = 0;
