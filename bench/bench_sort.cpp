@@ -1,14 +1,12 @@
-// Sorting 100,000 rows by name against `sort -f` of the same names, in the same run.
+// Sorting 100,000 rows by name against `sort -f` of the same names, in the same run, both in C.UTF-8.
 #include "uBenchSupport.h"
 #include "uFileEntry.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QTextStream>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -35,6 +33,7 @@ QList<TFileEntry> MakeRows() {
 } // namespace
 
 int main(int argc, char** argv) {
+  qputenv("LC_ALL", "C.UTF-8");
   QCoreApplication App(argc, argv);
   const QList<TFileEntry> Rows = MakeRows();
 
@@ -47,27 +46,19 @@ int main(int argc, char** argv) {
   }
   Names.flush();
 
-  const double Keys = BestSeconds([&] {
-    QList<TFileEntry> Copy = Rows;
-    SortFileEntries(Copy, smName, false);
-  });
-  const double Pairwise = BestSeconds([&] {
-    QList<TFileEntry> Copy = Rows;
-    std::sort(Copy.begin(), Copy.end(),
-              [](const TFileEntry& A, const TFileEntry& B) { return CompareEntries(A, B, smName, false) < 0; });
-  });
-  const double Reference = BestSeconds([&] {
-    QProcess Sort;
-    Sort.setStandardOutputFile(QProcess::nullDevice());
-    Sort.start(QStringLiteral("sort"), {QStringLiteral("-f"), Names.fileName()});
-    Sort.waitForFinished(-1);
-  });
-
-  std::printf("sort_100k_rows: %.2f (our sort with collation keys / `sort -f` of the same names; lower is better; "
-              "ours %.3f s, sort -f %.3f s)\n",
-              Keys / Reference, Keys, Reference);
-  std::printf("sort_100k_rows_pairwise: %.2f (std::sort with CompareEntries per pair / `sort -f`; lower is better; "
-              "ours %.3f s, sort -f %.3f s)\n",
-              Pairwise / Reference, Pairwise, Reference);
+  QList<TFileEntry> Copy;
+  const TBenchTimes Times = InterleavedMedians(
+      [&] { SortFileEntries(Copy, smName, false); },
+      [&] {
+        QProcess Sort;
+        Sort.setStandardOutputFile(QProcess::nullDevice());
+        Sort.start(QStringLiteral("sort"), {QStringLiteral("-f"), Names.fileName()});
+        Sort.waitForFinished(-1);
+      },
+      [&] {
+        Copy = Rows;
+        Copy.detach();
+      });
+  PrintBenchLine("sort_100k_rows", Times, "sort -f", 1.0);
   return 0;
 }

@@ -7,18 +7,6 @@
 #include <functional>
 #include <vector>
 
-// The best wall-clock time of a few runs of Work, in seconds: the least disturbed figure.
-template <typename Work> double BestSeconds(const Work& W, int Runs = 3) {
-  double Best = 1e9;
-  for (int I = 0; I < Runs; ++I) {
-    QElapsedTimer T;
-    T.start();
-    W();
-    Best = std::min(Best, double(T.nsecsElapsed()) / 1e9);
-  }
-  return Best;
-}
-
 // Our time and the reference tool's for the same work, in seconds.
 struct TBenchTimes {
   double Ours = 0;
@@ -52,13 +40,20 @@ inline TBenchTimes InterleavedMedians(const std::function<void()>& Ours, const s
   return {Median(OurTimes), Median(ReferenceTimes)};
 }
 
-// The line every benchmark prints: "name: ratio", ratio = our time / the reference's (lower is
-// better), then both times, the aim, and "ok" or "MISS" as the last word. True when the aim was met.
-inline bool PrintBenchLine(const char* Name, const TBenchTimes& Times, const char* ReferenceName, double Aim) {
-  const double Ratio = Times.Ours / Times.Reference;
-  const bool Met = Ratio <= Aim;
-  std::printf("%s: %.2f (our time / %s's, lower is better; ours %.3f s, %s %.3f s; aim <= %.2f) %s\n", Name, Ratio,
-              ReferenceName, Times.Ours, ReferenceName, Times.Reference, Aim, Met ? "ok" : "MISS");
+// The line every benchmark prints: "name: value" (lower is better), what was measured with the raw
+// figures, the aim, and "ok" or "MISS" as the last word. True when the aim was met; Strict asks for
+// a value below the aim rather than at most the aim.
+inline bool PrintFigureLine(const char* Name, double Value, const char* Detail, double Aim, bool Strict = false) {
+  const bool Met = Strict ? Value < Aim : Value <= Aim;
+  std::printf("%s: %.2f (%s; aim %s %.2f) %s\n", Name, Value, Detail, Strict ? "<" : "<=", Aim, Met ? "ok" : "MISS");
   std::fflush(stdout);
   return Met;
+}
+
+// The line of a timing: ratio = our time / the reference's, then both times.
+inline bool PrintBenchLine(const char* Name, const TBenchTimes& Times, const char* ReferenceName, double Aim) {
+  char Detail[512];
+  std::snprintf(Detail, sizeof Detail, "our time / %s's, lower is better; ours %.3f s, %s %.3f s", ReferenceName,
+                Times.Ours, ReferenceName, Times.Reference);
+  return PrintFigureLine(Name, Times.Ours / Times.Reference, Detail, Aim);
 }

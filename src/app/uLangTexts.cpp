@@ -69,6 +69,7 @@ const TText BuiltinTexts[] = {
     {"List.NameColumn", "Naam", "Name"},
     {"List.SizeColumn", "Grootte", "Size"},
     {"List.TimeColumn", "Gewijzigd", "Modified"},
+    {"List.Reading", "lezen...", "reading..."},
     // Settings file
     {"Config.FolderFailed", "De instellingenmap %1 kan niet worden aangemaakt.",
      "Cannot create the settings folder %1."},

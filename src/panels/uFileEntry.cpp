@@ -3,62 +3,21 @@
 #include "uFileOps.h"
 #include "uLang.h"
 
-#include <QCollator>
+#include "uNameOrder.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
-#include <variant>
 #include <vector>
+
+// A listing's rows are most of its memory: besides the name's text a row stays this small.
+static_assert(sizeof(TFileEntry) == sizeof(QString) + 24);
 
 namespace {
 
 const std::array<QString, 4> SortModeNames = {QStringLiteral("name"), QStringLiteral("ext"),
                                               QStringLiteral("size"), QStringLiteral("time")};
-
-// The user's locale, case ignored, digits as characters. One per thread: QCollator is not thread-safe.
-// In the C locale (Plain) QCollator compares without case but makes its sort keys from the plain
-// UTF-8 text, case and all; there the keys are the case-folded texts instead, which order as Qt's
-// case-insensitive comparison (it folds character by character) does.
-struct TNameOrder {
-  QCollator Collator;
-  bool Plain;
-};
-
-const TNameOrder& NameOrder() {
-  thread_local const TNameOrder Order = [] {
-    QCollator C{QLocale()};
-    C.setCaseSensitivity(Qt::CaseInsensitive);
-    C.setNumericMode(false);
-    const bool Plain = C.locale().language() == QLocale::C;
-    return TNameOrder{std::move(C), Plain};
-  }();
-  return Order;
-}
-
-int CompareText(const QString& A, const QString& B) {
-  const TNameOrder& Order = NameOrder();
-  return Order.Plain ? QString::compare(A, B, Qt::CaseInsensitive) : Order.Collator.compare(A, B);
-}
-
-// A text's place in the order, computed once per row for the sort; agrees with CompareText.
-class TSortKey {
-public:
-  explicit TSortKey(const QString& Text) {
-    if (NameOrder().Plain)
-      FKey = Text.toCaseFolded();
-    else
-      FKey = NameOrder().Collator.sortKey(Text);
-  }
-  int Compare(const TSortKey& Other) const {
-    if (const auto* Folded = std::get_if<QString>(&FKey))
-      return Folded->compare(std::get<QString>(Other.FKey));
-    return std::get<QCollatorSortKey>(FKey).compare(std::get<QCollatorSortKey>(Other.FKey));
-  }
-
-private:
-  std::variant<QString, QCollatorSortKey> FKey;
-};
 
 int Sign(auto Difference) { return Difference < 0 ? -1 : (Difference > 0 ? 1 : 0); }
 
@@ -106,42 +65,88 @@ TFileEntry ParentEntry() {
   return E;
 }
 
-QString EntryExtension(const QString& Name) {
+QString EntryExtension(const QString& Name) { return EntryExtensionView(Name).toString(); }
+
+QStringView EntryExtensionView(QStringView Name) {
   const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
-  return Dot < 0 ? QString() : Name.mid(Dot);
+  return Dot < 0 ? QStringView() : Name.mid(Dot);
 }
 
 int CompareEntries(const TFileEntry& A, const TFileEntry& B, TSortMode Mode, bool Desc) {
   return CompareBy(
-      A, B, Mode, Desc, [&] { return CompareText(A.Name, B.Name); },
-      [&] { return CompareText(EntryExtension(A.Name), EntryExtension(B.Name)); });
+      A, B, Mode, Desc, [&] { return CompareNames(A.Name, B.Name); },
+      [&] { return CompareNames(EntryExtensionView(A.Name), EntryExtensionView(B.Name)); });
 }
 
-void SortFileEntries(QList<TFileEntry>& Entries, TSortMode Mode, bool Desc) {
-  struct TKeyed {
-    qsizetype Index;
-    TSortKey Name;
-    std::optional<TSortKey> Ext;
-  };
-  std::vector<TKeyed> Rows;
-  Rows.reserve(size_t(Entries.size()));
-  for (qsizetype I = 0; I < Entries.size(); ++I) {
-    const TFileEntry& E = Entries[I];
-    std::optional<TSortKey> Ext;
-    if (Mode == smExt && !E.IsDir)
-      Ext.emplace(EntryExtension(E.Name));
-    Rows.push_back({I, TSortKey(E.Name), std::move(Ext)});
+namespace {
+
+// One row in the sort: its group (parent row, folder, file), where it stands, and its name's prefix.
+struct TSortItem {
+  std::array<quint64, 2> Prefix;
+  quint32 Index;
+  quint8 Group;
+};
+
+quint8 GroupOf(const TFileEntry& E) { return E.IsParent ? 0 : E.IsDir ? 1 : 2; }
+
+// Puts row Items[K].Index at K for every K, moving each row once; Items is used up.
+void Permute(TFileEntry* Rows, std::vector<TSortItem>& Items) {
+  for (quint32 Start = 0; Start < Items.size(); ++Start) {
+    if (Items[Start].Index == Start)
+      continue;
+    TFileEntry Held = std::move(Rows[Start]);
+    for (quint32 K = Start;;) {
+      const quint32 From = Items[K].Index;
+      Items[K].Index = K;
+      if (From == Start) {
+        Rows[K] = std::move(Held);
+        break;
+      }
+      Rows[K] = std::move(Rows[From]);
+      K = From;
+    }
   }
-  std::sort(Rows.begin(), Rows.end(), [&](const TKeyed& X, const TKeyed& Y) {
+}
+
+} // namespace
+
+// Sorts small items, not the rows: most comparisons end at the group or the name's prefix, inside the
+// items, and the rows then move once each into place. The order is CompareBy's.
+void SortFileEntries(QList<TFileEntry>& Entries, TSortMode Mode, bool Desc) {
+  if (Entries.size() < 2)
+    return;
+  TFileEntry* Rows = Entries.data();
+  const size_t N = size_t(Entries.size());
+  std::vector<QStringView> Names(N);
+  for (size_t I = 0; I < N; ++I)
+    Names[I] = Rows[I].Name;
+  const TNameKeys NameKeys(std::move(Names));
+  std::optional<TNameKeys> ExtKeys;
+  if (Mode == smExt) {
+    std::vector<QStringView> Exts(N);
+    for (size_t I = 0; I < N; ++I)
+      if (!Rows[I].IsDir)
+        Exts[I] = EntryExtensionView(Rows[I].Name);
+    ExtKeys.emplace(std::move(Exts));
+  }
+  std::vector<TSortItem> Items(N);
+  for (size_t I = 0; I < N; ++I)
+    Items[I] = {NameKeys.Prefix(I), quint32(I), GroupOf(Rows[I])};
+  const auto NameCmp = [&NameKeys](const TSortItem& X, const TSortItem& Y) {
+    if (X.Prefix != Y.Prefix)
+      return X.Prefix < Y.Prefix ? -1 : 1;
+    return NameKeys.Compare(X.Index, Y.Index);
+  };
+  std::sort(Items.begin(), Items.end(), [&](const TSortItem& X, const TSortItem& Y) {
+    if (X.Group != Y.Group)
+      return X.Group < Y.Group;
+    if (Mode == smName)
+      return (Desc ? -NameCmp(X, Y) : NameCmp(X, Y)) < 0;
     return CompareBy(
-               Entries[X.Index], Entries[Y.Index], Mode, Desc, [&] { return X.Name.Compare(Y.Name); },
-               [&] { return X.Ext->Compare(*Y.Ext); }) < 0;
+               Rows[X.Index], Rows[Y.Index], Mode, Desc, [&] { return NameCmp(X, Y); },
+               [&] { return ExtKeys->Compare(X.Index, Y.Index); }) < 0;
   });
-  QList<TFileEntry> Sorted;
-  Sorted.reserve(Entries.size());
-  for (const TKeyed& R : Rows)
-    Sorted.append(std::move(Entries[R.Index]));
-  Entries = std::move(Sorted);
+  Permute(Rows, Items);
 }
 
 QString SortModeName(TSortMode Mode) { return SortModeNames[size_t(Mode)]; }

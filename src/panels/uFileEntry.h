@@ -8,16 +8,18 @@
 #include <QList>
 #include <QString>
 
+// The flags sit together after the numbers, so a row takes 48 bytes besides its name's text.
 struct TFileEntry {
   QString Name;
+  qint64 Size = 0;
+  TDateTime Time = 0;
   bool IsDir = false;
   bool IsParent = false;
   bool Marked = false;
-  qint64 Size = 0;
   bool HasSize = false;
-  TDateTime Time = 0;
   TGitState Git = gsNone;
 };
+Q_DECLARE_TYPEINFO(TFileEntry, Q_RELOCATABLE_TYPE);
 
 enum TSortMode { smName, smExt, smSize, smTime };
 
@@ -28,7 +30,7 @@ TFileEntry ParentEntry();
 
 // Negative when A sorts before B. The parent row first, then folders, in both directions.
 int CompareEntries(const TFileEntry& A, const TFileEntry& B, TSortMode Mode, bool Desc);
-// Sorts like CompareEntries with collation keys computed once per row.
+// Sorts in CompareEntries' order, each name prepared once (TNameKeys), the rows moved once each.
 void SortFileEntries(QList<TFileEntry>& Entries, TSortMode Mode, bool Desc);
 
 QString SortModeName(TSortMode Mode);
@@ -36,6 +38,7 @@ TSortMode SortModeFromName(const QString& Name);
 
 // The extension by which smExt sorts: from the last dot on; a dot-file is all extension.
 QString EntryExtension(const QString& Name);
+QStringView EntryExtensionView(QStringView Name);
 
 QString EntrySizeText(const TFileEntry& E);
 QString EntryTimeText(const TFileEntry& E);

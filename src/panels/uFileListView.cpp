@@ -287,6 +287,13 @@ void TFileListView::SetActive(bool Value) {
   update();
 }
 
+void TFileListView::SetReading(bool Value) {
+  if (Value == FReading)
+    return;
+  FReading = Value;
+  update();
+}
+
 void TFileListView::SetSortIndicator(int Column, bool Desc, const QString& Note) {
   FSortColumn = Column;
   FSortDesc = Desc;
@@ -610,6 +617,8 @@ void TFileListView::paintEvent(QPaintEvent*) {
   const int Last = std::min(FTopRow + VisibleRows(), int(Entries().size()) - 1);
   for (int I = FTopRow; I <= Last; ++I)
     PaintRow(P, C, I);
+  if (FReading)
+    PaintReading(P, C);
   if (ScrollBarNeeded())
     PaintScrollBar(P);
 }
@@ -665,6 +674,16 @@ void TFileListView::PaintRow(QPainter& P, const TListColumns& C, int Index) cons
   }
   DrawCell(P, C.Name, C.Name + C.Size, Y, EntrySizeText(E), Qt::AlignRight);
   DrawCell(P, C.Name + C.Size, C.Table, Y, EntryTimeText(E), Qt::AlignLeft);
+}
+
+void TFileListView::PaintReading(QPainter& P, const TListColumns& C) const {
+  const int Index = int(Entries().size());
+  if (Index > FTopRow + VisibleRows())
+    return;
+  P.setFont(FListFont);
+  P.setPen(SlotColor(tcTextDim));
+  DrawCell(P, 0, C.Name, (Index - FTopRow) * RowHeight + HeaderHeight, Translate(QStringLiteral("List.Reading")),
+           Qt::AlignLeft);
 }
 
 void TFileListView::PaintScrollBar(QPainter& P) const {

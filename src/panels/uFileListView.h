@@ -65,6 +65,10 @@ public:
   QRectF TrackRect() const;
   QRectF ThumbRect() const;
 
+  // The listing is still being read: a dim "reading..." line follows the rows.
+  bool Reading() const { return FReading; }
+  void SetReading(bool Value);
+
   void SetSortIndicator(int Column, bool Desc, const QString& Note);
   int SortColumn() const { return FSortColumn; }
   bool SortDesc() const { return FSortDesc; }
@@ -135,6 +139,7 @@ private:
   void PaintHeader(QPainter& P, const TListColumns& C) const;
   void PaintRow(QPainter& P, const TListColumns& C, int Index) const;
   void PaintScrollBar(QPainter& P) const;
+  void PaintReading(QPainter& P, const TListColumns& C) const;
 
   QFont FListFont;
   QFont FBoldFont;
@@ -156,4 +161,5 @@ private:
   int FSortColumn = 0;
   bool FSortDesc = false;
   QString FSortNote;
+  bool FReading = false;
 };

@@ -45,7 +45,9 @@ const QString DefaultMask = QStringLiteral("*");
 
 } // namespace
 
-TFilePanel::TFilePanel(QWidget* Parent) : QWidget(Parent), FWatcher(std::make_unique<TDirWatcher>()) {
+TFilePanel::TFilePanel(QWidget* Parent)
+    : QWidget(Parent), FWatcher(std::make_unique<TDirWatcher>()), FFetcher(std::make_unique<TListingFetcher>()) {
+  FFetcher->OnRows = [this](QList<TFileEntry> Rows, bool Final) { ReceiveRows(std::move(Rows), Final); };
   BuildLayout();
   WireList();
   FWatcher->OnChange = [this](TDirWatcher*) { FRefreshTimer.start(); };
@@ -55,7 +57,10 @@ TFilePanel::TFilePanel(QWidget* Parent) : QWidget(Parent), FWatcher(std::make_un
   ApplyTheme();
 }
 
-TFilePanel::~TFilePanel() { FWatcher->Stop(); }
+TFilePanel::~TFilePanel() {
+  FFetcher.reset();
+  FWatcher->Stop();
+}
 
 void TFilePanel::BuildLayout() {
   auto* Box = new QVBoxLayout(this);
@@ -204,29 +209,23 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
   }
   if (!FNoHistory)
     FTabs.Current().RecordNavigation(FPath, T);
+  // The listing shown stays while the same local folder is read again; another gets the reading row.
+  const bool SameFolder = T == FPath && !FInResults;
   FPath = T;
   FTabs.Current().Path = T;
   FInResults = false;
   FTypeAhead.clear();
-  const QList<TFileEntry> Rows = ListLocalRows();
   FPathEdit->setText(LocationText());
   UpdateDriveButton();
-  int Cursor = 0;
-  if (!SelectName.isEmpty())
-    for (int I = 0; I < Rows.size(); ++I)
-      if (Rows[I].Name == SelectName) {
-        Cursor = I;
-        break;
-      }
-  FList->SetEntries(Rows, Cursor);
+  FRefreshAfterListing = false;
+  TListingRequest Request = NewRequest(lkNew);
+  Request.SelectName = SelectName;
+  RequestListing(LocalSource(), Request, !SameFolder);
   if (FAutoRefresh)
     FWatcher->Watch(FPath);
-  UpdateStatus();
   UpdateTabs();
   Raise(OnPathChanged);
 }
-
-QList<TFileEntry> TFilePanel::ListLocalRows() const { return ListLocal(FPath, FShowHidden, FSortMode, FSortDesc); }
 
 QString TFilePanel::LocationText() const { return DisplayFileName(FPath); }
 
@@ -235,21 +234,21 @@ QString TFilePanel::RowPath(const QString& Name) const {
 }
 
 void TFilePanel::ShowResults(const QStringList& Paths) {
-  const QList<TFileEntry> Rows = ListPaths(FPath, Paths, FSortMode, FSortDesc);
   FInResults = true;
-  FResultCount = int(Rows.size()) - 1;
-  FList->SetEntries(Rows, std::min(1, FResultCount));
+  FRefreshAfterListing = false;
   FWatcher->Watch(QString());
-  UpdateStatus();
+  TListingRequest Request = NewRequest(lkNew);
+  Request.DefaultRow = 1;
+  RequestListing(PathsSource(Paths), Request, true);
   FocusList();
 }
 
+// The folder the results were found in may have gone meanwhile: the nearest one left is shown then.
 void TFilePanel::LeaveResults() {
   if (!FInResults)
     return;
-  FInResults = false;
   const QScopedValueRollback Guard(FNoHistory, true);
-  Navigate(FPath);
+  Navigate(NearestFolder(FPath));
 }
 
 void TFilePanel::RefreshResults() {
@@ -257,21 +256,20 @@ void TFilePanel::RefreshResults() {
   for (const TFileEntry& E : FList->AllEntries())
     if (!E.IsParent)
       Paths << RowPath(E.Name);
-  const int OldRow = FList->Row();
-  const QString OldName = OldRow >= 0 && OldRow < FList->Entries().size() ? FList->Entries()[OldRow].Name : QString();
-  const QList<TFileEntry> Rows = ListPaths(FPath, Paths, FSortMode, FSortDesc);
-  int Cursor = qBound(0, OldRow, int(Rows.size()) - 1);
-  for (int I = 0; I < Rows.size(); ++I)
-    if (Rows[I].Name == OldName)
-      Cursor = I;
-  FResultCount = int(Rows.size()) - 1;
-  FList->UpdateEntries(Rows, Cursor);
-  UpdateStatus();
+  TListingRequest Request = NewRequest(lkUpdate);
+  Request.KeepMarks = false;
+  RequestListing(PathsSource(Paths), Request, false);
 }
 
+// A refresh asked for while a listing is on its way waits for it, so that a folder that keeps
+// changing is still listed to the end.
 void TFilePanel::Refresh() {
   if (FPath.isEmpty())
     return;
+  if (FFetcher->Busy()) {
+    FRefreshAfterListing = true;
+    return;
+  }
   if (FInResults)
     return RefreshResults();
   if (!IsFolder(FPath)) {
@@ -279,31 +277,7 @@ void TFilePanel::Refresh() {
     Navigate(NearestFolder(FPath));
     return;
   }
-  const QList<TFileEntry>& Shown = FList->Entries();
-  const int OldRow = FList->Row();
-  const QString OldName = OldRow >= 0 && OldRow < Shown.size() ? Shown[OldRow].Name : QString();
-  QSet<QString> Marked;
-  QHash<QString, qint64> Sizes;
-  for (const TFileEntry& E : FList->AllEntries()) {
-    if (E.Marked)
-      Marked.insert(E.Name);
-    if (E.IsDir && E.HasSize)
-      Sizes.insert(E.Name, E.Size);
-  }
-  QList<TFileEntry> Rows = ListLocalRows();
-  int Cursor = qBound(0, OldRow, int(Rows.size()) - 1);
-  for (int I = 0; I < Rows.size(); ++I) {
-    TFileEntry& E = Rows[I];
-    if (E.IsDir && Sizes.contains(E.Name)) {
-      E.Size = Sizes.value(E.Name);
-      E.HasSize = true;
-    }
-    E.Marked = !E.IsParent && Marked.contains(E.Name);
-    if (!OldName.isEmpty() && E.Name == OldName)
-      Cursor = I;
-  }
-  FList->UpdateEntries(Rows, Cursor);
-  UpdateStatus();
+  RequestListing(LocalSource(), NewRequest(lkUpdate), false);
 }
 
 QString TFilePanel::NearestFolder(const QString& P) {
@@ -377,34 +351,42 @@ QStringList TFilePanel::SelectedPaths() const {
 }
 
 // The size of one folder, counted under the runner so it can be watched and cancelled. A count that
-// failed (a folder it cannot read) leaves the row as it was and says why.
-void TFilePanel::CalcFolderSize(int Index) {
-  const QString Dir = RowPath(FList->Entries()[Index].Name);
+// failed (a folder it cannot read) leaves the row as it was and says why. A listing may arrive while
+// the runner waits, so the size goes to the row by its name; returns where that row is now, -1 when
+// it is gone.
+int TFilePanel::CalcFolderSize(int Index) {
+  const QString Name = FList->Entries()[Index].Name;
+  const QString Dir = RowPath(Name);
   TFileOperation Op;
-  if (RunWithProgress(Translate(QStringLiteral("Panel.FolderSizeTitle")), Op, [&Op, Dir] { Op.Count({Dir}); }) &&
-      Op.Errors().isEmpty())
+  const bool Counted =
+      RunWithProgress(Translate(QStringLiteral("Panel.FolderSizeTitle")), Op, [&Op, Dir] { Op.Count({Dir}); }) &&
+      Op.Errors().isEmpty();
+  const QList<TFileEntry>& Rows = FList->Entries();
+  Index = -1;
+  for (qsizetype I = 0; I < Rows.size() && Index < 0; ++I)
+    if (Rows[I].Name == Name)
+      Index = int(I);
+  if (Counted && Index >= 0)
     FList->SetFolderSize(Index, Op.TotalBytes());
   ShowErrors(Op);
+  return Index;
 }
 
 // ---- Sorting ----
 
+// Rows on their way are sorted anew when they arrive in another order than the panel's.
 void TFilePanel::SetSort(TSortMode AMode, bool ADesc) {
   FSortMode = AMode;
   FSortDesc = ADesc;
   UpdateSortIndicator();
-  if (FList->AllEntries().isEmpty())
+  if (FList->AllEntries().isEmpty() || FFetcher->Busy())
     return;
-  const QString Name = FList->Row() >= 0 && FList->Row() < FList->Entries().size()
-                           ? FList->Entries()[FList->Row()].Name
-                           : QString();
-  QList<TFileEntry> Rows = FList->AllEntries();
-  SortFileEntries(Rows, FSortMode, FSortDesc);
-  int Cursor = 0;
-  for (int I = 0; I < Rows.size(); ++I)
-    if (Rows[I].Name == Name)
-      Cursor = I;
-  FList->UpdateEntries(Rows, Cursor);
+  RequestListing(
+      [Rows = FList->AllEntries(), AMode, ADesc](TListingJob&) mutable {
+        SortFileEntries(Rows, AMode, ADesc);
+        return Rows;
+      },
+      NewRequest(lkUpdate), false);
 }
 
 void TFilePanel::ToggleSort(TSortMode AMode) {
@@ -438,6 +420,10 @@ void TFilePanel::UpdateStatus() {
   if (MarkedCount > 0) {
     FStatusText->setText(
         TranslateFmt(QStringLiteral("Status.Marked"), {QString::number(MarkedCount), FormatSize(Total)}));
+    return;
+  }
+  if (FList->Reading()) {
+    FStatusText->setText(Translate(QStringLiteral("List.Reading")));
     return;
   }
   if (FInResults) {

@@ -2,6 +2,7 @@
 // One of the two file panels: tabs, path bar, the list of a location, status line and quick filter.
 
 #include "uFileEntry.h"
+#include "uListingFetcher.h"
 #include "uPanelTab.h"
 #include "uTypes.h"
 
@@ -69,6 +70,8 @@ public:
   void ShowResults(const QStringList& Paths);
   void LeaveResults();
   int ResultCount() const { return FResultCount; }
+  // A listing was asked for and has not arrived whole; the rows shown are still those of Path.
+  bool ListingPending() const { return FFetcher->Busy(); }
 
   // Key with Shift is one of the panel's own keys (its keyboard map or the list's cursor keys),
   // whatever state the panel is in.
@@ -130,7 +133,37 @@ private:
   void WireList();
   void Raise(const TNotifyEvent& Event);
 
-  QList<TFileEntry> ListLocalRows() const;
+  // ---- Listing: every listing reaches the list through ReceiveRows ----
+  // What the panel does with the rows of the listing it waits for.
+  enum TListingKind {
+    lkNew,    // another listing: the cursor on SelectName (else DefaultRow), no filter
+    lkUpdate, // the listing shown, read again or sorted: cursor, marks and folder sizes carried over
+  };
+  struct TListingRequest {
+    TListingKind Kind = lkNew;
+    QString SelectName;
+    int DefaultRow = 0;
+    bool KeepMarks = true; // lkUpdate: marks and folder sizes carried over by name
+    bool Results = false;  // a result list: ResultCount follows it
+    TSortMode Mode = smName; // the order the rows come in
+    bool Desc = false;
+    // lkNew: rows of the new location are shown already (the reading row, first rows), with the
+    // cursor on ShownCursor.
+    bool ShownOwn = false;
+    QString ShownCursor;
+  };
+  TListingRequest NewRequest(TListingKind Kind) const;
+  // Runs Source on the worker; a listing ready within a moment is shown before this returns, else
+  // Reading shows the reading row (a new location) or leaves the listing shown until it arrives.
+  void RequestListing(TRowSource Source, const TListingRequest& Request, bool Reading);
+  TRowSource LocalSource() const;
+  TRowSource PathsSource(const QStringList& Paths) const;
+  void ReceiveRows(QList<TFileEntry> Rows, bool Final);
+  void ShowOwnRows(QList<TFileEntry> Rows);
+  // Today's refresh rule on Rows: marks (when KeepMarks) and folder sizes of the shown rows by name;
+  // the cursor index of CursorName, else the old cursor row number.
+  int CarryOver(QList<TFileEntry>& Rows, const QString& CursorName, bool KeepMarks) const;
+  QString CursorRowName() const;
   // The full path of a row: result rows outside the folder carry their full path as name.
   QString RowPath(const QString& Name) const;
   void RefreshResults();
@@ -148,7 +181,7 @@ private:
   bool FilterKey(quint16 Key);
   bool PathKey(quint16 Key);
   void TypeAheadChar(QChar C);
-  void CalcFolderSize(int Index);
+  int CalcFolderSize(int Index);
   bool TypeAheadActive() const;
   void StartDrag();
   void DropFiles(const QStringList& Files, int Row);
@@ -193,4 +226,8 @@ private:
   TDriveMenu* FDriveMenu = nullptr;
   std::unique_ptr<TDirWatcher> FWatcher;
   QTimer FRefreshTimer;
+  std::unique_ptr<TListingFetcher> FFetcher;
+  TListingRequest FRequest;
+  // A Refresh came while a listing was on its way: it runs when that arrives.
+  bool FRefreshAfterListing = false;
 };

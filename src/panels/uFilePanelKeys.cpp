@@ -30,10 +30,12 @@ void TFilePanel::BuildKeyRules() {
        [this](quint16 Key, QChar, TShiftState) {
          if (Key != vkInsert && TypeAheadActive())
            return false; // the space extends the type-ahead
-         const int Row = FList->Row();
+         int Row = FList->Row();
          if (Key != vkInsert && Row >= 0 && Row < FList->Entries().size() && FList->Entries()[Row].IsDir &&
              !FList->Entries()[Row].IsParent && !IsRemote() && !IsArchive())
-           CalcFolderSize(Row);
+           Row = CalcFolderSize(Row);
+         if (Row < 0)
+           return true;
          FList->ToggleMark(Row);
          FList->SetRow(Row + 1);
          return true;

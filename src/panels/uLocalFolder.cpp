@@ -1,35 +1,54 @@
 #include "uLocalFolder.h"
 
+#include "uListingFetcher.h"
 #include "uPlatform.h"
 #include "uPlatformFolder.h"
 #include "uPlatformIo.h"
 
 namespace {
 
-TFileEntry EntryOf(const TFolderItem& Item, const QString& Name) {
+// How many rows a listing shows while it reads on: more than any screen holds.
+constexpr qsizetype FirstRowsCount = 512;
+// Entries read between two looks at the clock.
+constexpr qsizetype ClockEvery = 256;
+
+TFileEntry EntryOf(TFolderItem& Item, QString Name) {
   TFileEntry E;
-  E.Name = Name;
+  E.Name = std::move(Name);
   E.IsDir = Item.IsDir;
   E.Size = Item.Size;
   E.Time = UnixToDateTime(Item.MTimeSec, Item.MTimeNsec);
   return E;
 }
 
+void ShowFirstRows(const QList<TFileEntry>& Rows, TSortMode Mode, bool Desc, TListingJob& Job) {
+  QList<TFileEntry> First = Rows.first(std::min(Rows.size(), FirstRowsCount));
+  SortFileEntries(First, Mode, Desc);
+  Job.ShowFirstRows(std::move(First));
+}
+
 } // namespace
 
-QList<TFileEntry> ListLocal(const QString& Path, bool ShowHidden, TSortMode Mode, bool Desc) {
+// The rows are made as the entries come, with no list of raw entries beside them, and take no spare
+// room into the sort.
+QList<TFileEntry> ListLocal(const QString& Path, bool ShowHidden, TSortMode Mode, bool Desc, TListingJob* Job) {
   QList<TFileEntry> Rows;
   if (!ParentFolder(Path).isEmpty())
     Rows.append(ParentEntry());
-  QList<TFolderItem> Items;
-  ReadFolderItems(Path, Items);
-  Rows.reserve(Rows.size() + Items.size());
-  for (const TFolderItem& Item : Items) {
-    if (!ShowHidden && Item.Name.startsWith(QLatin1Char('.')))
-      continue;
-    Rows.append(EntryOf(Item, Item.Name));
-  }
-  SortFileEntries(Rows, Mode, Desc);
+  const qsizetype Head = Rows.size();
+  const bool Read = ReadFolderItems(Path, ShowHidden, [&](TFolderItem& Item) {
+    Rows.append(EntryOf(Item, std::move(Item.Name)));
+    if (!Job || Rows.size() % ClockEvery != 0)
+      return true;
+    if (Job->FirstRowsDue())
+      ShowFirstRows(Rows, Mode, Desc, *Job);
+    return !Job->Cancelled();
+  });
+  if (!Read)
+    Rows.resize(Head);
+  Rows.squeeze();
+  if (!Job || !Job->Cancelled())
+    SortFileEntries(Rows, Mode, Desc);
   return Rows;
 }
 

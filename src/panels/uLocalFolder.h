@@ -7,9 +7,13 @@
 
 #include <functional>
 
+class TListingJob;
+
 // The rows of a local folder, sorted: the parent row (unless at the root), then the entries; dot-entries only
-// with ShowHidden. A folder that cannot be read yields the parent row alone.
-QList<TFileEntry> ListLocal(const QString& Path, bool ShowHidden, TSortMode Mode, bool Desc);
+// with ShowHidden. A folder that cannot be read yields the parent row alone. Run as Job, it shows first
+// rows when the job wants them and stops early when the job is cancelled.
+QList<TFileEntry> ListLocal(const QString& Path, bool ShowHidden, TSortMode Mode, bool Desc,
+                            TListingJob* Job = nullptr);
 // The rows of a result list: the parent row, then every path that still exists, named relative to Base
 // when it lies below it, else by its full path; hidden items are kept.
 QList<TFileEntry> ListPaths(const QString& Base, const QStringList& Paths, TSortMode Mode, bool Desc);

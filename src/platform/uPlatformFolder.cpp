@@ -3,10 +3,13 @@
 #include "uPlatformFd.h"
 #include "uPlatformNames.h"
 
+#include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -70,6 +73,52 @@ private:
   char* FData = nullptr;
 };
 
+// Entries named by the folder walk, collected so that their statx calls can run side by side: on a
+// big folder the kernel's per-name lookups are most of a listing's time.
+class TItemBatch {
+public:
+  static constexpr size_t Size = 4096;
+  // Below this many entries one thread does it all: starting threads would cost more.
+  static constexpr size_t ParallelFrom = 512;
+
+  void Add(const char* Name, unsigned char Type) {
+    FOffsets.push_back(quint32(FNames.size()));
+    FTypes.push_back(Type);
+    FNames.insert(FNames.end(), Name, Name + std::strlen(Name) + 1);
+  }
+  bool Full() const { return FTypes.size() >= Size; }
+
+  // Decodes and stats every entry, then hands them to Each in order until it says stop.
+  bool Flush(int DirFd, const std::function<bool(TFolderItem& Item)>& Each) {
+    std::vector<TFolderItem> Items(FTypes.size());
+    const auto Fill = [&](size_t From, size_t To) {
+      for (size_t I = From; I < To; ++I) {
+        const char* Name = FNames.data() + FOffsets[I];
+        Items[I].Name = DecodeFileName(Name);
+        Items[I].IsDir = FTypes[I] == DT_DIR;
+        FillFromStat(DirFd, Name, Items[I]);
+      }
+    };
+    const size_t Threads =
+        Items.size() < ParallelFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::thread> Helpers;
+    for (size_t T = 1; T < Threads; ++T)
+      Helpers.emplace_back(Fill, Items.size() * T / Threads, Items.size() * (T + 1) / Threads);
+    Fill(0, Items.size() / Threads);
+    for (std::thread& H : Helpers)
+      H.join();
+    FNames.clear();
+    FOffsets.clear();
+    FTypes.clear();
+    return std::all_of(Items.begin(), Items.end(), [&Each](TFolderItem& Item) { return Each(Item); });
+  }
+
+private:
+  std::vector<char> FNames;
+  std::vector<quint32> FOffsets;
+  std::vector<unsigned char> FTypes;
+};
+
 } // namespace
 
 int WalkFolder(const QString& Path, const TFolderWalk& Each) { return WalkNativeFolder(EncodeFileName(Path), Each); }
@@ -94,17 +143,21 @@ int WalkOpenFolder(int DirFd, const TFolderWalk& Each) {
   }
 }
 
-bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items) {
-  Items.clear();
-  const int Code = WalkFolder(Path, [&Items](int DirFd, const char* Name, unsigned char Type) {
-    TFolderItem Item;
-    Item.Name = DecodeFileName(Name);
-    Item.IsDir = Type == DT_DIR;
-    FillFromStat(DirFd, Name, Item);
-    Items.append(std::move(Item));
+bool ReadFolderItems(const QString& Path, bool DotEntries, const std::function<bool(TFolderItem& Item)>& Each) {
+  const TFd DirFd(::open(EncodeFileName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (DirFd.Get() < 0)
+    return false;
+  TItemBatch Batch;
+  bool Wanted = true;
+  const int Code = WalkOpenFolder(DirFd.Get(), [&](int, const char* Name, unsigned char Type) {
+    if (!Wanted || (!DotEntries && Name[0] == '.'))
+      return;
+    Batch.Add(Name, Type);
+    if (Batch.Full())
+      Wanted = Batch.Flush(DirFd.Get(), Each);
   });
-  if (Code != 0)
-    Items.clear();
+  if (Wanted)
+    Batch.Flush(DirFd.Get(), Each);
   return Code == 0;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Reading a local folder's entries fast: one getdents64 stream and one statx per entry.
 
-#include <QList>
 #include <QString>
 #include <functional>
 
@@ -23,8 +22,10 @@ int WalkNativeFolder(const QByteArray& Path, const TFolderWalk& Each);
 // The same for the folder open at DirFd, read from where its descriptor stands.
 int WalkOpenFolder(int DirFd, const TFolderWalk& Each);
 
-// Every entry of the folder except "." and ".."; false (and no items) when the folder cannot be read.
-bool ReadFolderItems(const QString& Path, QList<TFolderItem>& Items);
+// Calls Each with every entry of the folder except "." and ".." (and, unless DotEntries, except names
+// that begin with a dot); the item is Each's to take from. Once Each returns false the rest is passed
+// over. False when the folder cannot be read, also when it fails after Each has seen some entries.
+bool ReadFolderItems(const QString& Path, bool DotEntries, const std::function<bool(TFolderItem& Item)>& Each);
 
 // The entry at Path (following links, like a listing); false when it does not exist.
 bool ReadItemInfo(const QString& Path, TFolderItem& Item);

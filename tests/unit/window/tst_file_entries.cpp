@@ -128,6 +128,45 @@ private Q_SLOTS:
       }
   }
 
+  // Every way the sort compares names (their folded prefixes and then the names, collation keys for
+  // names the locale orders otherwise) ends in CompareEntries' order, every row kept, in each mode.
+  void sortAgreesWithCompareEntries_data() {
+    QTest::addColumn<QStringList>("stems");
+    QTest::newRow("ASCII letters, digits, dots") << QStringList{"Alpha", "beta", "a", "B10", "b2", "x.y.z"};
+    QTest::newRow("prefixes longer than 16 characters")
+        << QStringList{"a_very_long_common_prefix_", "A_VERY_LONG_COMMON_PREFIX_", "a_very_long_common_pre"};
+    QTest::newRow("punctuation the locale orders otherwise") << QStringList{"_x", "1x", "-x", " x", "x"};
+    QTest::newRow("beyond ASCII") << QStringList{"\u00e9t\u00e9", "ete", "\u00c9T\u00c9", "zeta", "\u00f1u"};
+  }
+
+  void sortAgreesWithCompareEntries() {
+    QFETCH(QStringList, stems);
+    QRandomGenerator Rng(11);
+    for (int Mode = smName; Mode <= smTime; ++Mode)
+      for (bool Desc : {false, true}) {
+        QList<TFileEntry> Entries{ParentEntry()};
+        QStringList Expected{ParentEntry().Name};
+        for (int I = 0; I < 300; ++I) {
+          TFileEntry E;
+          E.Name = stems[Rng.bounded(stems.size())] + QString::number(I % 37) + QStringLiteral(".e%1").arg(I % 3) +
+                   QString(QChar(u'a' + I / 37));
+          E.IsDir = Rng.bounded(4) == 0;
+          E.Size = Rng.bounded(5);
+          E.Time = Rng.bounded(3) * 1000.0;
+          Entries << E;
+          Expected << E.Name;
+        }
+        SortFileEntries(Entries, TSortMode(Mode), Desc);
+        for (qsizetype I = 0; I + 1 < Entries.size(); ++I)
+          QVERIFY2(CompareEntries(Entries[I], Entries[I + 1], TSortMode(Mode), Desc) <= 0,
+                   qPrintable(Entries[I].Name + QStringLiteral(" / ") + Entries[I + 1].Name));
+        QStringList Got = Names(Entries);
+        Got.sort();
+        Expected.sort();
+        QCOMPARE(Got, Expected);
+      }
+  }
+
   void sortModeNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("mode");

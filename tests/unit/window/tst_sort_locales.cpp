@@ -1,7 +1,9 @@
 // The order of a listing in the locales people run it in: the sort and CompareEntries agree, case is
-// ignored everywhere, and outside the C locale accented letters sort with their base letter. The
-// locale is read once per process, so each one is checked in a child run of this program with LC_ALL
-// set; Qt's collator brings its own locale data, so the system needs none of these locales installed.
+// ignored everywhere, and outside the C locale accented letters sort with their base letter. Names
+// that are all ASCII sort by their folded characters only where the locale orders them so: not where
+// punctuation goes before digits, nor where two letters are one ("ch" in Czech). The locale is read
+// once per process, so each one is checked in a child run of this program with LC_ALL set and the
+// names as arguments; Qt's collator brings its own locale data, so the system needs none installed.
 #include "uFileEntry.h"
 
 #include <QCoreApplication>
@@ -17,11 +19,13 @@ constexpr char ChildVariable[] = "PARLANE_SORT_LOCALE_CHILD";
 // Folders end in '/'. No two names differ only in case, so every order is fully determined.
 const QStringList Rows{"Zdir/", "adir/", "Bdir/", "zeta.txt", "Alpha.txt", "beta.TXT", "\u00e9clair.txt", "_notes"};
 
-// In the child: the sorted names by SortFileEntries, one per line, then "agree" or "disagree" for
-// whether std::sort with CompareEntries gives the same order and every neighbouring pair is in order.
-int ChildMain() {
+// In the child: the names given as arguments sorted by SortFileEntries, one per line, then "agree" or
+// "disagree" for whether std::sort with CompareEntries gives the same order and every neighbouring
+// pair is in order.
+int ChildMain(int argc, char** argv) {
   QList<TFileEntry> Entries{ParentEntry()};
-  for (QString Text : Rows) {
+  for (int I = 1; I < argc; ++I) {
+    QString Text = QString::fromUtf8(argv[I]);
     TFileEntry E;
     E.IsDir = Text.endsWith(u'/');
     if (E.IsDir)
@@ -51,20 +55,35 @@ class TSortLocalesTest : public QObject {
 private Q_SLOTS:
   void orderInLocale_data() {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("expected");
     // Without a language the letters follow their code points, case folded: é comes after z.
     const QStringList Plain{"..",        "adir",     "Bdir",     "Zdir",           "_notes",
                             "Alpha.txt", "beta.TXT", "zeta.txt", "\u00e9clair.txt"};
     const QStringList Linguistic{
         "..", "adir", "Bdir", "Zdir", "_notes", "Alpha.txt", "beta.TXT", "\u00e9clair.txt", "zeta.txt"};
-    QTest::newRow("C") << "C" << Plain;
-    QTest::newRow("C.UTF-8") << "C.UTF-8" << Plain;
-    QTest::newRow("en_US.UTF-8") << "en_US.UTF-8" << Linguistic;
-    QTest::newRow("nl_NL.UTF-8") << "nl_NL.UTF-8" << Linguistic;
+    QTest::newRow("C") << "C" << Rows << Plain;
+    QTest::newRow("C.UTF-8") << "C.UTF-8" << Rows << Plain;
+    QTest::newRow("en_US.UTF-8") << "en_US.UTF-8" << Rows << Linguistic;
+    QTest::newRow("nl_NL.UTF-8") << "nl_NL.UTF-8" << Rows << Linguistic;
+    // Letters, digits and dots order alike everywhere: the folded names serve.
+    const QStringList Simple{"b10.txt", "B2.txt", "a.txt", "A1.TXT"};
+    const QStringList SimpleOrder{"..", "a.txt", "A1.TXT", "b10.txt", "B2.txt"};
+    QTest::newRow("ASCII in C") << "C.UTF-8" << Simple << SimpleOrder;
+    QTest::newRow("ASCII in en_US") << "en_US.UTF-8" << Simple << SimpleOrder;
+    // The underscore follows the digits in code points, but comes before them in a language's order.
+    const QStringList Marks{"a.txt", "1a.txt", "_b.txt"};
+    QTest::newRow("underscore in C") << "C.UTF-8" << Marks << QStringList{"..", "1a.txt", "_b.txt", "a.txt"};
+    QTest::newRow("underscore in en_US") << "en_US.UTF-8" << Marks << QStringList{"..", "_b.txt", "1a.txt", "a.txt"};
+    // In Czech "ch" is one letter, after "h".
+    const QStringList Czech{"ivan", "chata", "hrad", "cibule"};
+    QTest::newRow("ch in en_US") << "en_US.UTF-8" << Czech << QStringList{"..", "chata", "cibule", "hrad", "ivan"};
+    QTest::newRow("ch in cs_CZ") << "cs_CZ.UTF-8" << Czech << QStringList{"..", "cibule", "hrad", "chata", "ivan"};
   }
 
   void orderInLocale() {
     QFETCH(QString, locale);
+    QFETCH(QStringList, rows);
     QFETCH(QStringList, expected);
     QProcess Child;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
@@ -73,7 +92,7 @@ private Q_SLOTS:
     Env.insert(QStringLiteral("LC_ALL"), locale);
     Env.insert(QString::fromLatin1(ChildVariable), QStringLiteral("1"));
     Child.setProcessEnvironment(Env);
-    Child.start(QCoreApplication::applicationFilePath(), QStringList());
+    Child.start(QCoreApplication::applicationFilePath(), rows);
     QVERIFY(Child.waitForFinished(30000));
     QCOMPARE(Child.exitCode(), 0);
     QStringList Lines = QString::fromUtf8(Child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -86,7 +105,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsSet(ChildVariable))
-    return ChildMain();
+    return ChildMain(argc, argv);
   QCoreApplication App(argc, argv);
   TSortLocalesTest Test;
   return QTest::qExec(&Test, argc, argv);
