@@ -1,9 +1,9 @@
 #include "uPlatformOps.h"
 
-#include "uPlatformNames.h"
-
+#include "uPlatformFd.h"
 #include "uPlatformFolder.h"
 #include "uPlatformIo.h"
+#include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 
 #include <QDir>
@@ -75,26 +75,75 @@ TEntryInfo GetEntryInfo(const QString& Path, bool FollowLinks) {
   return Info;
 }
 
-int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries, bool WithSizes) {
+int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries) {
   Entries.clear();
-  const int Code = WalkFolder(Folder, [&Entries, WithSizes](int DirFd, const char* Name, unsigned char Type) {
+  const int Code = WalkFolder(Folder, [&Entries](int DirFd, const char* Name, unsigned char Type) {
     TDirEntry E;
     E.Name = DecodeFileName(Name);
     E.Kind = KindOf(Type);
-    if (E.Kind == ekMissing || (WithSizes && E.Kind != ekFolder)) {
+    if (E.Kind == ekMissing) {
       struct stat St {};
-      if (::fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0) {
-        E.Kind = KindOf(St.st_mode);
-        E.Size = E.Kind == ekFolder ? 0 : qint64(St.st_size);
-      } else if (E.Kind == ekMissing) {
-        E.Kind = ekOther; // gone meanwhile; whoever uses it next gets the real error
-      }
+      // Gone meanwhile: whoever uses it next gets the real error.
+      E.Kind = ::fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0 ? KindOf(St.st_mode) : ekOther;
     }
     Entries.append(std::move(E));
   });
   if (Code != 0)
     Entries.clear();
   return Code;
+}
+
+namespace {
+
+constexpr int FolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+class TSizeWalker {
+public:
+  TSizeWalker(const TSizeVisit& Visit, const TUnreadableFolder& Unreadable) : FVisit(Visit), FUnreadable(Unreadable) {}
+
+  // The folder Name of the folder open at HolderFd, whose path is Path, and everything below it.
+  void Descend(int HolderFd, const char* Name, const QString& Path) {
+    const TFd Fd(::openat(HolderFd, Name, FolderOpenFlags));
+    if (Fd.Get() < 0) {
+      FUnreadable(Path, errno);
+      return;
+    }
+    std::vector<QByteArray> Folders;
+    if (const int Code = WalkOpenFolder(Fd.Get(), [&](int DirFd, const char* Entry, unsigned char Type) {
+          const TEntryInfo Info = InfoAt(DirFd, Entry, KindOf(Type));
+          FVisit(Info.Kind, Info.Size);
+          if (Info.Kind == ekFolder)
+            Folders.emplace_back(Entry);
+        }))
+      FUnreadable(Path, Code);
+    for (const QByteArray& Folder : Folders)
+      Descend(Fd.Get(), Folder.constData(), JoinPath(Path, DecodeFileName(Folder)));
+  }
+
+private:
+  // A listed folder needs no look-up; an entry gone meanwhile counts as an empty file.
+  static TEntryInfo InfoAt(int DirFd, const char* Name, TEntryKind Listed) {
+    struct stat St {};
+    if (Listed == ekFolder)
+      return {ekFolder, {}, 0, 0};
+    if (::fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0)
+      return {Listed == ekMissing ? ekOther : Listed, {}, 0, 0};
+    const TEntryKind Kind = KindOf(St.st_mode);
+    return {Kind, {}, Kind == ekFolder ? 0 : qint64(St.st_size), 0};
+  }
+
+  const TSizeVisit& FVisit;
+  const TUnreadableFolder& FUnreadable;
+};
+
+} // namespace
+
+void WalkTreeSizes(const QString& Path, const TSizeVisit& Visit, const TUnreadableFolder& Unreadable) {
+  const TEntryInfo Info = GetEntryInfo(Path, false);
+  Visit(Info.Kind, Info.Size);
+  if (Info.Kind != ekFolder)
+    return;
+  TSizeWalker(Visit, Unreadable).Descend(AT_FDCWD, Native(Path).constData(), Path);
 }
 
 int MakeFolders(const QString& Path, quint32 Mode) {

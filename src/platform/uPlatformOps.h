@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The identity of a file: equal for two paths that reach the same file (hard links, links followed,
 // other spellings on a case-insensitive file system).
@@ -30,11 +31,19 @@ TEntryInfo GetEntryInfo(const QString& Path, bool FollowLinks);
 struct TDirEntry {
   QString Name;
   TEntryKind Kind = ekFile; // the entry itself: a link is ekLink
-  qint64 Size = 0;          // only when asked for, folders 0
 };
 
 // Every entry of Folder except "." and ".."; 0 or the error code, with no entries, when it cannot be read.
-int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries, bool WithSizes = false);
+int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries);
+
+// What WalkTreeSizes meets: every entry as itself (a link is ekLink) with its size (0 for a folder),
+// and every folder it cannot read, with the system's error code. Either may throw to end the walk.
+using TSizeVisit = std::function<void(TEntryKind Kind, qint64 Size)>;
+using TUnreadableFolder = std::function<void(const QString& Folder, int Code)>;
+// Visits Path (ekMissing when it does not exist) and everything below it, never following a link:
+// each folder is opened relative to the one that lists it, and no entry gets a name of its own, which
+// makes it as cheap as the system's own disk-usage walk. A folder's entries come before its subfolders.
+void WalkTreeSizes(const QString& Path, const TSizeVisit& Visit, const TUnreadableFolder& Unreadable);
 
 // Creates Path and its missing parents; an existing folder (or a link to one) is fine. Path itself gets
 // Mode (less the umask), its parents the default mode.
