@@ -1,8 +1,9 @@
 // The copy, move and count engine against the tools a user would pick, on the same data in the same run:
 // a 1 GiB file and 20,000 small files copied (cp, cp -r), a 1 GiB and a 2 GiB file moved to another file
 // system (mv), and the size of a tree of many small files and folders (du -sb). The engine runs as the
-// commands run it: a count for the progress figures, then the job. Dirty pages are written out before
-// every timed round, so no round pays for another's writes.
+// commands run it: a count for the progress figures, then the job. Before every timed copy or move the
+// dirty pages are written out, so no round pays for another's writes. Arguments (copy, small, move,
+// size) run only those lines.
 #include "uBenchSupport.h"
 #include "uFileOps.h"
 
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr qint64 GiB = qint64(1) << 30;
+// Rounds of each side per line: on a shared machine the median of five still moved by a tenth.
+constexpr int Rounds = 9;
 
 void RunTool(const QString& Program, const QStringList& Args) {
   QProcess P;
@@ -86,7 +89,10 @@ void BenchBigCopy(const QString& Dir) {
   WriteFile(Source, GiB, 1);
   const auto Ours = [&] { RunEngine(Source, Target, false); };
   const auto Cp = [&] { RunTool(QStringLiteral("cp"), {Source, Target}); };
-  PrintBenchLine("copy_1gib_file", InterleavedMedians(Ours, Cp, [&] { Remove(Target); }), "cp", 1.1);
+  PrintBenchLine("copy_1gib_file",
+                 InterleavedMedians(
+                     Ours, Cp, [&] { Remove(Target); }, Rounds),
+                 "cp", 1.1);
   Remove(Source);
 }
 
@@ -100,7 +106,10 @@ void BenchSmallFilesCopy(const QString& Dir) {
   }
   const auto Ours = [&] { RunEngine(Source, Target, false); };
   const auto Cp = [&] { RunTool(QStringLiteral("cp"), {QStringLiteral("-r"), Source, Target}); };
-  PrintBenchLine("copy_20k_small_files", InterleavedMedians(Ours, Cp, [&] { Remove(Target); }), "cp -r", 1.5);
+  PrintBenchLine("copy_20k_small_files",
+                 InterleavedMedians(
+                     Ours, Cp, [&] { Remove(Target); }, Rounds),
+                 "cp -r", 1.3);
   Remove(Source);
 }
 
@@ -115,7 +124,7 @@ void BenchMove(const QString& Dir, const TOtherFileSystem& Other, const char* Na
     WriteFile(Source, Size, 2);
     ::sync();
   };
-  PrintBenchLine(Name, InterleavedMedians(Ours, Mv, FreshSource), "mv", 1.1);
+  PrintBenchLine(Name, InterleavedMedians(Ours, Mv, FreshSource, Rounds), "mv", 1.1);
   QFile::remove(Target);
   QFile::remove(Source);
 }
@@ -144,7 +153,7 @@ void BenchFolderSize(const QString& Dir) {
     Counted = Op.TotalItems();
   };
   const auto Du = [&] { RunTool(QStringLiteral("du"), {QStringLiteral("-sb"), Root}); };
-  PrintBenchLine("folder_size", InterleavedMedians(Ours, Du), "du -sb", 1.1);
+  PrintBenchLine("folder_size", InterleavedMedians(Ours, Du, {}, Rounds), "du -sb", 1.1);
   if (Counted != Files)
     std::fprintf(stderr, "folder_size: counted %d files of %d\n", Counted, Files);
   Remove(Root);

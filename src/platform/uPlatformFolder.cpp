@@ -5,9 +5,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -39,13 +39,15 @@ int WalkFolder(const QString& Path, const TFolderWalk& Each) {
 }
 
 int WalkOpenFolder(int DirFd, const TFolderWalk& Each) {
-  std::vector<char> Buffer(DentBufferSize);
+  // Not cleared: getdents64 fills only what it reads, and clearing 256 KiB for each folder of a tree
+  // cost a count a tenth of its time.
+  const std::unique_ptr<char[]> Buffer(new char[DentBufferSize]);
   for (;;) {
-    const ssize_t N = ::getdents64(DirFd, Buffer.data(), Buffer.size());
+    const ssize_t N = ::getdents64(DirFd, Buffer.get(), DentBufferSize);
     if (N <= 0)
       return N == 0 ? 0 : errno;
     for (ssize_t Offset = 0; Offset < N;) {
-      const auto* D = reinterpret_cast<const dirent64*>(Buffer.data() + Offset);
+      const auto* D = reinterpret_cast<const dirent64*>(Buffer.get() + Offset);
       Offset += D->d_reclen;
       if (D->d_name[0] != 0 && !IsDotOrDotDot(D->d_name))
         Each(DirFd, D->d_name, D->d_type);
