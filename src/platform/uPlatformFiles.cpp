@@ -231,6 +231,8 @@ TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, c
     return crFailed;
   }
   ::fcntl(In.Get(), F_SETFL, ::fcntl(In.Get(), F_GETFL) & ~O_NONBLOCK);
+  // Read once from start to end: the kernel may read further ahead, which a source not in the cache needs.
+  ::posix_fadvise(In.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   TTargetFile Out(Target);
   if (Out.Fd() < 0) {
