@@ -123,9 +123,9 @@ public:
 private:
   // A listed folder needs no look-up; an entry gone meanwhile counts as an empty file.
   static TEntryInfo InfoAt(int DirFd, const char* Name, TEntryKind Listed) {
-    struct stat St {};
     if (Listed == ekFolder)
       return {ekFolder, {}, 0, 0};
+    struct stat St {};
     if (::fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0)
       return {Listed == ekMissing ? ekOther : Listed, {}, 0, 0};
     const TEntryKind Kind = KindOf(St.st_mode);

@@ -40,9 +40,10 @@ int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries);
 // and every folder it cannot read, with the system's error code. Either may throw to end the walk.
 using TSizeVisit = std::function<void(TEntryKind Kind, qint64 Size)>;
 using TUnreadableFolder = std::function<void(const QString& Folder, int Code)>;
-// Visits Path (ekMissing when it does not exist) and everything below it, never following a link:
-// each folder is opened relative to the one that lists it, and no entry gets a name of its own, which
-// makes it as cheap as the system's own disk-usage walk. A folder's entries come before its subfolders.
+// Visits Path (ekMissing when it does not exist) and everything below it, never following a link. As
+// cheap as du: each folder is opened relative to the open folder that lists it (one descriptor per
+// level), and only folders are given a path, for the message about one that cannot be read. A folder's
+// entries come before what its subfolders hold.
 void WalkTreeSizes(const QString& Path, const TSizeVisit& Visit, const TUnreadableFolder& Unreadable);
 
 // Creates Path and its missing parents; an existing folder (or a link to one) is fine. Path itself gets
