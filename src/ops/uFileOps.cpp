@@ -360,36 +360,34 @@ void TFileOperation::Count(const QStringList& Sources) { CountSources(Sources, t
 
 void TFileOperation::CountForProgress(const QStringList& Sources) { CountSources(Sources, false); }
 
+// A folder that cannot be read ends a Strict count; otherwise it counts as empty.
 void TFileOperation::CountSources(const QStringList& Sources, bool Strict) {
   FTotalItems = 0;
   FTotalBytes = 0;
   FCounted.clear();
+  const auto Visit = [this](TEntryKind Kind, qint64 Size) { CountPath(Kind, Size); };
+  const auto Unreadable = [Strict](const QString& Folder, int Code) {
+    if (Strict)
+      throw Exception(TranslateFmt(QStringLiteral("Ops.CountFolderFailed"), {Folder, SystemErrorText(Code)}));
+  };
   for (const QString& S : Sources) {
     const QString P = NormalizeFolder(S);
     const int Items = FTotalItems;
     const qint64 Bytes = FTotalBytes;
-    const TEntryInfo Info = GetEntryInfo(P, false);
-    CountPath(P, Info.Kind, Info.Size, Strict);
+    WalkTreeSizes(P, Visit, Unreadable);
     FCounted.insert(P, {FTotalItems - Items, FTotalBytes - Bytes});
   }
 }
 
-// A path that does not exist counts as one file of 0 bytes. A folder that cannot be read ends a Strict
-// count; otherwise it counts as empty.
-void TFileOperation::CountPath(const QString& P, TEntryKind Kind, qint64 Size, bool Strict) {
+// One path of the tree: a path that does not exist counts as one file of 0 bytes, a folder not at all.
+void TFileOperation::CountPath(TEntryKind Kind, qint64 Size) {
   CheckCancelled();
   if (FDeadline != 0 && QDateTime::currentMSecsSinceEpoch() > FDeadline)
     throw EOperationAborted(Translate(QStringLiteral("Ops.TimeLimit")));
   if (Kind != ekFolder) {
     FTotalBytes += Size;
     ++FTotalItems;
-    return;
   }
-  QList<TDirEntry> Entries;
-  if (const int Code = ReadFolderEntries(P, Entries, true); Code != 0 && Strict)
-    throw Exception(TranslateFmt(QStringLiteral("Ops.CountFolderFailed"), {P, SystemErrorText(Code)}));
-  for (const TDirEntry& E : Entries)
-    CountPath(JoinPath(P, E.Name), E.Kind, E.Size, Strict);
 }
 
 // ---- Free functions ----

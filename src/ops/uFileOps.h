@@ -104,7 +104,7 @@ private:
   void AdvanceAfterRename(const QString& S, const QString& T);
   void DeleteTree(const QString& Top);
   void CountSources(const QStringList& Sources, bool Strict);
-  void CountPath(const QString& P, TEntryKind Kind, qint64 Size, bool Strict);
+  void CountPath(TEntryKind Kind, qint64 Size);
 
   // The source and target folders of the copy in progress, outermost first: a folder reached again
   // through a link would copy itself without end.

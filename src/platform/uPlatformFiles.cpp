@@ -21,6 +21,7 @@
 #include <linux/fs.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -94,28 +95,41 @@ bool WriteAllAt(int Fd, const char* Data, size_t Size, qint64 Offset) {
   return true;
 }
 
+// The ways to move data from In to Out, fastest first: copy_file_range, which the kernel refuses between
+// file systems of different kinds; sendfile, which still spares the copy into and out of our memory;
+// and a read/write loop that any file allows.
+enum TCopyWay { cwRange, cwSend, cwReadWrite };
+
+// Size bytes from Offset of In to the same offset of Out by a fast way; sendfile writes at Out's own
+// offset, which is put where the copy stands first.
+ssize_t FastChunk(TCopyWay Way, int In, int Out, qint64 Offset, size_t Size) {
+  off64_t InOffset = Offset, OutOffset = Offset;
+  if (Way == cwRange)
+    return ::copy_file_range(In, &InOffset, Out, &OutOffset, Size, 0);
+  return ::lseek(Out, off_t(Offset), SEEK_SET) < 0 ? -1 : ::sendfile(Out, In, &InOffset, Size);
+}
+
 // Copies In to Out at the same offsets from Offset up to End, or to the end of In when End < 0;
-// Offset follows, and Report runs after every chunk (false cancels). copy_file_range is only a faster
-// path: on any error the read/write loop takes over from the same offset and reports the precise read
-// or write failure if there is a real one. Nothing copied at all is checked there too, since some
-// kernels answer 0 for files that report no size (proc files).
+// Offset follows, and Report runs after every chunk (false cancels). The two fast ways are only
+// faster: on any error the next way takes over from the same offset, and the read/write loop reports
+// the precise read or write failure if there is a real one. Nothing copied at all is checked by the
+// next way too, since some kernels answer 0 for files that report no size (proc files).
 TCopyResult CopyRange(int In, int Out, qint64& Offset, qint64 End, const std::function<bool()>& Report,
                       TCopyFailure& Failure) {
   const auto Piece = [&](size_t Chunk) {
     return End < 0 ? Chunk : size_t(std::min<qint64>(qint64(Chunk), End - Offset));
   };
   const qint64 Start = Offset;
-  bool Fast = true;
+  TCopyWay Way = cwRange;
   std::vector<char> Buffer;
   while (End < 0 || Offset < End) {
     ssize_t N;
-    if (Fast) {
-      off64_t InOffset = Offset, OutOffset = Offset;
-      N = ::copy_file_range(In, &InOffset, Out, &OutOffset, Piece(RangeChunk), 0);
+    if (Way != cwReadWrite) {
+      N = FastChunk(Way, In, Out, Offset, Piece(RangeChunk));
       if (N == 0 && Offset > Start)
         break; // the end of In
       if (N <= 0) {
-        Fast = false;
+        Way = TCopyWay(Way + 1);
         continue;
       }
     } else {
@@ -217,6 +231,8 @@ TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, c
     return crFailed;
   }
   ::fcntl(In.Get(), F_SETFL, ::fcntl(In.Get(), F_GETFL) & ~O_NONBLOCK);
+  // Read once from start to end: the kernel may read further ahead, which a source not in the cache needs.
+  ::posix_fadvise(In.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   TTargetFile Out(Target);
   if (Out.Fd() < 0) {

@@ -3,8 +3,10 @@
 #include "uPlatformNames.h"
 
 #include "uNameMasks.h"
+#include "uPlatformFd.h"
 #include "uPlatformFolder.h"
 #include "uPlatformIo.h"
+#include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 
 #include <QDir>
@@ -75,22 +77,18 @@ TEntryInfo GetEntryInfo(const QString& Path, bool FollowLinks) {
   return Info;
 }
 
-int ReadNativeFolderEntries(const QByteArray& Folder, TNativeDirEntries& Entries, bool WithSizes) {
+int ReadNativeFolderEntries(const QByteArray& Folder, TNativeDirEntries& Entries) {
   Entries = {};
-  const int Code = WalkNativeFolder(Folder, [&Entries, WithSizes](int Fd, const char* Name, unsigned char Type) {
+  const int Code = WalkNativeFolder(Folder, [&Entries](int Fd, const char* Name, unsigned char Type) {
     TNativeDirEntries::TItem Item;
     Item.NameOffset = Entries.Names.size();
     Item.NameSize = qsizetype(std::strlen(Name));
     Item.Kind = KindOf(Type);
     Entries.Names.append(Name, Item.NameSize + 1);
-    if (Item.Kind == ekMissing || (WithSizes && Item.Kind != ekFolder)) {
+    if (Item.Kind == ekMissing) {
       struct stat St {};
-      if (::fstatat(Fd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0) {
-        Item.Kind = KindOf(St.st_mode);
-        Item.Size = Item.Kind == ekFolder ? 0 : qint64(St.st_size);
-      } else if (Item.Kind == ekMissing) {
-        Item.Kind = ekOther; // gone meanwhile; whoever uses it next gets the real error
-      }
+      // Gone meanwhile: whoever uses it next gets the real error.
+      Item.Kind = ::fstatat(Fd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0 ? KindOf(St.st_mode) : ekOther;
     }
     Entries.Items.append(Item);
   });
@@ -99,14 +97,67 @@ int ReadNativeFolderEntries(const QByteArray& Folder, TNativeDirEntries& Entries
   return Code;
 }
 
-int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries, bool WithSizes) {
+int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries) {
   Entries.clear();
   TNativeDirEntries Raw;
-  const int Code = ReadNativeFolderEntries(Native(Folder), Raw, WithSizes);
+  const int Code = ReadNativeFolderEntries(Native(Folder), Raw);
   Entries.reserve(Raw.Items.size());
   for (const TNativeDirEntries::TItem& Item : Raw.Items)
-    Entries.append({DecodeFileName(Raw.NameOf(Item)), Item.Kind, Item.Size});
+    Entries.append({DecodeFileName(Raw.NameOf(Item)), Item.Kind});
   return Code;
+}
+
+namespace {
+
+constexpr int FolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+class TSizeWalker {
+public:
+  TSizeWalker(const TSizeVisit& Visit, const TUnreadableFolder& Unreadable) : FVisit(Visit), FUnreadable(Unreadable) {}
+
+  // The folder Name of the folder open at HolderFd, whose path is Path, and everything below it.
+  void Descend(int HolderFd, const char* Name, const QString& Path) {
+    const TFd Fd(::openat(HolderFd, Name, FolderOpenFlags));
+    if (Fd.Get() < 0) {
+      FUnreadable(Path, errno);
+      return;
+    }
+    std::vector<QByteArray> Folders;
+    if (const int Code = WalkOpenFolder(Fd.Get(), [&](int DirFd, const char* Entry, unsigned char Type) {
+          const TEntryInfo Info = InfoAt(DirFd, Entry, KindOf(Type));
+          FVisit(Info.Kind, Info.Size);
+          if (Info.Kind == ekFolder)
+            Folders.emplace_back(Entry);
+        }))
+      FUnreadable(Path, Code);
+    for (const QByteArray& Folder : Folders)
+      Descend(Fd.Get(), Folder.constData(), JoinPath(Path, DecodeFileName(Folder)));
+  }
+
+private:
+  // A listed folder needs no look-up; an entry gone meanwhile counts as an empty file.
+  static TEntryInfo InfoAt(int DirFd, const char* Name, TEntryKind Listed) {
+    if (Listed == ekFolder)
+      return {ekFolder, {}, 0, 0};
+    struct stat St {};
+    if (::fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0)
+      return {Listed == ekMissing ? ekOther : Listed, {}, 0, 0};
+    const TEntryKind Kind = KindOf(St.st_mode);
+    return {Kind, {}, Kind == ekFolder ? 0 : qint64(St.st_size), 0};
+  }
+
+  const TSizeVisit& FVisit;
+  const TUnreadableFolder& FUnreadable;
+};
+
+} // namespace
+
+void WalkTreeSizes(const QString& Path, const TSizeVisit& Visit, const TUnreadableFolder& Unreadable) {
+  const TEntryInfo Info = GetEntryInfo(Path, false);
+  Visit(Info.Kind, Info.Size);
+  if (Info.Kind != ekFolder)
+    return;
+  TSizeWalker(Visit, Unreadable).Descend(AT_FDCWD, Native(Path).constData(), Path);
 }
 
 int MakeFolders(const QString& Path, quint32 Mode) {

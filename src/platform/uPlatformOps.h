@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The identity of a file: equal for two paths that reach the same file (hard links, links followed,
 // other spellings on a case-insensitive file system).
@@ -30,11 +31,20 @@ TEntryInfo GetEntryInfo(const QString& Path, bool FollowLinks);
 struct TDirEntry {
   QString Name;
   TEntryKind Kind = ekFile; // the entry itself: a link is ekLink
-  qint64 Size = 0;          // only when asked for, folders 0
 };
 
 // Every entry of Folder except "." and ".."; 0 or the error code, with no entries, when it cannot be read.
-int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries, bool WithSizes = false);
+int ReadFolderEntries(const QString& Folder, QList<TDirEntry>& Entries);
+
+// What WalkTreeSizes meets: every entry as itself (a link is ekLink) with its size (0 for a folder),
+// and every folder it cannot read, with the system's error code. Either may throw to end the walk.
+using TSizeVisit = std::function<void(TEntryKind Kind, qint64 Size)>;
+using TUnreadableFolder = std::function<void(const QString& Folder, int Code)>;
+// Visits Path (ekMissing when it does not exist) and everything below it, never following a link. As
+// cheap as du: each folder is opened relative to the open folder that lists it (one descriptor per
+// level), and only folders are given a path, for the message about one that cannot be read. A folder's
+// entries come before what its subfolders hold.
+void WalkTreeSizes(const QString& Path, const TSizeVisit& Visit, const TUnreadableFolder& Unreadable);
 
 // A folder's entries with their names as the system spells them, for walks that look at many names and
 // keep few: only the names kept need decoding.
@@ -43,7 +53,6 @@ struct TNativeDirEntries {
     qsizetype NameOffset = 0; // into Names
     qsizetype NameSize = 0;
     TEntryKind Kind = ekFile;
-    qint64 Size = 0;
   };
   QByteArray Names; // each name followed by a NUL
   QList<TItem> Items;
@@ -51,7 +60,7 @@ struct TNativeDirEntries {
   QByteArrayView NameOf(const TItem& Item) const { return {Names.constData() + Item.NameOffset, Item.NameSize}; }
 };
 // ReadFolderEntries for the folder at the native path Folder (EncodeFileName).
-int ReadNativeFolderEntries(const QByteArray& Folder, TNativeDirEntries& Entries, bool WithSizes = false);
+int ReadNativeFolderEntries(const QByteArray& Folder, TNativeDirEntries& Entries);
 
 // Creates Path and its missing parents; an existing folder (or a link to one) is fine. Path itself gets
 // Mode (less the umask), its parents the default mode.

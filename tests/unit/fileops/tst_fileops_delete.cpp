@@ -225,6 +225,8 @@ void TFileOpsDeleteTest::count_data() {
       << QStringList{"d/a#100", "d/s/b#50", "d/s/e=", "d/.h=HH", "d/t/"} << QStringList{"d/"} << 4 << qint64(152);
   QTest::newRow("links count as themselves")
       << QStringList{"big#5000", "l->big", "dl->d", "d/x#10"} << QStringList{"l", "dl"} << 2 << qint64(4);
+  QTest::newRow("links inside a folder count as themselves")
+      << QStringList{"d/a#100", "d/l->a", "d/s/dl->../../e", "e/big#5000"} << QStringList{"d"} << 3 << qint64(108);
   QTest::newRow("a missing path is one empty file") << QStringList{} << QStringList{"gone"} << 1 << qint64(0);
   QTest::newRow("a FIFO is one empty file") << QStringList{"p|"} << QStringList{"p"} << 1 << qint64(0);
   QTest::newRow("several sources add up") << QStringList{"a#7", "d/b#8"} << QStringList{"a", "d"} << 2 << qint64(15);

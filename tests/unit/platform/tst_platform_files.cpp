@@ -95,7 +95,7 @@ void TPlatformFilesTest::copyKeepsDataModeAndTimes_data() {
   QTest::newRow("empty file") << qint64(0) << false << false;
   QTest::newRow("small file over an existing target") << qint64(1000) << true << false;
   QTest::newRow("larger than one chunk") << 9 * MiB + 123 << false << false;
-  QTest::newRow("across file systems (read/write)") << 3 * MiB + 5 << true << true;
+  QTest::newRow("across file systems (sendfile)") << 17 * MiB + 5 << true << true;
 }
 
 void TPlatformFilesTest::copyKeepsDataModeAndTimes() {
@@ -135,7 +135,7 @@ void TPlatformFilesTest::copyKeepsDataModeAndTimes() {
   for (qsizetype I = 1; I < Reports.size(); ++I)
     QVERIFY(Reports[I].first > Reports[I - 1].first);
   if (FromOtherFileSystem)
-    QVERIFY(Reports.size() >= 3); // 1 MiB pieces of the read/write loop
+    QVERIFY(Reports.size() >= 3); // 8 MiB pieces, as on one file system
   QCOMPARE(St.st_mode & 07777, mode_t(0751));
   QCOMPARE(St.st_atim.tv_sec, Times[0].tv_sec);
   QCOMPARE(St.st_atim.tv_nsec, Times[0].tv_nsec);
