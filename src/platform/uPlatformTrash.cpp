@@ -1,6 +1,7 @@
 #include "uPlatformTrash.h"
 
 #include "uPlatform.h"
+#include "uPlatformFiles.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
@@ -28,22 +29,12 @@ int EnsurePrivateFolder(const QByteArray& Folder) {
   return 0;
 }
 
-// The top folder of the file system that holds Path's entry: the highest folder above it on the same
-// device that is not itself a mount's root reached from above.
-QByteArray TopFolderOf(const QString& Path, dev_t Device) {
+// The top folder of the file system that holds Path's entry: the nearest folder above it that is a
+// mount's root.
+QByteArray TopFolderOf(const QString& Path) {
   QString Top = ParentFolder(Path);
-  for (;;) {
-    struct statx St {};
-    if (::statx(AT_FDCWD, EncodeFileName(Top).constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &St) != 0)
-      break;
-    if ((St.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (St.stx_attributes & STATX_ATTR_MOUNT_ROOT))
-      break;
-    const QString Up = ParentFolder(Top);
-    struct stat UpSt {};
-    if (Up.isEmpty() || ::stat(EncodeFileName(Up).constData(), &UpSt) != 0 || UpSt.st_dev != Device)
-      break;
-    Top = Up;
-  }
+  while (!ParentFolder(Top).isEmpty() && !IsMountRoot(Top))
+    Top = ParentFolder(Top);
   return EncodeFileName(Top);
 }
 
@@ -144,5 +135,5 @@ int MoveToTrash(const QString& Path) {
     if (Code != EXDEV) // the same device behind another mount: that mount's own trash then
       return Code;
   }
-  return MoveToTopTrash(TopFolderOf(Clean, St.st_dev), Source);
+  return MoveToTopTrash(TopFolderOf(Clean), Source);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The desktop's trash after the freedesktop.org trash specification, with names kept byte for byte.
+// The desktop's trash as freedesktop.org lays it out (files/ and info/ folders), with names kept byte
+// for byte.
 
 #include <QString>
 
