@@ -1,19 +1,200 @@
 #include "uRemote.h"
 
+#include "uPlatformNames.h"
+
+#include <QHash>
+#include <QMutex>
 #include <array>
 
 namespace {
 
-const std::array<QString, 6> SchemeNames = {QStringLiteral("ftp"),    QStringLiteral("sftp"),
-                                            QStringLiteral("dav"),    QStringLiteral("davs"),
-                                            QStringLiteral("webdav"), QStringLiteral("webdavs")};
+const QString SchemeSeparator = QStringLiteral("://");
+
+struct TSchemeName {
+  const char* Name;
+  TRemoteKind Kind;
+};
+// In the order a typed scheme is compared; the first name of each kind is its canonical one.
+constexpr std::array<TSchemeName, 6> SchemeNames = {{{"sftp", rkSftp},
+                                                     {"ftp", rkFtp},
+                                                     {"dav", rkDav},
+                                                     {"webdav", rkDav},
+                                                     {"davs", rkDavs},
+                                                     {"webdavs", rkDavs}}};
+
+bool KindOfScheme(const QString& Scheme, TRemoteKind& Kind) {
+  for (const TSchemeName& S : SchemeNames)
+    if (Scheme.compare(QLatin1String(S.Name), Qt::CaseInsensitive) == 0) {
+      Kind = S.Kind;
+      return true;
+    }
+  return false;
+}
+
+QString PercentDecodedText(const QString& S) { return QString::fromUtf8(QByteArray::fromPercentEncoding(S.toUtf8())); }
+
+// A path's escapes stand for bytes of a file name, so one that is not UTF-8 still names that file.
+QString PercentDecodedPath(const QString& S) { return DecodeFileName(QByteArray::fromPercentEncoding(S.toUtf8())); }
+
+QString PercentEncodedUser(const QString& User) {
+  static const QByteArray Reserved = "%\"#'/:;<=>?@[\\]^`{}|";
+  QString Out;
+  for (const char C : User.toUtf8()) {
+    const auto B = static_cast<unsigned char>(C);
+    if (B <= 0x20 || B >= 0x7F || Reserved.contains(C))
+      Out += QLatin1Char('%') + QString::number(B, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    else
+      Out += QLatin1Char(C);
+  }
+  return Out;
+}
+
+// The port after a separator: digits (a sign too) that convert to an integer.
+bool ReadPort(const QString& Text, int& Port) {
+  bool Ok = false;
+  Port = Text.toInt(&Ok);
+  return Ok;
+}
+
+bool SplitHostPort(const QString& Rest, TRemoteAddress& Address) {
+  if (Rest.startsWith(QLatin1Char('['))) {
+    const qsizetype Close = Rest.indexOf(QLatin1Char(']'));
+    if (Close < 0)
+      return false;
+    Address.Host = Rest.mid(1, Close - 1);
+    const QString After = Rest.mid(Close + 1);
+    if (After.isEmpty())
+      return true;
+    return After.startsWith(QLatin1Char(':')) && ReadPort(After.mid(1), Address.Port);
+  }
+  const qsizetype Colon = Rest.indexOf(QLatin1Char(':'));
+  if (Colon < 0) {
+    Address.Host = Rest;
+    return true;
+  }
+  Address.Host = Rest.left(Colon);
+  return ReadPort(Rest.mid(Colon + 1), Address.Port);
+}
+
+// Host and user become separate arguments of the ssh command line: none may read as an option.
+bool SafeForCommandLine(const TRemoteAddress& A) {
+  static const QString HostForbidden = QStringLiteral(" \"'\\/");
+  if (A.Host.isEmpty() || A.Host.startsWith(QLatin1Char('-')) || A.User.startsWith(QLatin1Char('-')))
+    return false;
+  for (const QChar C : A.Host)
+    if (HostForbidden.contains(C))
+      return false;
+  return !A.User.contains(QLatin1Char(' ')) && !A.User.contains(QLatin1Char('"'));
+}
+
+QMutex& PasswordLock() {
+  static QMutex Lock;
+  return Lock;
+}
+
+QHash<QString, QString>& Passwords() {
+  static QHash<QString, QString> Memory;
+  return Memory;
+}
 
 } // namespace
 
+QString RemoteSchemeName(TRemoteKind Kind) {
+  for (const TSchemeName& S : SchemeNames)
+    if (S.Kind == Kind)
+      return QLatin1String(S.Name);
+  return QString();
+}
+
+bool ParseRemoteAddress(const QString& S, TRemoteAddress& Address) {
+  Address = TRemoteAddress();
+  const QString T = S.trimmed();
+  const qsizetype Sep = T.indexOf(SchemeSeparator);
+  if (Sep < 0 || !KindOfScheme(T.left(Sep), Address.Kind))
+    return false;
+  const QString R = T.mid(Sep + SchemeSeparator.size());
+  const qsizetype Slash = R.indexOf(QLatin1Char('/'));
+  QString Authority = Slash < 0 ? R : R.left(Slash);
+  const QString Path = Slash < 0 ? QString() : R.mid(Slash);
+  const qsizetype At = Authority.lastIndexOf(QLatin1Char('@'));
+  if (At >= 0) {
+    const QString UserInfo = Authority.left(At);
+    const qsizetype Colon = UserInfo.indexOf(QLatin1Char(':'));
+    Address.User = PercentDecodedText(Colon < 0 ? UserInfo : UserInfo.left(Colon));
+    if (Colon >= 0)
+      Address.Password = PercentDecodedText(UserInfo.mid(Colon + 1));
+    Authority = Authority.mid(At + 1);
+  }
+  if (!SplitHostPort(Authority, Address) || Address.Port < 0 || Address.Port > 65535 || !SafeForCommandLine(Address)) {
+    Address = TRemoteAddress();
+    return false;
+  }
+  Address.Path = PercentDecodedPath(Path);
+  if (!Address.Path.isEmpty() && !Address.Path.endsWith(QLatin1Char('/')))
+    Address.Path += QLatin1Char('/');
+  return true;
+}
+
+QString TRemoteAddress::ToUrl(bool WithPath) const {
+  QString Url = RemoteSchemeName(Kind) + SchemeSeparator;
+  if (!User.isEmpty())
+    Url += PercentEncodedUser(User) + QLatin1Char('@');
+  Url += Host.contains(QLatin1Char(':')) ? QLatin1Char('[') + Host + QLatin1Char(']') : Host;
+  if (Port != 0)
+    Url += QLatin1Char(':') + QString::number(Port);
+  if (WithPath)
+    Url += Path;
+  return Url;
+}
+
+std::unique_ptr<TRemoteSession> TRemoteAddress::CreateSession() const { return nullptr; }
+
+QString SessionKey(const TRemoteAddress& Address) {
+  TRemoteAddress Key = Address;
+  Key.Host = Key.Host.toLower();
+  return Key.ToUrl(false);
+}
+
 bool IsRemoteUrl(const QString& S) {
   const QString T = S.trimmed().toLower();
-  for (const QString& Scheme : SchemeNames)
-    if (T.startsWith(Scheme + QStringLiteral("://")))
+  for (const TSchemeName& Scheme : SchemeNames)
+    if (T.startsWith(QLatin1String(Scheme.Name) + SchemeSeparator))
       return true;
   return false;
+}
+
+QString JoinRemotePath(const QString& Dir, const QString& Name) {
+  return Dir.endsWith(QLatin1Char('/')) ? Dir + Name : Dir + QLatin1Char('/') + Name;
+}
+
+QString RemoteParentDir(const QString& Path) {
+  QString P = Path;
+  if (P.endsWith(QLatin1Char('/')))
+    P.chop(1);
+  if (P.isEmpty())
+    return QString();
+  const QString Parent = P.left(P.lastIndexOf(QLatin1Char('/')) + 1);
+  return Parent.isEmpty() ? QStringLiteral("/") : Parent;
+}
+
+QString RemoteBaseName(const QString& Path) {
+  QString P = Path;
+  if (P.endsWith(QLatin1Char('/')))
+    P.chop(1);
+  return P.mid(P.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool IsSafeRemoteName(const QString& Name) {
+  return !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..") &&
+         !Name.contains(QLatin1Char('/')) && !Name.contains(QChar(0));
+}
+
+QString RememberedPassword(const QString& Key) {
+  QMutexLocker Locker(&PasswordLock());
+  return Passwords().value(Key);
+}
+
+void RememberPassword(const QString& Key, const QString& Password) {
+  QMutexLocker Locker(&PasswordLock());
+  Passwords().insert(Key, Password);
 }

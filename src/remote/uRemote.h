@@ -1,7 +1,121 @@
 #pragma once
-// Remote locations: addresses, sessions and remote paths.
+// Remote locations: the kinds of server, the address of one login, listed remote entries, the
+// session every protocol implements, remote paths and the passwords that worked during this run.
+//
+// Remote paths are absolute, with '/' as the only separator; folder paths end with it. A remote
+// name is the server's bytes decoded by DecodeFileName, so a name that is not UTF-8 still names
+// exactly that entry when it is sent back (EncodeFileName).
 
+#include "uTypes.h"
+
+#include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 
+class TRemoteSession;
+
+enum TRemoteKind { rkFtp, rkSftp, rkDav, rkDavs };
+
+// The canonical scheme name of Kind ("ftp", "sftp", "dav", "davs").
+QString RemoteSchemeName(TRemoteKind Kind);
+
+struct TRemoteAddress {
+  TRemoteKind Kind = rkFtp;
+  QString Host;     // as typed, without brackets
+  int Port = 0;     // 0: the protocol's default
+  QString User;     // percent-decoded; empty: none given
+  QString Password; // percent-decoded; empty: none known yet
+  QString Path;     // start folder, percent-decoded; empty (the home folder) or ending with '/'
+
+  // scheme://user@host:port followed by Path when WithPath; never the password.
+  QString ToUrl(bool WithPath) const;
+  // A new, unconnected session of Kind's protocol; nullptr for a protocol this build cannot speak.
+  std::unique_ptr<TRemoteSession> CreateSession() const;
+};
+
+struct TRemoteItem {
+  QString Name; // a single name, never a path
+  bool IsDir = false; // folders, and links that lead to folders
+  qint64 Size = 0;
+  TDateTime Time = 0; // local time, 0 when unknown
+};
+
+// Bytes of the current file transferred so far; may throw (a cancel) to stop the transfer.
+using TRemoteProgress = std::function<void(qint64 Done)>;
+
+// The server refused the login: the caller asks for a password and connects again.
+class ERemoteAuthError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// One login to one server. Created unconnected, connects lazily, runs one request at a time on the
+// calling thread and throws an Exception on every failure. Only Abort may be called from another
+// thread while a request runs.
+class TRemoteSession {
+public:
+  explicit TRemoteSession(const TRemoteAddress& AAddress) : FAddress(AAddress) {}
+  virtual ~TRemoteSession() = default;
+  TRemoteSession(const TRemoteSession&) = delete;
+  TRemoteSession& operator=(const TRemoteSession&) = delete;
+
+  // Disconnects, then connects and logs in with Address; sets Home. ERemoteAuthError when the login
+  // is refused.
+  virtual void Connect() = 0;
+  // Never throws.
+  virtual void Disconnect() = 0;
+  virtual bool IsConnected() const = 0;
+  // The entries of Dir in the server's order, without "." and ".." and without any entry whose name
+  // is not a single name (IsSafeRemoteName).
+  virtual QList<TRemoteItem> List(const QString& Dir) = 0;
+  // False when Path does not exist; throws on any other failure.
+  virtual bool Stat(const QString& Path, TRemoteItem& Item) = 0;
+  // Creates or replaces LocalFile with RemoteFile's bytes. On failure LocalFile may remain partly
+  // written; the caller removes it.
+  virtual void Download(const QString& RemoteFile, const QString& LocalFile, const TRemoteProgress& OnProgress) = 0;
+  // Creates or truncates RemoteFile with LocalFile's bytes, then sets its time where the protocol can.
+  virtual void Upload(const QString& LocalFile, const QString& RemoteFile, const TRemoteProgress& OnProgress) = 0;
+  virtual void DeleteFile(const QString& Path) = 0;
+  // Path must be empty; with or without the trailing '/'.
+  virtual void RemoveDir(const QString& Path) = 0;
+  // The parent must exist; with or without the trailing '/'.
+  virtual void MakeDir(const QString& Path) = 0;
+  virtual void Rename(const QString& OldPath, const QString& NewPath) = 0;
+  // From any thread: breaks the connection so a blocked request fails at once. Never throws.
+  virtual void Abort() = 0;
+
+  void EnsureConnected() {
+    if (!IsConnected())
+      Connect();
+  }
+  // Used from the next Connect on.
+  void SetPassword(const QString& APassword) { FAddress.Password = APassword; }
+  const TRemoteAddress& Address() const { return FAddress; }
+  // The folder the login starts in, ending with '/'.
+  const QString& Home() const { return FHome; }
+
+protected:
+  TRemoteAddress FAddress;
+  QString FHome;
+};
+
+// Reads scheme://[user[:password]@]host[:port][/path]; false for anything malformed or unsafe as an
+// ssh argument. Never throws.
+bool ParseRemoteAddress(const QString& S, TRemoteAddress& Address);
+// The key of a login in the password memory: ToUrl(false) with the host lower-cased.
+QString SessionKey(const TRemoteAddress& Address);
 // Text typed into a path field names a remote location: sftp://, ftp://, dav://, davs://, webdav://, webdavs://.
 bool IsRemoteUrl(const QString& S);
+
+QString JoinRemotePath(const QString& Dir, const QString& Name);
+// "/a/b/" and "/a/b" give "/a/"; "/a" gives "/"; "/" gives "".
+QString RemoteParentDir(const QString& Path);
+QString RemoteBaseName(const QString& Path);
+// Name can stand as one entry of a folder: not empty, not "." or "..", no '/' and no NUL. A server
+// is untrusted: other names are never joined into a path.
+bool IsSafeRemoteName(const QString& Name);
+
+// The passwords that worked during this run, by SessionKey; never written anywhere.
+QString RememberedPassword(const QString& Key);
+void RememberPassword(const QString& Key, const QString& Password);
