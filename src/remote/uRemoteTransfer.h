@@ -17,7 +17,11 @@ public:
   // Cancel also aborts the session, so a blocked connect or listing ends at once.
   bool AbortOnCancel = false;
 
-  void Cancel() override;
+  void Cancel() override {
+    TFileOperation::Cancel();
+    if (AbortOnCancel)
+      FSession.Abort();
+  }
   QString Summary() const override { return StatusText; }
 
   // Remote files and folders (folders end with '/') into the local folder Dest.
