@@ -147,6 +147,19 @@ const TText BuiltinTexts[] = {
     {"Search.OneFolder", "1 map", "1 folder"},
     {"Search.Folders", "%1 mappen", "%1 folders"},
 
+    // Remote transfers
+    {"Remote.UnsafeName", "De server noemt een onderdeel %1; dat is geen enkele naam en is overgeslagen.",
+     "The server lists an entry %1, which is not a single name; it was left out."},
+    {"Remote.FolderInTheWay", "%1 is op de server een map; een bestand kan die niet vervangen.",
+     "%1 is a folder on the server; a file cannot replace it."},
+    {"Remote.FileInTheWay", "%1 is op de server een bestand; daar kan geen map komen.",
+     "%1 is a file on the server; a folder cannot go there."},
+    {"Remote.LinkedFolder", "%1 is een koppeling naar een map; koppelingen naar mappen worden niet verzonden.",
+     "%1 is a link to a folder; links to folders are not uploaded."},
+    {"Remote.Exists", "%1 bestaat al op de server.", "%1 already exists on the server."},
+    {"Remote.SetTimeFailed", "Het bestand is overgekomen, maar de wijzigingstijd kan niet worden gezet: %1",
+     "The file arrived, but its modification time cannot be set: %1"},
+
     // Launchers and editor associations
     {"Launch.PromptDefault", "Invoer", "Input"},
     {"Launch.NoFolder", "De map %1 bestaat niet.", "The folder %1 does not exist."},
