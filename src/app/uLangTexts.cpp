@@ -264,6 +264,22 @@ const TText BuiltinTexts[] = {
     {"Cmd.NotRemote", "Deze opdracht werkt niet op een externe locatie.",
      "This command is not available on a remote location."},
 
+    // Remote commands of the main window
+    {"Main.RemoteCopyNotHere",
+     "Deze overdracht is niet mogelijk: kopiëren en verplaatsen gaan tussen een externe locatie en een gewone "
+     "lokale map.",
+     "This transfer is not possible: copying and moving go between a remote location and a plain local folder."},
+    {"Main.RemoteCopyTitle", "Kopiëren (extern)", "Copy (remote)"},
+    {"Main.RemoteCopyPrompt", "%1 kopiëren naar:", "Copy %1 to:"},
+    {"Main.RemoteMoveTitle", "Verplaatsen (extern)", "Move (remote)"},
+    {"Main.RemoteMovePrompt", "%1 verplaatsen naar:", "Move %1 to:"},
+    {"Main.RemoteDeleteTitle", "Verwijderen (extern)", "Delete (remote)"},
+    {"Main.RemoteDeleteQuestion", "%1 op de server definitief verwijderen? Dit kan niet ongedaan worden gemaakt.",
+     "Delete %1 on the server permanently? This cannot be undone."},
+    {"Main.RemoteMakeDirTitle", "Nieuwe map (extern)", "New folder (remote)"},
+    {"Main.RemoteMakeDirPrompt", "Naam van de nieuwe map:", "Name of the new folder:"},
+    {"Main.RemoteRenameTitle", "Hernoemen (extern)", "Rename (remote)"},
+
     // Command palette
     {"Palette.Title", "Opdrachten", "Commands"},
     {"Palette.View", "Bekijken", "View"},
