@@ -46,11 +46,12 @@ bool LooksLikeText(QByteArrayView Bytes) {
   });
 }
 
-QString PrintableText(QByteArrayView Bytes) {
-  QByteArray Text;
-  for (const char C : Bytes)
-    Text += LooksLikeText(QByteArrayView(&C, 1)) ? C : ' ';
-  return QString::fromLatin1(Text).simplified().left(80);
+// The text up to where the binary stream begins, on one line.
+QString LeadingText(QByteArrayView Bytes) {
+  qsizetype N = 0;
+  while (N < Bytes.size() && LooksLikeText(Bytes.sliced(N, 1)))
+    ++N;
+  return QString::fromLatin1(Bytes.first(N)).simplified().left(80);
 }
 
 QByteArray OpenBody(const QString& Path, quint32 Flags) {
@@ -197,7 +198,7 @@ void TSftpSession::RefusePacket(TSshProcess& Transport, const char* Head) {
   QString Message = Translate(QStringLiteral("Sftp.InvalidPacket"));
   if (LooksLikeText(First)) {
     const QByteArray Text = First.toByteArray() + Transport.ReadArriving(120, 200);
-    Message = TranslateFmt(QStringLiteral("Sftp.TextInsteadOfSftp"), {QuotedName(PrintableText(Text))});
+    Message = TranslateFmt(QStringLiteral("Sftp.TextInsteadOfSftp"), {QuotedName(LeadingText(Text))});
   }
   Disconnect();
   throw ESftpError(Message);
