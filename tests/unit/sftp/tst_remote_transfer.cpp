@@ -8,8 +8,10 @@
 #include "uLang.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformRemove.h"
 #include "uSftpFixture.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -215,6 +217,7 @@ void TRemoteTransferTest::overwriteOnDownload() {
 
 void TRemoteTransferTest::moveDownload_data() {
   QTest::addColumn<QStringList>("Remote");
+  QTest::addColumn<QStringList>("Items");
   QTest::addColumn<QStringList>("LocalBefore");
   QTest::addColumn<QString>("Unwritable"); // a local folder made read-only, '' for none
   QTest::addColumn<int>("Answer");         // to every overwrite question
@@ -223,24 +226,30 @@ void TRemoteTransferTest::moveDownload_data() {
   QTest::addColumn<QStringList>("Errors");
 
   QTest::newRow("all arrived: the items leave the server")
-      << QStringList{"d/a=A", "d/s/b=B", "d/e/", "f=F", "keep=K"} << QStringList{} << "" << int(oaYes)
+      << QStringList{"d/a=A", "d/s/b=B", "d/e/", "f=F", "keep=K"} << QStringList{"d/", "f"} << QStringList{} << ""
+      << int(oaYes)
       << QStringList{"keep=K"}
       << QStringList{"dst/", "dst/d/", "dst/d/a=A", "dst/d/e/", "dst/d/s/", "dst/d/s/b=B", "dst/f=F"} << QStringList{};
   QTest::newRow("a file the server cannot read keeps its whole item there")
-      << QStringList{"d/a=A", "d/s/z->nowhere", "f=F"} << QStringList{} << "" << int(oaYes)
+      << QStringList{"d/a=A", "d/s/z->nowhere", "f=F"} << QStringList{"d/", "f"} << QStringList{} << "" << int(oaYes)
       << QStringList{"d/", "d/a=A", "d/s/", "d/s/z->nowhere"}
       << QStringList{"dst/", "dst/d/", "dst/d/a=A", "dst/d/s/", "dst/f=F"} << QStringList{"d/s/z: "};
   QTest::newRow("a local folder that cannot be written keeps the item on the server")
-      << QStringList{"d/a=A", "d/s/b=B", "f=F"} << QStringList{"dst/d/s/"} << "dst/d/s" << int(oaYes)
+      << QStringList{"d/a=A", "d/s/b=B", "f=F"} << QStringList{"d/", "f"} << QStringList{"dst/d/s/"} << "dst/d/s"
+      << int(oaYes)
       << QStringList{"d/", "d/a=A", "d/s/", "d/s/b=B"}
       << QStringList{"dst/", "dst/d/", "dst/d/a=A", "dst/d/s/", "dst/f=F"} << QStringList{"d/s/b: "};
   QTest::newRow("a file left as it was keeps its item on the server")
-      << QStringList{"d/a=A", "f=F"} << QStringList{"dst/d/a=old"} << "" << int(oaNo) << QStringList{"d/", "d/a=A"}
-      << QStringList{"dst/", "dst/d/", "dst/d/a=old", "dst/f=F"} << QStringList{};
+      << QStringList{"d/a=A", "f=F"} << QStringList{"d/", "f"} << QStringList{"dst/d/a=old"} << "" << int(oaNo)
+      << QStringList{"d/", "d/a=A"} << QStringList{"dst/", "dst/d/", "dst/d/a=old", "dst/f=F"} << QStringList{};
+  QTest::newRow("a parent reference is neither planned nor deleted")
+      << QStringList{"d/a=A", "f=F"} << QStringList{"d/../"} << QStringList{} << "" << int(oaYes)
+      << QStringList{"d/", "d/a=A", "f=F"} << QStringList{"dst/"} << QStringList{"d/../: Remote.UnsafeName"};
 }
 
 void TRemoteTransferTest::moveDownload() {
   QFETCH(QStringList, Remote);
+  QFETCH(QStringList, Items);
   QFETCH(QStringList, LocalBefore);
   QFETCH(QString, Unwritable);
   QFETCH(int, Answer);
@@ -258,7 +267,7 @@ void TRemoteTransferTest::moveDownload() {
     const TWithoutPermissionOverride AsUser;
     if (!Unwritable.isEmpty())
       QVERIFY(::chmod(EncodeFileName(Rig.Local(Unwritable)).constData(), 0555) == 0);
-    Op.Download(Under(Rig.RemoteRoot(), {"d/", "f"}), Rig.Local("dst"), true);
+    Op.Download(Under(Rig.RemoteRoot(), Items), Rig.Local("dst"), true);
     if (!Unwritable.isEmpty())
       ::chmod(EncodeFileName(Rig.Local(Unwritable)).constData(), 0755);
   }
@@ -533,6 +542,11 @@ void TRemoteTransferTest::namesThatAreNotUtf8() {
   const QByteArray Folder = "caf\xe9", File = "\xff\xfe name";
   const QByteArray From = EncodeFileName(Up ? Rig.LocalRoot() : Rig.RemoteRoot());
   const QByteArray To = EncodeFileName(Up ? Rig.RemoteRoot() : Rig.Local("dst"));
+  // QTemporaryDir cannot remove names that are not UTF-8.
+  const auto Clean = qScopeGuard([&] {
+    for (const QByteArray& Root : {From, To})
+      RemoveTree(DecodeFileName(Root + '/' + Folder), [](TRemoveEvent, const QString&, int) {});
+  });
   MakeRawTree(From + '/' + Folder, File, "bytes");
 
   TRemoteTransfer Op(*Rig.Session);
