@@ -38,19 +38,17 @@ quint32 RequestSize(quint64 Offered) {
   return Offered == 0 ? DefaultRequestSize : quint32(std::min<quint64>(Offered, MaxRequestSize));
 }
 
-// Text a login shell printed before the SFTP stream: its first bytes read as a length of gigabytes.
-bool LooksLikeText(QByteArrayView Bytes) {
-  return std::all_of(Bytes.begin(), Bytes.end(), [](char C) {
-    const auto B = uchar(C);
-    return (B >= 0x20 && B < 0x7F) || C == '\t' || C == '\r' || C == '\n';
-  });
+bool IsTextByte(char C) {
+  const auto B = uchar(C);
+  return (B >= 0x20 && B < 0x7F) || C == '\t' || C == '\r' || C == '\n';
 }
+
+// Text a login shell printed before the SFTP stream: its first bytes read as a length of gigabytes.
+bool LooksLikeText(QByteArrayView Bytes) { return std::all_of(Bytes.begin(), Bytes.end(), IsTextByte); }
 
 // The text up to where the binary stream begins, on one line.
 QString LeadingText(QByteArrayView Bytes) {
-  qsizetype N = 0;
-  while (N < Bytes.size() && LooksLikeText(Bytes.sliced(N, 1)))
-    ++N;
+  const qsizetype N = std::find_if_not(Bytes.begin(), Bytes.end(), IsTextByte) - Bytes.begin();
   return QString::fromLatin1(Bytes.first(N)).simplified().left(80);
 }
 
