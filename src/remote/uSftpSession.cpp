@@ -236,14 +236,19 @@ QByteArray TSftpSession::OpenHandle(quint8 Type, const QByteArray& Body) {
 
 void TSftpSession::CloseRemoteHandle(const QByteArray& Handle) { Request(ptClose, TPacket().AddBlob(Handle).Finish()); }
 
-void TSftpSession::CloseAfterFailure(const QByteArray& Handle) {
-  if (!IsConnected())
-    return;
+void TSftpSession::UseHandle(const QByteArray& Handle, const std::function<void()>& Work) {
   try {
-    CloseRemoteHandle(Handle);
+    Work();
   } catch (...) {
-    // The failure that brought us here is the one to report.
+    // The failure that brought us here is the one to report, whatever the close says.
+    if (IsConnected())
+      try {
+        CloseRemoteHandle(Handle);
+      } catch (...) {
+      }
+    throw;
   }
+  CloseRemoteHandle(Handle);
 }
 
 QString TSftpSession::RealPath(const QString& Path) {
@@ -273,13 +278,7 @@ QList<TRemoteItem> TSftpSession::List(const QString& Dir) {
   const QByteArray Handle = OpenHandle(ptOpenDir, TPacket::Payload({Dir}));
   QList<TRemoteItem> Items;
   QList<qsizetype> Links;
-  try {
-    ReadFolder(Handle, Items, Links);
-  } catch (...) {
-    CloseAfterFailure(Handle);
-    throw;
-  }
-  CloseRemoteHandle(Handle);
+  UseHandle(Handle, [&] { ReadFolder(Handle, Items, Links); });
   for (const qsizetype I : Links)
     ResolveLink(Dir, Items[I]);
   return Items;
@@ -350,7 +349,7 @@ bool TSftpSession::Stat(const QString& Path, TRemoteItem& Item) { return StatPat
 
 void TSftpSession::Download(const QString& RemoteFile, const QString& LocalFile, const TRemoteProgress& OnProgress) {
   const QByteArray Handle = OpenHandle(ptOpen, OpenBody(RemoteFile, OpenRead));
-  try {
+  UseHandle(Handle, [&] {
     int Fd = -1;
     if (const int Code = OpenForReplace(LocalFile, Fd))
       ThrowLocalError("Sftp.LocalCreateFailed", LocalFile, Code);
@@ -358,11 +357,7 @@ void TSftpSession::Download(const QString& RemoteFile, const QString& LocalFile,
     ReadRemoteFile(Handle, File, LocalFile, OnProgress);
     if (const int Code = File.Close())
       ThrowLocalError("Sftp.LocalWriteFailed", LocalFile, Code);
-  } catch (...) {
-    CloseAfterFailure(Handle);
-    throw;
-  }
-  CloseRemoteHandle(Handle);
+  });
 }
 
 // Replies come in any order and each piece is written at its own offset. A short reply has the rest
@@ -436,13 +431,7 @@ void TSftpSession::Upload(const QString& LocalFile, const QString& RemoteFile, c
   if (!File.IsOpen())
     throw Exception(TranslateFmt(QStringLiteral("Sftp.LocalOpenFailed"), {QuotedName(LocalFile)}));
   const QByteArray Handle = OpenHandle(ptOpen, OpenBody(RemoteFile, OpenWriteCreateTruncate));
-  try {
-    WriteRemoteFile(Handle, File, LocalFile, OnProgress);
-  } catch (...) {
-    CloseAfterFailure(Handle);
-    throw;
-  }
-  CloseRemoteHandle(Handle);
+  UseHandle(Handle, [&] { WriteRemoteFile(Handle, File, LocalFile, OnProgress); });
   SetRemoteTime(LocalFile, RemoteFile);
 }
 
