@@ -186,6 +186,19 @@ const TText BuiltinTexts[] = {
     {"Search.OneFolder", "1 map", "1 folder"},
     {"Search.Folders", "%1 mappen", "%1 folders"},
 
+    // Remote transfers
+    {"Remote.UnsafeName", "De server noemt een onderdeel %1; dat is geen enkele naam en is overgeslagen.",
+     "The server lists an entry %1, which is not a single name; it was left out."},
+    {"Remote.FolderInTheWay", "%1 is op de server een map; een bestand kan die niet vervangen.",
+     "%1 is a folder on the server; a file cannot replace it."},
+    {"Remote.FileInTheWay", "%1 is op de server een bestand; daar kan geen map komen.",
+     "%1 is a file on the server; a folder cannot go there."},
+    {"Remote.LinkedFolder", "%1 is een koppeling naar een map; koppelingen naar mappen worden niet verzonden.",
+     "%1 is a link to a folder; links to folders are not uploaded."},
+    {"Remote.Exists", "%1 bestaat al op de server.", "%1 already exists on the server."},
+    {"Remote.SetTimeFailed", "Het bestand is overgekomen, maar de wijzigingstijd kan niet worden gezet: %1",
+     "The file arrived, but its modification time cannot be set: %1"},
+
     // Launchers and editor associations
     {"Launch.PromptDefault", "Invoer", "Input"},
     {"Launch.NoFolder", "De map %1 bestaat niet.", "The folder %1 does not exist."},
@@ -289,6 +302,22 @@ const TText BuiltinTexts[] = {
     {"Cmd.NotInArchive", "Deze opdracht werkt niet in een archief.", "This command is not available inside an archive."},
     {"Cmd.NotRemote", "Deze opdracht werkt niet op een externe locatie.",
      "This command is not available on a remote location."},
+
+    // Remote commands of the main window
+    {"Main.RemoteCopyNotHere",
+     "Deze overdracht is niet mogelijk: kopiëren en verplaatsen gaan tussen een externe locatie en een gewone "
+     "lokale map.",
+     "This transfer is not possible: copying and moving go between a remote location and a plain local folder."},
+    {"Main.RemoteCopyTitle", "Kopiëren (extern)", "Copy (remote)"},
+    {"Main.RemoteCopyPrompt", "%1 kopiëren naar:", "Copy %1 to:"},
+    {"Main.RemoteMoveTitle", "Verplaatsen (extern)", "Move (remote)"},
+    {"Main.RemoteMovePrompt", "%1 verplaatsen naar:", "Move %1 to:"},
+    {"Main.RemoteDeleteTitle", "Verwijderen (extern)", "Delete (remote)"},
+    {"Main.RemoteDeleteQuestion", "%1 op de server definitief verwijderen? Dit kan niet ongedaan worden gemaakt.",
+     "Delete %1 on the server permanently? This cannot be undone."},
+    {"Main.RemoteMakeDirTitle", "Nieuwe map (extern)", "New folder (remote)"},
+    {"Main.RemoteMakeDirPrompt", "Naam van de nieuwe map:", "Name of the new folder:"},
+    {"Main.RemoteRenameTitle", "Hernoemen (extern)", "Rename (remote)"},
 
     // Command palette
     {"Palette.Title", "Opdrachten", "Commands"},

@@ -103,6 +103,13 @@ TDateTime ModifiedTime(const QString& Path) {
   return !Path.isEmpty() && ReadItemInfo(Path, Item) ? UnixToDateTime(Item.MTimeSec, Item.MTimeNsec) : 0;
 }
 
+int SetModifiedTime(const QString& Path, TDateTime Time) {
+  const qint64 MSecs = DateTimeToQDateTime(Time).toMSecsSinceEpoch();
+  const qint64 Seconds = MSecs >= 0 ? MSecs / 1000 : -((-MSecs + 999) / 1000);
+  const struct timespec Times[2] = {{0, UTIME_OMIT}, {time_t(Seconds), long(MSecs - Seconds * 1000) * 1000000}};
+  return ::utimensat(AT_FDCWD, EncodeFileName(Path).constData(), Times, 0) == 0 ? 0 : errno;
+}
+
 QString RealPath(const QString& Path) {
   char* Resolved = ::realpath(EncodeFileName(Path).constData(), nullptr);
   if (!Resolved)

@@ -15,6 +15,8 @@ bool IsFile(const QString& Path);
 bool PathExists(const QString& Path);
 // The modification time of what Path leads to; 0 when it does not exist.
 TDateTime ModifiedTime(const QString& Path);
+// Sets the modification time of what Path leads to (its access time stays); 0 or the system's error code.
+int SetModifiedTime(const QString& Path, TDateTime Time);
 
 // The path of what Path leads to with every link resolved; '' when it does not exist.
 QString RealPath(const QString& Path);
