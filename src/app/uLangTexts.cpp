@@ -60,6 +60,45 @@ const TText BuiltinTexts[] = {
     {"Copy.WriteTargetFailed", "Het doelbestand kan niet worden geschreven: %1", "Cannot write the target file: %1"},
     {"Copy.ReplaceTargetFailed", "Het doelbestand kan niet worden vervangen: %1", "Cannot replace the target file: %1"},
 
+    // SFTP client and its ssh transport
+    {"Sftp.NoSshClient",
+     "Er is geen ssh-client gevonden. Installeer de OpenSSH-client (pakket openssh-client) of noem het programma in de "
+     "omgevingsvariabele PARLANE_SSH.",
+     "No ssh client was found. Install the OpenSSH client (package openssh-client) or name the program in the "
+     "environment variable PARLANE_SSH."},
+    {"Sftp.StartFailed", "%1 kan niet worden gestart: %2", "Cannot start %1: %2"},
+    {"Sftp.ConnectionClosed", "De verbinding met de server is verbroken.", "The connection to the server was closed."},
+    {"Sftp.NotSftpServer", "De server antwoordde niet als SFTP-server.", "The server did not answer as an SFTP server."},
+    {"Sftp.VersionUnsupported", "De server spreekt SFTP-versie %1; versie 3 of hoger is nodig.",
+     "The server speaks SFTP version %1; version 3 or later is needed."},
+    {"Sftp.InvalidPacket", "De server stuurde een ongeldig pakket; de verbinding is verbroken.",
+     "The server sent an invalid packet; the connection was closed."},
+    {"Sftp.TextInsteadOfSftp",
+     "De server stuurde tekst in plaats van SFTP: %1. Iets bij het aanmelden schrijft naar de uitvoer (bijvoorbeeld "
+     "een melding uit het opstartbestand van de shell op de server); haal dat weg.",
+     "The server sent text instead of SFTP: %1. Something in the login writes to the output (for example a message "
+     "from the shell's start-up file on the server); remove it."},
+    {"Sftp.ShortReply", "Het antwoord van de server is te kort voor zijn inhoud.",
+     "The server's reply is too short for its contents."},
+    {"Sftp.UnexpectedReply", "De server stuurde een onverwacht antwoord.", "The server sent an unexpected reply."},
+    {"Sftp.NoPath", "De server gaf geen pad terug.", "The server returned no path."},
+    {"Sftp.DataTooLong", "De server stuurde meer gegevens dan gevraagd.", "The server sent more data than was asked for."},
+    {"Sftp.Status2", "Het bestand of de map bestaat niet.", "No such file or folder."},
+    {"Sftp.Status3", "Toegang geweigerd.", "Permission denied."},
+    {"Sftp.Status4", "De server meldt dat de bewerking is mislukt.", "The server reports that the operation failed."},
+    {"Sftp.Status5", "De server begreep de opdracht niet.", "The server did not understand the request."},
+    {"Sftp.Status6", "Er is geen verbinding met de server.", "There is no connection to the server."},
+    {"Sftp.Status7", "De verbinding met de server is verloren gegaan.", "The connection to the server was lost."},
+    {"Sftp.Status8", "De server ondersteunt deze bewerking niet.", "The server does not support this operation."},
+    {"Sftp.StatusError", "SFTP-fout %1.", "SFTP error %1."},
+    {"Sftp.LocalOpenFailed", "Het lokale bestand %1 kan niet worden geopend om te lezen.",
+     "Cannot open the local file %1 for reading."},
+    {"Sftp.LocalReadFailed", "Het lokale bestand %1 kan niet worden gelezen: %2", "Cannot read the local file %1: %2"},
+    {"Sftp.LocalCreateFailed", "Het lokale bestand %1 kan niet worden aangemaakt: %2",
+     "Cannot create the local file %1: %2"},
+    {"Sftp.LocalWriteFailed", "Het lokale bestand %1 kan niet worden geschreven: %2",
+     "Cannot write the local file %1: %2"},
+
     // Drive list and drive menu
     {"Drive.MenuTitle", "Stations", "Drives"},
     {"Drive.NotReady", "Het station %1 is niet gereed.", "The drive %1 is not ready."},
@@ -165,6 +204,19 @@ const TText BuiltinTexts[] = {
     {"Search.OneFolder", "1 map", "1 folder"},
     {"Search.Folders", "%1 mappen", "%1 folders"},
 
+    // Remote transfers
+    {"Remote.UnsafeName", "De server noemt een onderdeel %1; dat is geen enkele naam en is overgeslagen.",
+     "The server lists an entry %1, which is not a single name; it was left out."},
+    {"Remote.FolderInTheWay", "%1 is op de server een map; een bestand kan die niet vervangen.",
+     "%1 is a folder on the server; a file cannot replace it."},
+    {"Remote.FileInTheWay", "%1 is op de server een bestand; daar kan geen map komen.",
+     "%1 is a file on the server; a folder cannot go there."},
+    {"Remote.LinkedFolder", "%1 is een koppeling naar een map; koppelingen naar mappen worden niet verzonden.",
+     "%1 is a link to a folder; links to folders are not uploaded."},
+    {"Remote.Exists", "%1 bestaat al op de server.", "%1 already exists on the server."},
+    {"Remote.SetTimeFailed", "Het bestand is overgekomen, maar de wijzigingstijd kan niet worden gezet: %1",
+     "The file arrived, but its modification time cannot be set: %1"},
+
     // Launchers and editor associations
     {"Launch.PromptDefault", "Invoer", "Input"},
     {"Launch.NoFolder", "De map %1 bestaat niet.", "The folder %1 does not exist."},
@@ -268,6 +320,22 @@ const TText BuiltinTexts[] = {
     {"Cmd.NotInArchive", "Deze opdracht werkt niet in een archief.", "This command is not available inside an archive."},
     {"Cmd.NotRemote", "Deze opdracht werkt niet op een externe locatie.",
      "This command is not available on a remote location."},
+
+    // Remote commands of the main window
+    {"Main.RemoteCopyNotHere",
+     "Deze overdracht is niet mogelijk: kopiëren en verplaatsen gaan tussen een externe locatie en een gewone "
+     "lokale map.",
+     "This transfer is not possible: copying and moving go between a remote location and a plain local folder."},
+    {"Main.RemoteCopyTitle", "Kopiëren (extern)", "Copy (remote)"},
+    {"Main.RemoteCopyPrompt", "%1 kopiëren naar:", "Copy %1 to:"},
+    {"Main.RemoteMoveTitle", "Verplaatsen (extern)", "Move (remote)"},
+    {"Main.RemoteMovePrompt", "%1 verplaatsen naar:", "Move %1 to:"},
+    {"Main.RemoteDeleteTitle", "Verwijderen (extern)", "Delete (remote)"},
+    {"Main.RemoteDeleteQuestion", "%1 op de server definitief verwijderen? Dit kan niet ongedaan worden gemaakt.",
+     "Delete %1 on the server permanently? This cannot be undone."},
+    {"Main.RemoteMakeDirTitle", "Nieuwe map (extern)", "New folder (remote)"},
+    {"Main.RemoteMakeDirPrompt", "Naam van de nieuwe map:", "Name of the new folder:"},
+    {"Main.RemoteRenameTitle", "Hernoemen (extern)", "Rename (remote)"},
 
     // Command palette
     {"Palette.Title", "Opdrachten", "Commands"},

@@ -112,6 +112,9 @@ public:
   bool ConfirmDrop(const QStringList& Paths, const QString& Target, bool Move);
   // The active panel is an archive or remote: says so and returns true.
   bool NotHereMessage();
+
+  // Remote commands: copy or move between a remote and a local panel.
+  void CopyRemote(bool IsMove);
   int HistoryIndex() const { return FHistoryIndex; }
 
 protected:
@@ -153,6 +156,10 @@ private:
   void BrowseHistory(int Delta);
   bool ChangeFolderCommand(const QString& Typed);
   void ShowActivePanelDrives(TFilePanel* P);
+  // The remote branches of DeleteSelected, MakeDir and RenameCurrent.
+  void DeleteRemoteSelected();
+  void MakeRemoteDir();
+  void RenameRemoteCurrent();
   void InsertCurrentName(bool FullPath);
 
   // One row of the key table: the key, when it applies, and what it does.

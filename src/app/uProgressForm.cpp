@@ -6,6 +6,7 @@
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uRemoteTransfer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -135,6 +136,12 @@ void RunJob(const QString& TitleKey, std::unique_ptr<TFileOperation> Op, const s
 void RunOperation(const QString& TitleKey, const std::function<void(TFileOperation&)>& Work) {
   auto Op = std::make_unique<TFileOperation>();
   TFileOperation& Job = *Op;
+  RunJob(TitleKey, std::move(Op), [&Job, &Work] { Work(Job); });
+}
+
+void RunRemote(const QString& TitleKey, TRemoteSession& ASession, const std::function<void(TRemoteTransfer&)>& Work) {
+  auto Op = std::make_unique<TRemoteTransfer>(ASession);
+  TRemoteTransfer& Job = *Op;
   RunJob(TitleKey, std::move(Op), [&Job, &Work] { Work(Job); });
 }
 

@@ -15,6 +15,8 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class TRemoteSession;
+class TRemoteTransfer;
 
 // The window that owns the runner's windows and is told when a job starts (true) and ends (false).
 // The end notice comes before the errors are shown: the place to clear the marks and refresh.
@@ -30,6 +32,8 @@ bool RunWithProgress(const QString& ATitle, TFileOperation& AOp, const std::func
 void RunJob(const QString& TitleKey, std::unique_ptr<TFileOperation> Op, const std::function<void()>& Work);
 // RunJob with a plain TFileOperation handed to Work.
 void RunOperation(const QString& TitleKey, const std::function<void(TFileOperation&)>& Work);
+// RunJob with a TRemoteTransfer on ASession handed to Work; the session outlives the job.
+void RunRemote(const QString& TitleKey, TRemoteSession& ASession, const std::function<void(TRemoteTransfer&)>& Work);
 
 // The overwrite question from any thread; blocks until the user has answered.
 TOverwriteAnswer AskOverwriteSync(const QString& Source, const QString& Target);

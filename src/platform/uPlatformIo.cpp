@@ -59,6 +59,24 @@ int WriteFully(int Fd, QByteArrayView Data) {
   return 0;
 }
 
+int WriteFullyAt(int Fd, QByteArrayView Data, qint64 Offset) {
+  qsizetype Done = 0;
+  while (Done < Data.size()) {
+    const ssize_t N = ::pwrite(Fd, Data.data() + Done, size_t(Data.size() - Done), off_t(Offset + Done));
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N < 0)
+      return errno;
+    Done += N;
+  }
+  return 0;
+}
+
+int OpenForReplace(const QString& Path, int& Fd) {
+  Fd = ::open(EncodeFileName(Path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  return Fd < 0 ? errno : 0;
+}
+
 QString TemporaryNameBeside(const QString& Target) {
   const QString Folder = ParentFolder(Target).isEmpty() ? QStringLiteral("/") : ParentFolder(Target);
   const quint64 Random = QRandomGenerator::system()->generate64();
@@ -83,6 +101,13 @@ bool PathExists(const QString& Path) {
 TDateTime ModifiedTime(const QString& Path) {
   TFolderItem Item;
   return !Path.isEmpty() && ReadItemInfo(Path, Item) ? UnixToDateTime(Item.MTimeSec, Item.MTimeNsec) : 0;
+}
+
+int SetModifiedTime(const QString& Path, TDateTime Time) {
+  const qint64 MSecs = DateTimeToQDateTime(Time).toMSecsSinceEpoch();
+  const qint64 Seconds = MSecs >= 0 ? MSecs / 1000 : -((-MSecs + 999) / 1000);
+  const struct timespec Times[2] = {{0, UTIME_OMIT}, {time_t(Seconds), long(MSecs - Seconds * 1000) * 1000000}};
+  return ::utimensat(AT_FDCWD, EncodeFileName(Path).constData(), Times, 0) == 0 ? 0 : errno;
 }
 
 QString RealPath(const QString& Path) {

@@ -15,6 +15,8 @@ bool IsFile(const QString& Path);
 bool PathExists(const QString& Path);
 // The modification time of what Path leads to; 0 when it does not exist.
 TDateTime ModifiedTime(const QString& Path);
+// Sets the modification time of what Path leads to (its access time stays); 0 or the system's error code.
+int SetModifiedTime(const QString& Path, TDateTime Time);
 
 // The path of what Path leads to with every link resolved; '' when it does not exist.
 QString RealPath(const QString& Path);
@@ -30,6 +32,12 @@ QString AbsolutePath(const QString& Path);
 
 // Writes all of Data to Fd, going on after short writes and interruptions; 0 or the system's error code.
 int WriteFully(int Fd, QByteArrayView Data);
+
+// Writes all of Data at Offset of the file Fd (the file position stays where it is); 0 or the system's
+// error code.
+int WriteFullyAt(int Fd, QByteArrayView Data, qint64 Offset);
+// Opens Path for writing, created or emptied (links followed), into Fd; 0 or the system's error code.
+int OpenForReplace(const QString& Path, int& Fd);
 
 // A free-looking hidden name beside Target for a file that is renamed over Target once complete.
 QString TemporaryNameBeside(const QString& Target);

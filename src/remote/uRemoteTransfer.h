@@ -6,6 +6,15 @@
 #include "uFileOps.h"
 #include "uRemote.h"
 
+// One planned entry of a download.
+struct TTransferItem {
+  QString RemotePath;
+  QString LocalPath;
+  bool IsDir = false;
+  qint64 Size = 0;    // 0 for folders and when unknown
+  TDateTime Time = 0; // the remote modification time, 0 when unknown
+};
+
 class TRemoteTransfer : public TFileOperation {
 public:
   // ASession is borrowed and outlives the transfer.
@@ -24,18 +33,43 @@ public:
   }
   QString Summary() const override { return StatusText; }
 
-  // Remote files and folders (folders end with '/') into the local folder Dest.
+  // Remote files and folders (folders end with '/') into the local folder Dest. A move deletes an
+  // item on the server only when all of it arrived.
   void Download(const QStringList& Items, const QString& Dest, bool Move);
-  // Local files and folders into the remote folder DestDir.
+  // Local files and folders into the remote folder DestDir; folders merge into existing ones. A move
+  // deletes a local source permanently only when all of it arrived.
   void Upload(const QStringList& Sources, const QString& DestDir, bool Move);
-  // One local file or folder tree to one remote path.
+  // One local file or folder tree to one remote path. A link is uploaded as the file it leads to; a
+  // link to a folder is refused, never descended into.
   void UploadItem(const QString& LocalPath, const QString& RemotePath);
   // Remote files and folder trees (folders end with '/'); always final.
   void DeleteRemote(const QStringList& Items);
+  // One remote file, or a folder with everything in it; the first failure ends it.
+  void DeleteRemoteItem(const QString& Path, bool IsFolder);
   // One new folder, one rename; each refuses to replace an existing item.
   void MakeRemoteDir(const QString& Path);
   void RenameRemote(const QString& OldPath, const QString& NewPath);
 
 private:
+  // The entries planned for one item of a download. Refused: part of it could not be planned (a name
+  // that cannot be a local file name), so a move leaves it on the server.
+  struct TDownloadGroup {
+    QString Item;
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    bool Refused = false;
+  };
+
+  void PlanItem(const QString& Item, const QString& Dest, QList<TTransferItem>& Plan, TDownloadGroup& Group);
+  void PlanRemoteTree(const QString& R, const QString& L, QList<TTransferItem>& Plan, TDownloadGroup& Group);
+  void DownloadEntry(const TTransferItem& T);
+  void UploadFile(const QString& L, const QString& R);
+  void UploadFolder(const QString& L, const QString& R);
+  void DeleteLocalSource(const QString& P);
+  // AddProgress, then a cancel ends the transfer.
+  TRemoteProgress Progress();
+
   TRemoteSession& FSession;
+  // Files left as they were after a no to the overwrite question: a move keeps their source.
+  int FSkipped = 0;
 };

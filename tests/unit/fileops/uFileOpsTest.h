@@ -178,7 +178,8 @@ inline void ObeyPermissionBits() {
 
 // The text of a language key up to its first placeholder: what an error line must contain.
 inline QString Fragment(const QString& KeyOrText) {
-  if (!KeyOrText.startsWith(QLatin1String("Ops.")) && !KeyOrText.startsWith(QLatin1String("Copy.")))
+  if (!KeyOrText.startsWith(QLatin1String("Ops.")) && !KeyOrText.startsWith(QLatin1String("Copy.")) &&
+      !KeyOrText.startsWith(QLatin1String("Remote.")))
     return KeyOrText;
   const QString Text = Translate(KeyOrText);
   return Text.left(Text.indexOf(QLatin1Char('%')));

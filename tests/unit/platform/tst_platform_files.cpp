@@ -1,6 +1,7 @@
 #include "uFileOps.h"
 #include "uLang.h"
 #include "uPlatformFiles.h"
+#include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 #include "uTestSupport.h"
@@ -78,6 +79,8 @@ private slots:
   void copySparse();
   void isSameFile_data();
   void isSameFile();
+  void setModifiedTime_data();
+  void setModifiedTime();
   void parseMountInfo_data();
   void parseMountInfo();
   void mountPointOf_data();
@@ -378,6 +381,36 @@ void TPlatformFilesTest::isSameFile() {
   QVERIFY(QFile::link(QStringLiteral("missing"), Dir.filePath(QStringLiteral("dangling"))));
   QCOMPARE(IsSameFile(Dir.filePath(A), Dir.filePath(B)), Same);
   QCOMPARE(IsSameFile(Dir.filePath(B), Dir.filePath(A)), Same);
+}
+
+void TPlatformFilesTest::setModifiedTime_data() {
+  QTest::addColumn<QString>("Path");
+  QTest::addColumn<qint64>("MSecs"); // since the epoch
+  QTest::addColumn<int>("Code");
+
+  QTest::newRow("a file") << "file" << qint64(981173106000) << 0;
+  QTest::newRow("milliseconds are kept") << "file" << qint64(981173106250) << 0;
+  QTest::newRow("before 1970") << "file" << qint64(-86400500) << 0;
+  QTest::newRow("a link sets what it leads to") << "symlink" << qint64(981173106000) << 0;
+  QTest::newRow("a missing file") << "missing" << qint64(981173106000) << ENOENT;
+}
+
+void TPlatformFilesTest::setModifiedTime() {
+  QFETCH(QString, Path);
+  QFETCH(qint64, MSecs);
+  QFETCH(int, Code);
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("file"));
+  WriteTestFile(File, "data");
+  QVERIFY(QFile::link(QStringLiteral("file"), Dir.filePath(QStringLiteral("symlink"))));
+  const struct stat Before = StatOf(File);
+
+  const TDateTime Time = QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(MSecs));
+  QCOMPARE(SetModifiedTime(Dir.filePath(Path), Time), Code);
+  const struct stat After = StatOf(File);
+  const qint64 Expected = Code == 0 ? MSecs : qint64(Before.st_mtim.tv_sec) * 1000 + Before.st_mtim.tv_nsec / 1000000;
+  QCOMPARE(qint64(After.st_mtim.tv_sec) * 1000 + After.st_mtim.tv_nsec / 1000000, Expected);
+  QCOMPARE(After.st_atim.tv_sec, Before.st_atim.tv_sec); // the access time stays
 }
 
 void TPlatformFilesTest::parseMountInfo_data() {

@@ -1,0 +1,103 @@
+// The main window's commands on remote locations: copy and move between a remote and a local panel,
+// and delete, new folder and rename on a remote panel.
+#include "uMain.h"
+
+#include "uDialogs.h"
+#include "uFileOps.h"
+#include "uFilePanel.h"
+#include "uLang.h"
+#include "uPlatformNames.h"
+#include "uPlatformPaths.h"
+#include "uProgressForm.h"
+#include "uRemoteTransfer.h"
+
+#include <QApplication>
+
+void TMainForm::CopyRemote(bool IsMove) {
+  TFilePanel* A = FActivePanel;
+  TFilePanel* O = OtherPanel();
+  if ((A->IsRemote() && O->IsRemote()) || A->IsArchive() || O->IsArchive() || (A->IsRemote() && O->InResults())) {
+    ShowMessageBox(Translate(QStringLiteral("Main.RemoteCopyNotHere")));
+    return;
+  }
+  const bool Down = A->IsRemote();
+  const QStringList Items = Down ? A->SelectedRemotePaths() : A->SelectedPaths();
+  if (Items.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  const QString TitleKey = IsMove ? QStringLiteral("Main.RemoteMoveTitle") : QStringLiteral("Main.RemoteCopyTitle");
+  QString Typed = DisplayFileName(Down ? JoinPath(O->Path(), QString()) : O->RemoteDir());
+  if (!InputQuery(Translate(TitleKey),
+                  TranslateFmt(IsMove ? QStringLiteral("Main.RemoteMovePrompt") : QStringLiteral("Main.RemoteCopyPrompt"),
+                               {DescribeItems(Items)}),
+                  Typed))
+    return;
+  QString Dest = ReadDisplayedFileName(Typed);
+  const bool Rooted = Dest.startsWith(QLatin1Char('/'));
+  if (Down)
+    RunRemote(TitleKey, *A->Remote(),
+              [Items, Dest = Rooted ? Dest : JoinPath(A->Path(), Dest), IsMove](TRemoteTransfer& Op) {
+                Op.Download(Items, Dest, IsMove);
+              });
+  else
+    RunRemote(TitleKey, *O->Remote(),
+              [Items, Dest = Rooted ? Dest : JoinRemotePath(O->RemoteDir(), Dest), IsMove](TRemoteTransfer& Op) {
+                Op.Upload(Items, Dest, IsMove);
+              });
+}
+
+// Shift+F8 as F8: a remote delete has no trash.
+void TMainForm::DeleteRemoteSelected() {
+  TFilePanel* P = FActivePanel;
+  const QStringList Items = P->SelectedRemotePaths();
+  if (Items.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  if (!Confirm(TranslateFmt(QStringLiteral("Main.RemoteDeleteQuestion"), {DescribeItems(Items)}), true))
+    return;
+  RunRemote(QStringLiteral("Main.RemoteDeleteTitle"), *P->Remote(),
+            [Items](TRemoteTransfer& Op) { Op.DeleteRemote(Items); });
+}
+
+void TMainForm::MakeRemoteDir() {
+  TFilePanel* P = FActivePanel;
+  QString Typed;
+  if (!InputQuery(Translate(QStringLiteral("Main.RemoteMakeDirTitle")),
+                  Translate(QStringLiteral("Main.RemoteMakeDirPrompt")), Typed))
+    return;
+  const QString Name = ReadDisplayedFileName(Typed);
+  if (!IsValidFileName(Name)) {
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QuotedName(Name)}));
+    return;
+  }
+  const QString Dir = P->RemoteDir();
+  RunRemote(QStringLiteral("Main.RemoteMakeDirTitle"), *P->Remote(),
+            [Full = Dir + Name](TRemoteTransfer& Op) { Op.MakeRemoteDir(Full); });
+  P->LoadRemoteDir(Dir, Name, false);
+}
+
+void TMainForm::RenameRemoteCurrent() {
+  TFilePanel* P = FActivePanel;
+  const QString OldName = P->CurrentName();
+  if (OldName.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  QString Typed = DisplayFileName(OldName);
+  if (!InputQuery(Translate(QStringLiteral("Cmd.RenameTitle")),
+                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {QuotedName(OldName)}), Typed, true))
+    return;
+  const QString NewName = ReadDisplayedFileName(Typed);
+  if (NewName == OldName)
+    return;
+  if (!IsValidFileName(NewName)) { // also refuses the remote separator
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QuotedName(NewName)}));
+    return;
+  }
+  const QString Dir = P->RemoteDir();
+  RunRemote(QStringLiteral("Main.RemoteRenameTitle"), *P->Remote(),
+            [Old = Dir + OldName, New = Dir + NewName](TRemoteTransfer& Op) { Op.RenameRemote(Old, New); });
+  P->LoadRemoteDir(Dir, NewName, false);
+}
