@@ -6,6 +6,7 @@
 // labels: window
 #include "../commands/tst_window_commands.h"
 
+#include "uFileOps.h"
 #include "uIniFile.h"
 #include "uPlatformNames.h"
 #include "uRemote.h"
@@ -30,7 +31,7 @@ void WriteRaw(const QByteArray& Path, const QByteArray& Data) {
   ::close(Fd);
 }
 
-// The left panel starts on Root/local; the server's home holds docs/inner, empty, a.txt, b.txt, a
+// The left panel starts on Root/local, which holds here.txt; the server's home holds docs/inner, empty, a.txt, b.txt, a
 // hidden file and folder, and a file and a folder whose names are not UTF-8.
 class TRemoteWindow : public TCommandWindow {
 public:
@@ -43,9 +44,14 @@ public:
     WriteTestFile(Home() + QStringLiteral(".hidden"), "h");
     WriteRaw(EncodeFileName(Home()) + RawFileName, "raw");
     ::mkdir((EncodeFileName(Home()) + RawFolderName).constData(), 0755);
+    File(QStringLiteral("local/here.txt"));
     WriteSettings(Local, Dir(QStringLiteral("other")));
   }
-  ~TRemoteWindow() { Form.reset(); } // its sessions end before their server goes
+  ~TRemoteWindow() {
+    Form.reset(); // its sessions end before their server goes
+    // Qt's temporary folder cannot remove names that are not UTF-8; the program's own delete can.
+    TFileOperation().Delete({Server.Root()}, false);
+  }
 
   // The server's home folder as a remote path, ending with '/'.
   QString Home() const { return Server.Root() + u'/'; }
@@ -184,6 +190,7 @@ private Q_SLOTS:
     QCOMPARE(F.Panel()->RemoteDir(), QString());
     QCOMPARE(F.Panel()->Path(), F.Local);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Local);
+    QTRY_COMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("here.txt")});
     QVERIFY(!F.Panel()->TabStrip()->isVisible());
     QCOMPARE(Stray.Count(), 0);
   }
@@ -218,23 +225,32 @@ private Q_SLOTS:
     QCOMPARE(Stray.Count(), 0);
   }
 
-  // A refused login asks; a wrong password is announced in the next prompt; the right one opens the
-  // location and is remembered, so the same address opens again without a question.
+  void passwordIsAskedAndRemembered_data() {
+    QTest::addColumn<QString>("user"); // each row its own login: the password memory lasts the run
+    QTest::addColumn<QString>("firstAnswer");
+    QTest::newRow("wrong password") << "keeper" << "wrong";
+    QTest::newRow("empty password") << "blank" << "";
+  }
+
+  // A refused login asks; a wrong password, even an empty one, is announced in the next prompt; the
+  // right one opens the location and is remembered, so the same address opens again without a question.
   void passwordIsAskedAndRemembered() {
+    QFETCH(QString, user);
+    QFETCH(QString, firstAnswer);
     TRemoteWindow F;
     REQUIRE_SFTP_SERVER(F.Server);
     F.Server.SetRequiredPassword("s3cret");
     QVERIFY(F.Start());
-    const QString Url = QStringLiteral("sftp://keeper@localhost") + F.Home();
-    TDialogScript Script({{IsPasswordPrompt, TypeValues({QStringLiteral("wrong")})},
+    const QString Login = QStringLiteral("sftp://") + user + QStringLiteral("@localhost");
+    const QString Url = Login + F.Home();
+    TDialogScript Script({{IsPasswordPrompt, TypeValues({firstAnswer})},
                           {IsPasswordPrompt, TypeValues({QStringLiteral("s3cret")})}});
     F.TypePath(Url);
     QVERIFY(Script.Finished());
     QVERIFY(F.Panel()->IsRemote());
     QCOMPARE(F.Panel()->RemoteDir(), F.Home());
     QCOMPARE(Script.Titles[0], Tr("Panel.RemotePasswordTitle"));
-    const QString Asked = TranslateFmt(QStringLiteral("Panel.RemotePasswordPrompt"),
-                                       {QStringLiteral("sftp://keeper@localhost")});
+    const QString Asked = TranslateFmt(QStringLiteral("Panel.RemotePasswordPrompt"), {Login});
     QCOMPARE(Script.Texts[0], Asked);
     QCOMPARE(Script.Texts[1], Tr("Panel.RemoteWrongPassword") + QStringLiteral("\n\n") + Asked);
     QCOMPARE(F.Server.Starts().size(), 3);
@@ -253,16 +269,14 @@ private Q_SLOTS:
     REQUIRE_SFTP_SERVER(F.Server);
     F.Server.SetRequiredPassword("s3cret");
     QVERIFY(F.Start());
-    TDialogScript Script({{IsPasswordPrompt, PressEscape}});
+    // The second step closes a message that should not come.
+    TDialogScript Script({{IsPasswordPrompt, PressEscape}, {AnyDialog, PressEscape}});
     F.TypePath(QStringLiteral("sftp://canceller@localhost") + F.Home());
-    QVERIFY(Script.Finished());
-    QVERIFY(F.WaitActive());
-    TStrayDialogs Stray;
+    QCOMPARE(Script.Acted(), 1);
     QVERIFY(!F.Panel()->IsRemote());
     QCOMPARE(F.Panel()->Path(), F.Local);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Local);
     QVERIFY(!F.Panel()->TabStrip()->isVisible());
-    QCOMPARE(Stray.Count(), 0);
   }
 
   // A start folder that cannot be listed is named in a message, and the home folder is shown.
@@ -327,6 +341,7 @@ private Q_SLOTS:
     F.Press(Qt::Key_T, Qt::ControlModifier);
     QVERIFY(!F.Panel()->IsRemote());
     QCOMPARE(F.Panel()->Path(), F.Local);
+    QTRY_COMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("here.txt")});
     QCOMPARE(F.Panel()->TabStrip()->Captions(), (QStringList{QStringLiteral("tester@localhost"), QStringLiteral("local")}));
     QCOMPARE(F.Panel()->TabStrip()->ActiveIndex(), 1);
 
@@ -372,6 +387,8 @@ private Q_SLOTS:
     QVERIFY(!F.Panel()->IsRemote());
     QCOMPARE(F.Panel()->TabCount(), 1);
     QCOMPARE(F.Panel()->Path(), secondTab ? Other : F.Local);
+    const QStringList LocalNames{QStringLiteral("sub"), QStringLiteral("here.txt")};
+    QTRY_COMPARE(TCommandWindow::Names(F.Panel()), secondTab ? QStringList() : LocalNames);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Panel()->Path());
     QVERIFY(!F.Panel()->TabStrip()->isVisible());
   }
@@ -407,15 +424,13 @@ private Q_SLOTS:
         F.Programs.AddScript(QStringLiteral("ssh-silent"), "#!/bin/sh\nexec " + EncodeFileName(Sleep) + " 600\n");
     const TEnvVar Silent("PARLANE_SSH", EncodeFileName(Ssh));
     QVERIFY(F.Start());
-    TDialogScript Script({{IsProgress, Click("Run.Cancel")}});
+    // The second step closes a message that should not come.
+    TDialogScript Script({{IsProgress, Click("Run.Cancel")}, {AnyDialog, PressEscape}});
     F.TypePath(F.Server.Url());
-    QVERIFY(Script.Finished());
-    QVERIFY(F.WaitActive());
-    TStrayDialogs Stray;
+    QCOMPARE(Script.Acted(), 1);
     QVERIFY(!F.Panel()->IsRemote());
     QCOMPARE(F.Panel()->Path(), F.Local);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Local);
-    QCOMPARE(Stray.Count(), 0);
   }
 };
 
