@@ -142,6 +142,8 @@ const TText BuiltinTexts[] = {
      "Cannot read the remote folder %1:\\n%2"},
     {"Panel.RemoteDownloadTitle", "Downloaden", "Downloading"},
     {"Panel.RemoteDownloadFailed", "Het bestand kan niet worden gedownload:\\n%1", "Cannot download the file:\\n%1"},
+    {"Panel.RemoteStatusOne", "%1: 1 item", "%1: 1 item"},
+    {"Panel.RemoteStatus", "%1: %2 items", "%1: %2 items"},
     {"Panel.RemoteTempFailed", "Er kan geen tijdelijke map voor %1 worden aangemaakt.",
      "Cannot create a temporary folder for %1."},
     {"Status.Marked", "%1 gemarkeerd, %2", "%1 marked, %2"},
@@ -151,8 +153,6 @@ const TText BuiltinTexts[] = {
     {"Status.OneFile", "1 bestand", "1 file"},
     {"Status.Files", "%1 bestanden", "%1 files"},
     {"Status.Results", "%1 gevonden", "%1 found"},
-    {"Status.RemoteOne", "%1: 1 item", "%1: 1 item"},
-    {"Status.Remote", "%1: %2 items", "%1: %2 items"},
 
     // Main window
     {"App.Settings", "Instellingen", "Settings"},

@@ -438,7 +438,8 @@ void TFilePanel::UpdateStatus() {
   }
   if (IsRemote()) {
     const qsizetype Count = FList->Entries().size() - 1;
-    FStatusText->setText(TranslateCount(Count, QStringLiteral("Status.RemoteOne"), QStringLiteral("Status.Remote"),
+    FStatusText->setText(TranslateCount(Count, QStringLiteral("Panel.RemoteStatusOne"),
+                                        QStringLiteral("Panel.RemoteStatus"),
                                         {FRemote->Address().ToUrl(false), QString::number(Count)}));
     return;
   }

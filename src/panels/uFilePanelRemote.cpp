@@ -132,7 +132,8 @@ bool TFilePanel::ListRemote(const QString& Dir, QList<TRemoteItem>& Items, bool 
     return false;
   if (!Holder.Errors().isEmpty()) {
     if (!Quiet)
-      ShowError(TranslateFmt(QStringLiteral("Panel.RemoteListFailed"), {DisplayFileName(Dir), Holder.Errors().first()}));
+      ShowError(
+          TranslateFmt(QStringLiteral("Panel.RemoteListFailed"), {DisplayFileName(Dir), Holder.Errors().first()}));
     return false;
   }
   Items = std::move(Listed);

@@ -122,8 +122,8 @@ private Q_SLOTS:
     QCOMPARE(F.Panel()->TabStrip()->Captions(), QStringList{QStringLiteral("tester@localhost")});
 
     F.Press(Qt::Key_H, Qt::ControlModifier);
-    QCOMPARE(RowNames(F.List()->Entries()),
-             InNameOrder(Folders + QStringList{QStringLiteral(".config")}, Files + QStringList{QStringLiteral(".hidden")}));
+    QCOMPARE(RowNames(F.List()->Entries()), InNameOrder(Folders + QStringList{QStringLiteral(".config")},
+                                                         Files + QStringList{QStringLiteral(".hidden")}));
     F.Press(Qt::Key_H, Qt::ControlModifier);
     QCOMPARE(RowNames(F.List()->Entries()), InNameOrder(Folders, Files));
 
@@ -342,7 +342,8 @@ private Q_SLOTS:
     QVERIFY(!F.Panel()->IsRemote());
     QCOMPARE(F.Panel()->Path(), F.Local);
     QTRY_COMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("here.txt")});
-    QCOMPARE(F.Panel()->TabStrip()->Captions(), (QStringList{QStringLiteral("tester@localhost"), QStringLiteral("local")}));
+    QCOMPARE(F.Panel()->TabStrip()->Captions(),
+             (QStringList{QStringLiteral("tester@localhost"), QStringLiteral("local")}));
     QCOMPARE(F.Panel()->TabStrip()->ActiveIndex(), 1);
 
     F.Press(Qt::Key_Tab, Qt::ControlModifier);
