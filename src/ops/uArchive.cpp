@@ -77,8 +77,8 @@ TIndexCache BuildIndex(const QString& ZipFile) {
   return Value;
 }
 
-bool IsRowName(const QString& Name) {
-  return Name != QLatin1String("..") && Name != QLatin1String(".") && !Name.contains(QChar(0));
+bool IsRowName(QStringView Name) {
+  return Name != u".." && Name != u"." && !Name.contains(QChar(0));
 }
 
 // The rows of InnerDir from the entries of an archive in their order; with OwnFolderTime a folder row
@@ -87,22 +87,25 @@ class TLevelRows {
 public:
   TLevelRows(const QString& InnerDir, bool OwnFolderTime) : FInnerDir(NormalizeArchiveName(InnerDir)), FOwnFolderTime(OwnFolderTime) {}
 
-  void Add(const QString& EntryName, qint64 Size, TDateTime Time) {
-    const QString Name = NormalizeArchiveName(EntryName);
+  // Name: normalised.
+  void Add(QStringView Name, qint64 Size, TDateTime Time) {
     if (!Name.startsWith(FInnerDir) || Name.size() == FInnerDir.size())
       return;
-    const QStringView Rest = QStringView(Name).sliced(FInnerDir.size());
+    const QStringView Rest = Name.sliced(FInnerDir.size());
     const qsizetype Slash = Rest.indexOf(QLatin1Char('/'));
     const bool IsDir = Slash >= 0;
-    const QString RowName = (IsDir ? Rest.first(Slash) : Rest).toString();
+    const QStringView RowName = IsDir ? Rest.first(Slash) : Rest;
+    // Entries come folder by folder: most repeat the row just made.
+    if (!FRows.isEmpty() && FRows.constLast().IsDir == IsDir && FRows.constLast().Name == RowName)
+      return;
     if (RowName.isEmpty() || !IsRowName(RowName))
       return;
-    const QString Key = RowName + (IsDir ? QLatin1Char('/') : QLatin1Char(':'));
-    const bool OwnEntry = IsDir && Slash == Rest.size() - 1;
+    const QString Key = RowName.toString() + (IsDir ? QLatin1Char('/') : QLatin1Char(':'));
     if (FRowOf.contains(Key))
       return; // the first entry decides: a folder first seen through a deeper entry keeps time 0
     FRowOf.insert(Key);
-    FRows.append({RowName, IsDir, IsDir ? 0 : Size, IsDir && !(OwnEntry && FOwnFolderTime) ? 0 : Time});
+    const bool OwnEntry = IsDir && Slash == Rest.size() - 1;
+    FRows.append({RowName.toString(), IsDir, IsDir ? 0 : Size, IsDir && !(OwnEntry && FOwnFolderTime) ? 0 : Time});
   }
   QList<TArchiveItem> Rows() const { return FRows; }
 
@@ -174,7 +177,7 @@ QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& Inne
     const TZipArchive Archive(ZipFile, false);
     for (qint64 I = 0, N = Archive.Count(); I < N; ++I) {
       const TZipArchive::TEntry E = Archive.Entry(I);
-      Rows.Add(E.Name, E.Size, UnixToDateTime(E.Modified));
+      Rows.Add(NormalizeArchiveName(E.Name), E.Size, UnixToDateTime(E.Modified));
     }
     return Rows.Rows();
   }
