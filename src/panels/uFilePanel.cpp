@@ -58,6 +58,7 @@ TFilePanel::TFilePanel(QWidget* Parent)
 }
 
 TFilePanel::~TFilePanel() {
+  FRemote = nullptr; // only refers to the session its tab frees
   FFetcher.reset();
   FWatcher->Stop();
 }
@@ -210,10 +211,12 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
   if (!FNoHistory)
     FTabs.Current().RecordNavigation(FPath, T);
   // The listing shown stays while the same local folder is read again; another gets the reading row.
-  const bool SameFolder = T == FPath && !FInResults;
+  const bool SameFolder = T == FPath && !FInResults && !FRemoteRows;
   FPath = T;
   FTabs.Current().Path = T;
   FInResults = false;
+  CloseRemote();
+  FRemoteRows = false;
   FTypeAhead.clear();
   FPathEdit->setText(LocationText());
   UpdateDriveButton();
@@ -227,7 +230,7 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
   Raise(OnPathChanged);
 }
 
-QString TFilePanel::LocationText() const { return DisplayFileName(FPath); }
+QString TFilePanel::LocationText() const { return DisplayFileName(IsRemote() ? RemoteUrl() : FPath); }
 
 QString TFilePanel::RowPath(const QString& Name) const {
   return Name.startsWith(QLatin1Char('/')) ? Name : JoinPath(FPath, Name);
@@ -245,10 +248,8 @@ void TFilePanel::ShowResults(const QStringList& Paths) {
 
 // The folder the results were found in may have gone meanwhile: the nearest one left is shown then.
 void TFilePanel::LeaveResults() {
-  if (!FInResults)
-    return;
-  const QScopedValueRollback Guard(FNoHistory, true);
-  Navigate(NearestFolder(FPath));
+  if (FInResults)
+    ShowLocalFolder();
 }
 
 void TFilePanel::RefreshResults() {
@@ -270,14 +271,21 @@ void TFilePanel::Refresh() {
     FRefreshAfterListing = true;
     return;
   }
-  if (FInResults)
-    return RefreshResults();
-  if (!IsFolder(FPath)) {
-    const QScopedValueRollback Guard(FNoHistory, true);
-    Navigate(NearestFolder(FPath));
+  if (IsRemote()) {
+    LoadRemoteDir(FRemoteDir, CursorRowName(), false);
     return;
   }
+  if (FInResults)
+    return RefreshResults();
+  // Rows of a remote folder left behind are no listing of Path to keep the place in.
+  if (!IsFolder(FPath) || FRemoteRows)
+    return ShowLocalFolder();
   RequestListing(LocalSource(), NewRequest(lkUpdate), false);
+}
+
+void TFilePanel::ShowLocalFolder() {
+  const QScopedValueRollback Guard(FNoHistory, true);
+  Navigate(NearestFolder(FPath));
 }
 
 QString TFilePanel::NearestFolder(const QString& P) {
@@ -296,6 +304,8 @@ void TFilePanel::RefreshTick() {
 }
 
 void TFilePanel::GoUp() {
+  if (IsRemote())
+    return RemoteGoUp();
   if (FInResults)
     return LeaveResults();
   const QString Up = ParentFolder(FPath);
@@ -311,18 +321,14 @@ void TFilePanel::OpenCurrent() {
   const QString Full = RowPath(E.Name);
   if (E.IsParent)
     GoUp();
+  else if (IsRemote())
+    OpenRemoteRow(E);
   else if (E.IsDir)
     Navigate(Full);
   else if (FInResults)
     Navigate(ParentFolder(Full), LastComponent(Full));
   else
     ShellOpen(Full);
-}
-
-bool TFilePanel::OpenUrl(const QString& Url) {
-  ShowMessage(TranslateFmt(QStringLiteral("Panel.RemoteUnavailable"), {QuotedName(Url)}));
-  FPathEdit->setText(LocationText());
-  return false;
 }
 
 QString TFilePanel::CurrentName() const {
@@ -428,6 +434,13 @@ void TFilePanel::UpdateStatus() {
   }
   if (FInResults) {
     FStatusText->setText(TranslateFmt(QStringLiteral("Status.Results"), {QString::number(FResultCount)}));
+    return;
+  }
+  if (IsRemote()) {
+    const qsizetype Count = FList->Entries().size() - 1;
+    FStatusText->setText(TranslateCount(Count, QStringLiteral("Panel.RemoteStatusOne"),
+                                        QStringLiteral("Panel.RemoteStatus"),
+                                        {FRemote->Address().ToUrl(false), QString::number(Count)}));
     return;
   }
   int Folders = 0;
@@ -607,7 +620,7 @@ void TFilePanel::SetShowGit(bool Value) { FShowGit = Value; }
 
 void TFilePanel::SetAutoRefresh(bool Value) {
   FAutoRefresh = Value;
-  FWatcher->Watch(Value ? FPath : QString());
+  FWatcher->Watch(Value && !IsRemote() ? FPath : QString());
 }
 
 bool TFilePanel::Active() const { return FList->Active(); }

@@ -22,6 +22,7 @@ class TDriveMenu;
 class TFileListView;
 class TLaunchButton;
 class TRemoteSession;
+struct TRemoteItem;
 class TRoundBox;
 class TTabStrip;
 
@@ -39,8 +40,11 @@ public:
   TFileListView* List() const { return FList; }
   int TabIndex() const { return FTabs.Index(); }
   bool InResults() const { return FInResults; }
-  TRemoteSession* Remote() const { return nullptr; }
-  bool IsRemote() const { return Remote() != nullptr; }
+  // The current tab's session while a remote folder is shown, else nullptr; the tab owns it.
+  TRemoteSession* Remote() const { return FRemote; }
+  // The remote folder shown, ending with '/'; '' unless remote.
+  const QString& RemoteDir() const { return FRemoteDir; }
+  bool IsRemote() const { return FRemote != nullptr; }
   bool IsArchive() const { return false; }
   TSortMode SortMode() const { return FSortMode; }
   bool SortDesc() const { return FSortDesc; }
@@ -65,7 +69,19 @@ public:
   QStringList SelectedPaths() const;
   // The location shown, as the path edit shows it.
   QString LocationText() const;
+  // Connects to a remote location (asking for a password while the server refuses the login) and
+  // shows its folder; true when a remote folder is shown at the end.
   bool OpenUrl(const QString& Url);
+  // Lists Dir of the session shown, with the cursor on SelectName; a failure is shown unless Quiet,
+  // and the rows shown stay.
+  bool LoadRemoteDir(const QString& Dir, const QString& SelectName, bool Quiet);
+  // The address without password, followed by RemoteDir; '' unless remote.
+  QString RemoteUrl() const;
+  // Remote paths of the marked rows shown (else of the cursor row); folders end with '/'.
+  QStringList SelectedRemotePaths() const;
+  // Downloads Name of RemoteDir into a new private temporary folder; the local copy's path, or ''
+  // after a failure (shown) or a cancel.
+  QString DownloadToTemp(const QString& Name);
   // A list of found paths in place of the folder; LeaveResults returns to the folder.
   void ShowResults(const QStringList& Paths);
   void LeaveResults();
@@ -169,11 +185,25 @@ private:
   void RefreshResults();
   // P when it is a folder, else its nearest existing ancestor, else the home folder.
   static QString NearestFolder(const QString& P);
+  // Navigates to Path, or the nearest folder left when it went, without history: leaves a result
+  // list or a remote folder (freeing the current tab's session).
+  void ShowLocalFolder();
   void UpdateStatus();
   void UpdateDriveButton();
   void UpdateSortIndicator();
   void UpdateTabs();
   void LoadTab();
+
+  // ---- Remote mode ----
+  bool ConnectRemote(TRemoteSession& Session);
+  // Dir's entries through the progress runner, cancelable at once; false after a failure (shown
+  // unless Quiet) or a cancel.
+  bool ListRemote(const QString& Dir, QList<TRemoteItem>& Items, bool Quiet);
+  void ShowRemoteItems(const QList<TRemoteItem>& Items, const QString& SelectName);
+  // Forgets the remote location and frees the current tab's session.
+  void CloseRemote();
+  void RemoteGoUp();
+  void OpenRemoteRow(const TFileEntry& E);
   void RememberCursorName();
   void HeaderClick(int Column);
   void BuildKeyRules();
@@ -205,6 +235,9 @@ private:
   bool FAutoRefresh = true;
   bool FInResults = false;
   int FResultCount = 0;
+  TRemoteSession* FRemote = nullptr; // the current tab's session, not owned
+  QString FRemoteDir;
+  bool FRemoteRows = false; // the rows shown are a remote listing, also after the session went
   TSortMode FSortMode = smName;
   bool FSortDesc = false;
   QString FTypeAhead;

@@ -5,6 +5,7 @@
 #include "uLocalFolder.h"
 #include "uPlatform.h"
 #include "uPlatformNames.h"
+#include "uRemote.h"
 #include "uTabStrip.h"
 
 #include <QApplication>
@@ -23,19 +24,31 @@ void TFilePanel::SwitchTab(int Index) {
   if (!FTabs.IsValidIndex(Index))
     return;
   RememberCursorName();
+  FRemote = nullptr;
+  FRemoteDir.clear();
   FTabs.Select(Index);
   LoadTab();
 }
 
+// A remote tab lists its folder again on its own session, which stayed connected; when that fails
+// the tab goes back to its local folder and its session is freed.
 void TFilePanel::LoadTab() {
   {
     const QScopedValueRollback Guard(FNoHistory, true);
     const TPanelTab& Tab = FTabs.Current();
-    Navigate(Tab.Path, Tab.LastName);
-    // A tab whose folder vanished while it was not shown opens the nearest folder that is left,
-    // instead of leaving the previous tab's listing under this tab's caption.
-    if (!Tab.Path.isEmpty() && FPath != Tab.Path)
-      Navigate(NearestFolder(Tab.Path));
+    if (Tab.Session) {
+      FPath = Tab.Path;
+      FRemote = Tab.Session.get();
+      UpdateDriveButton();
+      if (!LoadRemoteDir(Tab.RemoteDir, Tab.LastName, false))
+        ShowLocalFolder();
+    } else {
+      Navigate(Tab.Path, Tab.LastName);
+      // A tab whose folder vanished while it was not shown opens the nearest folder that is left,
+      // instead of leaving the previous tab's listing under this tab's caption.
+      if (!Tab.Path.isEmpty() && FPath != Tab.Path)
+        Navigate(NearestFolder(Tab.Path));
+    }
   }
   UpdateTabs();
 }
@@ -47,9 +60,15 @@ void TFilePanel::CloseTabAt(int Index) {
   case coIgnored:
     return;
   case coOnlyTab:
-    QApplication::beep();
+    if (IsRemote())
+      ShowLocalFolder();
+    else
+      QApplication::beep();
     return;
   case coClosedCurrent:
+    // The closed tab took its session along.
+    FRemote = nullptr;
+    FRemoteDir.clear();
     LoadTab();
     return;
   case coClosedOther:
@@ -76,6 +95,8 @@ void TFilePanel::OpenInTab(const QString& Dir) {
 }
 
 void TFilePanel::RestoreTabs(const QStringList& Paths, int AIndex, const QString& Fallback) {
+  FRemote = nullptr;
+  FRemoteDir.clear();
   FTabs.Restore(Paths, AIndex, Fallback);
   const QScopedValueRollback Guard(FNoHistory, true);
   Navigate(FTabs.Current().Path);
@@ -92,8 +113,10 @@ void TFilePanel::UpdateTabs() {
   QStringList Captions;
   QList<bool> Remote;
   for (int I = 0; I < FTabs.Count(); ++I) {
-    Captions << DisplayFileName(LocalTabCaption(FTabs.At(I).Path));
-    Remote << (FTabs.At(I).Session != nullptr);
+    const TRemoteSession* Session = FTabs.At(I).Session.get();
+    Captions << DisplayFileName(Session ? RemoteTabCaption(Session->Address().User, Session->Address().Host)
+                                        : LocalTabCaption(FTabs.At(I).Path));
+    Remote << (Session != nullptr);
   }
   FTabStrip->SetTabs(Captions, Remote, FTabs.Index());
 }

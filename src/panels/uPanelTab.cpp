@@ -1,6 +1,7 @@
 #include "uPanelTab.h"
 
 #include "uPlatformIo.h"
+#include "uRemote.h"
 
 #include <algorithm>
 
@@ -23,6 +24,10 @@ QString TakeExisting(QStringList& List) {
 }
 
 } // namespace
+
+TPanelTab::TPanelTab(const QString& APath) : Path(APath) {}
+
+TPanelTab::~TPanelTab() = default;
 
 void TPanelTab::RecordNavigation(const QString& Old, const QString& New) {
   if (Old.isEmpty() || Old == New)
@@ -104,7 +109,7 @@ void TPanelTabs::Restore(const QStringList& Paths, int AIndex, const QString& Fa
   FIndex = std::clamp(AIndex, 0, Count() - 1);
 }
 
-bool TPanelTabs::StripVisible() const { return Count() > 1 || Current().Session; }
+bool TPanelTabs::StripVisible() const { return Count() > 1 || Current().Session != nullptr; }
 
 QString LocalTabCaption(const QString& Path) {
   const QString Folder = WithoutDelimiter(Path);

@@ -14,7 +14,8 @@ inline constexpr int MaxHistory = 50;
 
 class TPanelTab {
 public:
-  explicit TPanelTab(const QString& APath = QString()) : Path(APath) {}
+  explicit TPanelTab(const QString& APath = QString());
+  ~TPanelTab(); // frees the session, which disconnects
   TPanelTab(const TPanelTab&) = delete;
   TPanelTab& operator=(const TPanelTab&) = delete;
 
@@ -22,10 +23,10 @@ public:
   QString LastName; // name under the cursor when the tab was left
   QStringList Back;
   QStringList Forward;
-  // The connection of a remote tab, nullptr for a local one. The session slot: the tab will own it
-  // (std::unique_ptr) once the remote session class exists; until then nothing is stored here.
-  TRemoteSession* Session = nullptr;
-  QString RemoteDir; // remote folder of the tab
+  // The connection of a remote tab, nullptr for a local one. It stays connected while other tabs
+  // are shown.
+  std::unique_ptr<TRemoteSession> Session;
+  QString RemoteDir; // remote folder of the tab, ending with '/'; '' for a local tab
 
   // What a navigation from Old to New records: when Old is not empty and differs from New, Old goes
   // onto Back (oldest dropped beyond MaxHistory) and Forward is cleared.
@@ -74,7 +75,7 @@ public:
   int CycleTarget(int Delta) const;
   // The first tab without a session whose Path is Dir (trailing delimiters ignored), else -1.
   int FindLocal(const QString& Dir) const;
-  // The Path of every tab in tab order.
+  // The Path of every tab in tab order: a remote tab gives the local folder it came from.
   QStringList Paths() const;
   // Replaces all tabs: one per existing folder of Paths (trailing delimiter removed), in order; a
   // single tab for Fallback, unchecked, when none exists. AIndex is clamped to the valid range.

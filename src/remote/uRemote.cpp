@@ -34,8 +34,11 @@ bool KindOfScheme(const QString& Scheme, TRemoteKind& Kind) {
 
 QString PercentDecodedText(const QString& S) { return QString::fromUtf8(QByteArray::fromPercentEncoding(S.toUtf8())); }
 
-// A path's escapes stand for bytes of a file name, so one that is not UTF-8 still names that file.
-QString PercentDecodedPath(const QString& S) { return DecodeFileName(QByteArray::fromPercentEncoding(S.toUtf8())); }
+// A path's escapes, and the raw bytes of a displayed name read back, stand for bytes of a file name:
+// one that is not UTF-8 still names that file.
+QString PercentDecodedPath(const QString& S) {
+  return DecodeFileName(QByteArray::fromPercentEncoding(EncodeFileName(S)));
+}
 
 QString PercentEncodedUser(const QString& User) {
   static const QByteArray Reserved = "%\"#'/:;<=>?@[\\]^`{}|";

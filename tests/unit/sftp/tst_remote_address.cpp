@@ -29,6 +29,8 @@ private Q_SLOTS:
                                           << QString::fromUtf8("/a b/\xc3\xa9/");
     QTest::newRow("a path escape that is not UTF-8 stays that byte")
         << "sftp://h/caf%E9" << int(rkSftp) << "h" << 0 << "" << "" << DecodeFileName("/caf\xe9") + "/";
+    QTest::newRow("a raw byte read back from the display form stays that byte")
+        << DecodeFileName("sftp://h/caf\xe9") << int(rkSftp) << "h" << 0 << "" << "" << DecodeFileName("/caf\xe9/");
     QTest::newRow("user, password, port") << "sftp://ann:se%40cret@h:2222/x" << int(rkSftp) << "h" << 2222
                                           << "ann" << "se@cret" << "/x/";
     QTest::newRow("@ twice splits at the last") << "sftp://ann:p@ss@h" << int(rkSftp) << "h" << 0 << "ann"

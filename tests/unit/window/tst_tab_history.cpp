@@ -1,5 +1,6 @@
 // Back and forward history of a tab and the tab-list rules of a panel.
 #include "uPanelTab.h"
+#include "uRemote.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -217,6 +218,24 @@ private slots:
     QCOMPARE(Tabs.FindLocal(QStringLiteral("/")), 0);
     QCOMPARE(Tabs.FindLocal(QStringLiteral("/home/U")), -1);
     QCOMPARE(Tabs.FindLocal(QStringLiteral("/home")), -1);
+  }
+
+  // A tab with a session (an unconnected one: no server is asked) is never the local tab of its
+  // folder, shows the strip on its own, and keeps its local folder as its path.
+  void remoteTabs() {
+    TRemoteAddress Address;
+    QVERIFY(ParseRemoteAddress(QStringLiteral("sftp://ann@example.org/srv/"), Address));
+    TPanelTabs Tabs;
+    Tabs.Current().Path = QStringLiteral("/home/u");
+    QVERIFY(!Tabs.StripVisible());
+    Tabs.Current().Session = Address.CreateSession();
+    QVERIFY(Tabs.Current().Session);
+    Tabs.Current().RemoteDir = QStringLiteral("/srv/");
+    QVERIFY(Tabs.StripVisible());
+    QCOMPARE(Tabs.FindLocal(QStringLiteral("/home/u")), -1);
+    Tabs.InsertAfterCurrent(QStringLiteral("/home/u"));
+    QCOMPARE(Tabs.FindLocal(QStringLiteral("/home/u")), 1);
+    QCOMPARE(Tabs.Paths(), (QStringList{QStringLiteral("/home/u"), QStringLiteral("/home/u")}));
   }
 
   void restore_data() {
