@@ -57,6 +57,10 @@ bool TMainForm::NotHereMessage() {
 }
 
 void TMainForm::CopyOrMove(bool IsMove) {
+  if (FActivePanel->IsRemote() || OtherPanel()->IsRemote()) {
+    CopyRemote(IsMove);
+    return;
+  }
   const QStringList Paths = FActivePanel->SelectedPaths();
   if (Paths.isEmpty()) {
     QApplication::beep();
@@ -77,6 +81,10 @@ void TMainForm::CopyOrMove(bool IsMove) {
 }
 
 void TMainForm::DeleteSelected(bool Permanent) {
+  if (FActivePanel->IsRemote()) {
+    DeleteRemoteSelected();
+    return;
+  }
   const QStringList Paths = FActivePanel->SelectedPaths();
   if (Paths.isEmpty()) {
     QApplication::beep();
@@ -96,6 +104,10 @@ void TMainForm::DeleteSelected(bool Permanent) {
 }
 
 void TMainForm::RenameCurrent() {
+  if (FActivePanel->IsRemote()) {
+    RenameRemoteCurrent();
+    return;
+  }
   TFilePanel* P = FActivePanel;
   const QString Current = P->CurrentName();
   if (Current.isEmpty()) {
@@ -128,6 +140,10 @@ void TMainForm::RenameCurrent() {
 }
 
 void TMainForm::MakeDir() {
+  if (FActivePanel->IsRemote()) {
+    MakeRemoteDir();
+    return;
+  }
   TFilePanel* P = FActivePanel;
   QString Typed;
   if (!InputQuery(Translate(QStringLiteral("Cmd.MakeDirTitle")), Translate(QStringLiteral("Cmd.MakeDirPrompt")), Typed))
@@ -147,6 +163,8 @@ void TMainForm::MakeDir() {
 }
 
 void TMainForm::NewFile() {
+  if (NotHereMessage())
+    return;
   TFilePanel* P = FActivePanel;
   QString Typed;
   if (!InputQuery(Translate(QStringLiteral("Cmd.NewFileTitle")), Translate(QStringLiteral("Cmd.NewFilePrompt")), Typed))
