@@ -27,13 +27,11 @@ void TMainForm::CopyRemote(bool IsMove) {
     return;
   }
   const QString TitleKey = IsMove ? QStringLiteral("Main.RemoteMoveTitle") : QStringLiteral("Main.RemoteCopyTitle");
+  const QString PromptKey = IsMove ? QStringLiteral("Main.RemoteMovePrompt") : QStringLiteral("Main.RemoteCopyPrompt");
   QString Typed = DisplayFileName(Down ? JoinPath(O->Path(), QString()) : O->RemoteDir());
-  if (!InputQuery(Translate(TitleKey),
-                  TranslateFmt(IsMove ? QStringLiteral("Main.RemoteMovePrompt") : QStringLiteral("Main.RemoteCopyPrompt"),
-                               {DescribeItems(Items)}),
-                  Typed))
+  if (!InputQuery(Translate(TitleKey), TranslateFmt(PromptKey, {DescribeItems(Items)}), Typed))
     return;
-  QString Dest = ReadDisplayedFileName(Typed);
+  const QString Dest = ReadDisplayedFileName(Typed);
   const bool Rooted = Dest.startsWith(QLatin1Char('/'));
   if (Down)
     RunRemote(TitleKey, *A->Remote(),
