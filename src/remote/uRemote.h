@@ -84,6 +84,13 @@ public:
   virtual void Rename(const QString& OldPath, const QString& NewPath) = 0;
   // From any thread: breaks the connection so a blocked request fails at once. Never throws.
   virtual void Abort() = 0;
+  // Path (with or without the trailing '/') is a symbolic link itself, whatever it leads to. A link
+  // to a folder lists as a folder; a delete must remove the link, not empty what it leads to.
+  // Protocols that show no links have none.
+  virtual bool IsLink(const QString& Path) {
+    Q_UNUSED(Path);
+    return false;
+  }
 
   void EnsureConnected() {
     if (!IsConnected())

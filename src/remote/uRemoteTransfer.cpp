@@ -204,7 +204,11 @@ void TRemoteTransfer::DeleteRemote(const QStringList& Items) {
 void TRemoteTransfer::DeleteRemoteItem(const QString& Path, bool IsFolder) {
   CheckCancelled();
   SetCurrent(Path);
-  if (IsFolder) {
+  if (IsFolder && FSession.IsLink(Path)) {
+    QString Link = Path;
+    Link.chop(1);
+    FSession.DeleteFile(Link);
+  } else if (IsFolder) {
     for (const TRemoteItem& E : FSession.List(Path)) {
       // "..", or a name with a separator, would reach outside the folder being deleted.
       if (!IsSafeRemoteName(E.Name))

@@ -16,6 +16,7 @@ enum TSftpPacketType : quint8 {
   ptClose = 4,
   ptRead = 5,
   ptWrite = 6,
+  ptLStat = 7,
   ptSetStat = 9,
   ptOpenDir = 11,
   ptReadDir = 12,

@@ -345,6 +345,19 @@ void TSftpSession::Rename(const QString& OldPath, const QString& NewPath) {
 
 bool TSftpSession::Stat(const QString& Path, TRemoteItem& Item) { return StatPath(Path, Item); }
 
+bool TSftpSession::IsLink(const QString& Path) {
+  QString P = Path;
+  if (P.size() > 1 && P.endsWith(QLatin1Char('/')))
+    P.chop(1);
+  TReply Reply = Request(ptLStat, TPacket::Payload({P}));
+  if (Reply.Type == ptStatus && TReader(Reply.Payload).ReadUInt32() == fxNoSuchFile)
+    return false;
+  if (Reply.Type != ptAttrs)
+    UnexpectedReply(Reply);
+  TRemoteItem Item;
+  return (Reply.Payload.ReadAttrs(Item) & TypeMask) == TypeLink;
+}
+
 // ---- Transfers
 
 void TSftpSession::Download(const QString& RemoteFile, const QString& LocalFile, const TRemoteProgress& OnProgress) {

@@ -24,6 +24,7 @@ public:
   bool IsConnected() const override;
   QList<TRemoteItem> List(const QString& Dir) override;
   bool Stat(const QString& Path, TRemoteItem& Item) override;
+  bool IsLink(const QString& Path) override;
   void Download(const QString& RemoteFile, const QString& LocalFile, const TRemoteProgress& OnProgress) override;
   void Upload(const QString& LocalFile, const QString& RemoteFile, const TRemoteProgress& OnProgress) override;
   void DeleteFile(const QString& Path) override;

@@ -470,6 +470,12 @@ void TRemoteTransferTest::deleteRemote_data() {
       << QStringList{"keep=K"} << 8 << QStringList{};
   QTest::newRow("a missing item is an error line; the rest goes")
       << QStringList{"f=F"} << QStringList{"gone", "f"} << QStringList{} << 1 << QStringList{"gone: "};
+  // A link to a folder lists as a folder, but deleting it must remove the link, never empty its target.
+  QTest::newRow("a link to a folder goes as a link")
+      << QStringList{"t/a=A", "l->t"} << QStringList{"l/"} << QStringList{"t/", "t/a=A"} << 1 << QStringList{};
+  QTest::newRow("a link to a folder inside a deleted tree")
+      << QStringList{"d/l->../t", "d/b=B", "t/a=A"} << QStringList{"d/"} << QStringList{"t/", "t/a=A"} << 3
+      << QStringList{};
 }
 
 void TRemoteTransferTest::deleteRemote() {
