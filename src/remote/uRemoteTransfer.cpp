@@ -110,7 +110,8 @@ void TRemoteTransfer::DownloadEntry(const TTransferItem& T) {
     FileDone(0);
     return;
   }
-  if (!PathExists(T.LocalPath) || AskOverwrite(T.RemotePath, T.LocalPath)) {
+  // The full remote location: a bare remote path would read as a local one in the question.
+  if (!PathExists(T.LocalPath) || AskOverwrite(FSession.Address().ToUrl(false) + T.RemotePath, T.LocalPath)) {
     try {
       FSession.Download(T.RemotePath, T.LocalPath, Progress());
     } catch (...) {

@@ -208,7 +208,7 @@ void TRemoteTransferTest::overwriteOnDownload() {
     WasAborted = true;
   }
   QCOMPARE(WasAborted, Aborted);
-  QCOMPARE(Questions.Asked, QStringList{Rig.Remote("a") + " > " + Rig.Local("dst/a")});
+  QCOMPARE(Questions.Asked, QStringList{Rig.Server.Url(Rig.Remote("a")) + " > " + Rig.Local("dst/a")});
   QCOMPARE(QString::fromUtf8(ReadTestFile(Rig.Local("dst/a"))), Content);
   QVERIFY(Op.Errors().isEmpty());
   QCOMPARE(Op.DoneItems(), Done);
