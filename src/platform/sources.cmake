@@ -4,6 +4,6 @@ target_sources(parlane_core PRIVATE platform/uTypes.cpp platform/uPlatformPaths.
 target_sources(parlane_core PRIVATE platform/uPlatform.cpp platform/uPlatformFiles.cpp platform/uPlatformOps.cpp)
 target_sources(parlane_core PRIVATE platform/uPlatformFolder.cpp platform/uPlatformWatch.cpp platform/uPlatformTrash.cpp)
 target_sources(parlane_core PRIVATE platform/uPlatformIo.cpp platform/uRegularFile.cpp platform/uNameMasks.cpp)
-target_sources(parlane_core PRIVATE platform/uPlatformRemove.cpp)
+target_sources(parlane_core PRIVATE platform/uPlatformRemove.cpp platform/uTargetFolder.cpp)
 target_sources(parlane_core PRIVATE platform/uIniFile.cpp)
 target_sources(parlane_gui PRIVATE platform/uPlatformGui.cpp)

@@ -359,7 +359,14 @@ void ClosePipe(int& Fd) {
 }
 
 int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Folder, QString& Output) {
-  Output.clear();
+  QByteArray Bytes;
+  const int ExitCode = RunAndCaptureBytes(Exe, Args, Folder, Bytes);
+  Output = QString::fromUtf8(Bytes);
+  return ExitCode;
+}
+
+int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder, QByteArray& Bytes) {
+  Bytes.clear();
   int ReadEnd, WriteEnd;
   if (!CreatePipe(ReadEnd, WriteEnd))
     return -1;
@@ -370,7 +377,6 @@ int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Fo
     return -1;
   }
   constexpr qint64 Piece = 65536;
-  QByteArray Bytes;
   for (;;) {
     const qint64 Used = Bytes.size();
     Bytes.resize(Used + Piece);
@@ -380,9 +386,7 @@ int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Fo
       break;
   }
   ClosePipe(ReadEnd);
-  const int ExitCode = WaitChildProcess(Pid);
-  Output = QString::fromUtf8(Bytes);
-  return ExitCode;
+  return WaitChildProcess(Pid);
 }
 
 // ---- Command lines
@@ -488,15 +492,20 @@ QString MakePrivateTempDir(const QString& Prefix) {
   struct stat St;
   const bool RuntimeIsOurs = Runtime.startsWith('/') && stat(Runtime.constData(), &St) == 0 &&
                              S_ISDIR(St.st_mode) && St.st_uid == geteuid();
-  // A TMPDIR the user set is kept to even when it is missing: the folder then fails to be made.
-  const QByteArray Temp = qgetenv("TMPDIR");
-  const QString Base = RuntimeIsOurs ? DecodeFileName(Runtime)
-                       : Temp.startsWith('/') ? DecodeFileName(Temp)
-                                              : QStringLiteral("/tmp");
-  QByteArray Template = EncodeFileName(Base + u'/' + Prefix + QStringLiteral("XXXXXX"));
+  return MakePrivateFolderIn(RuntimeIsOurs ? DecodeFileName(Runtime) : TemporaryFolder(), Prefix);
+}
+
+QString MakePrivateFolderIn(const QString& Parent, const QString& Prefix) {
+  QByteArray Template = EncodeFileName(Parent + u'/' + Prefix + QStringLiteral("XXXXXX"));
   if (!mkdtemp(Template.data()))
     return {};
   return DecodeFileName(Template);
+}
+
+QString TemporaryFolder() {
+  // A TMPDIR the user set is kept to even when it is missing: the folder then fails to be made.
+  const QByteArray Temp = qgetenv("TMPDIR");
+  return Temp.startsWith('/') ? DecodeFileName(Temp) : QStringLiteral("/tmp");
 }
 
 // ---- Text decoding

@@ -65,6 +65,8 @@ void ClosePipe(int& Fd);
 // share one pipe, so Output holds both interleaved as written, decoded as UTF-8. Returns the exit
 // code, -1 when the program could not be started (or a signal ended it). Safe on any thread.
 int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Folder, QString& Output);
+// RunAndCapture with the output as the bytes written, for output that carries file names.
+int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder, QByteArray& Output);
 
 // Arg in the POSIX shell's single-quote form, unchanged when it is a plain word.
 QString QuoteForCommandLine(const QString& Arg);
@@ -83,6 +85,10 @@ void RunEditor(const QString& EditorCommand, const QString& FileName);
 // A new folder only we can enter (mode 0700) with a unique name beginning with Prefix, under
 // $XDG_RUNTIME_DIR when that is a folder of ours, else under the temporary folder; '' on failure.
 QString MakePrivateTempDir(const QString& Prefix);
+// The same directly inside the folder Parent; '' on failure.
+QString MakePrivateFolderIn(const QString& Parent, const QString& Prefix);
+// The temporary folder for large files: $TMPDIR when set, else /tmp (never the small runtime folder).
+QString TemporaryFolder();
 
 // Windows-1252 bytes as text; its five undefined bytes stand for the control characters of their value.
 QString DecodeAnsi(const QByteArray& Bytes);

@@ -32,3 +32,15 @@ qsizetype TRegularFile::Read(char* Into, qsizetype Max) {
       return N;
   }
 }
+
+bool TRegularFile::Skip(qint64 Count) {
+  if (FFd < 0)
+    return false;
+  const off_t Here = ::lseek(FFd, 0, SEEK_CUR);
+  struct stat St {};
+  if (Here < 0 || ::fstat(FFd, &St) != 0)
+    return false;
+  const bool Fits = Count <= qint64(St.st_size) - qint64(Here);
+  ::lseek(FFd, Fits ? off_t(Here + Count) : St.st_size, SEEK_SET);
+  return Fits;
+}

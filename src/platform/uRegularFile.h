@@ -18,6 +18,8 @@ public:
   qint64 Size() const { return FSize; }
   // Up to Max bytes from where the last read ended; 0 at the end, -1 when reading fails.
   qsizetype Read(char* Into, qsizetype Max);
+  // Moves Count bytes on without reading them; false when the file ends first (it then stands at its end).
+  bool Skip(qint64 Count);
   // The open descriptor, for the platform's own whole-file readers.
   int Descriptor() const { return FFd; }
 

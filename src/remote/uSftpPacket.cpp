@@ -95,5 +95,8 @@ quint32 TReader::ReadAttrs(TRemoteItem& Item) {
       ReadBlob();
     }
   Item.IsDir = (Permissions & TypeMask) == TypeFolder;
+  // A folder's size is the server's bookkeeping, not bytes to transfer; a size past 2^63 is nonsense.
+  if (Item.IsDir || Item.Size < 0)
+    Item.Size = 0;
   return Permissions;
 }

@@ -38,19 +38,17 @@ quint32 RequestSize(quint64 Offered) {
   return Offered == 0 ? DefaultRequestSize : quint32(std::min<quint64>(Offered, MaxRequestSize));
 }
 
-// Text a login shell printed before the SFTP stream: its first bytes read as a length of gigabytes.
-bool LooksLikeText(QByteArrayView Bytes) {
-  return std::all_of(Bytes.begin(), Bytes.end(), [](char C) {
-    const auto B = uchar(C);
-    return (B >= 0x20 && B < 0x7F) || C == '\t' || C == '\r' || C == '\n';
-  });
+bool IsTextByte(char C) {
+  const auto B = uchar(C);
+  return (B >= 0x20 && B < 0x7F) || C == '\t' || C == '\r' || C == '\n';
 }
+
+// Text a login shell printed before the SFTP stream: its first bytes read as a length of gigabytes.
+bool LooksLikeText(QByteArrayView Bytes) { return std::all_of(Bytes.begin(), Bytes.end(), IsTextByte); }
 
 // The text up to where the binary stream begins, on one line.
 QString LeadingText(QByteArrayView Bytes) {
-  qsizetype N = 0;
-  while (N < Bytes.size() && LooksLikeText(Bytes.sliced(N, 1)))
-    ++N;
+  const qsizetype N = std::find_if_not(Bytes.begin(), Bytes.end(), IsTextByte) - Bytes.begin();
   return QString::fromLatin1(Bytes.first(N)).simplified().left(80);
 }
 
@@ -238,14 +236,19 @@ QByteArray TSftpSession::OpenHandle(quint8 Type, const QByteArray& Body) {
 
 void TSftpSession::CloseRemoteHandle(const QByteArray& Handle) { Request(ptClose, TPacket().AddBlob(Handle).Finish()); }
 
-void TSftpSession::CloseAfterFailure(const QByteArray& Handle) {
-  if (!IsConnected())
-    return;
+void TSftpSession::UseHandle(const QByteArray& Handle, const std::function<void()>& Work) {
   try {
-    CloseRemoteHandle(Handle);
+    Work();
   } catch (...) {
-    // The failure that brought us here is the one to report.
+    // The failure that brought us here is the one to report, whatever the close says.
+    if (IsConnected())
+      try {
+        CloseRemoteHandle(Handle);
+      } catch (...) {
+      }
+    throw;
   }
+  CloseRemoteHandle(Handle);
 }
 
 QString TSftpSession::RealPath(const QString& Path) {
@@ -275,13 +278,7 @@ QList<TRemoteItem> TSftpSession::List(const QString& Dir) {
   const QByteArray Handle = OpenHandle(ptOpenDir, TPacket::Payload({Dir}));
   QList<TRemoteItem> Items;
   QList<qsizetype> Links;
-  try {
-    ReadFolder(Handle, Items, Links);
-  } catch (...) {
-    CloseAfterFailure(Handle);
-    throw;
-  }
-  CloseRemoteHandle(Handle);
+  UseHandle(Handle, [&] { ReadFolder(Handle, Items, Links); });
   for (const qsizetype I : Links)
     ResolveLink(Dir, Items[I]);
   return Items;
@@ -352,7 +349,7 @@ bool TSftpSession::Stat(const QString& Path, TRemoteItem& Item) { return StatPat
 
 void TSftpSession::Download(const QString& RemoteFile, const QString& LocalFile, const TRemoteProgress& OnProgress) {
   const QByteArray Handle = OpenHandle(ptOpen, OpenBody(RemoteFile, OpenRead));
-  try {
+  UseHandle(Handle, [&] {
     int Fd = -1;
     if (const int Code = OpenForReplace(LocalFile, Fd))
       ThrowLocalError("Sftp.LocalCreateFailed", LocalFile, Code);
@@ -360,11 +357,7 @@ void TSftpSession::Download(const QString& RemoteFile, const QString& LocalFile,
     ReadRemoteFile(Handle, File, LocalFile, OnProgress);
     if (const int Code = File.Close())
       ThrowLocalError("Sftp.LocalWriteFailed", LocalFile, Code);
-  } catch (...) {
-    CloseAfterFailure(Handle);
-    throw;
-  }
-  CloseRemoteHandle(Handle);
+  });
 }
 
 // Replies come in any order and each piece is written at its own offset. A short reply has the rest
@@ -438,13 +431,7 @@ void TSftpSession::Upload(const QString& LocalFile, const QString& RemoteFile, c
   if (!File.IsOpen())
     throw Exception(TranslateFmt(QStringLiteral("Sftp.LocalOpenFailed"), {QuotedName(LocalFile)}));
   const QByteArray Handle = OpenHandle(ptOpen, OpenBody(RemoteFile, OpenWriteCreateTruncate));
-  try {
-    WriteRemoteFile(Handle, File, LocalFile, OnProgress);
-  } catch (...) {
-    CloseAfterFailure(Handle);
-    throw;
-  }
-  CloseRemoteHandle(Handle);
+  UseHandle(Handle, [&] { WriteRemoteFile(Handle, File, LocalFile, OnProgress); });
   SetRemoteTime(LocalFile, RemoteFile);
 }
 

@@ -7,6 +7,7 @@
 #include "uSftpPacket.h"
 #include "uSshProcess.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -57,8 +58,8 @@ private:
   [[noreturn]] void UnexpectedReply(TReply& Reply);
   QByteArray OpenHandle(quint8 Type, const QByteArray& Body);
   void CloseRemoteHandle(const QByteArray& Handle);
-  // After a failure: closes Handle when the connection still stands, and lets the failure pass.
-  void CloseAfterFailure(const QByteArray& Handle);
+  // Runs Work, then closes Handle; after a failure too, as far as the connection still stands.
+  void UseHandle(const QByteArray& Handle, const std::function<void()>& Work);
   QString RealPath(const QString& Path);
   bool StatPath(const QString& Path, TRemoteItem& Item);
 

@@ -156,6 +156,16 @@ private Q_SLOTS:
       Names << Item.Name;
     QCOMPARE(Names, QStringList({"good", DecodeFileName(QByteArray("fine\xff"))}));
   }
+
+  // Links are what they lead to; one that leads nowhere, or where the server may not look, stays a
+  // plain entry instead of failing the whole listing.
+  void resolvesLinks() {
+    const auto S = Session("links");
+    QStringList Entries;
+    for (const TRemoteItem& Item : S->List(QStringLiteral("/d/")))
+      Entries << Item.Name + (Item.IsDir ? "/" : "");
+    QCOMPARE(Entries, QStringList({"to-dir/", "denied", "gone"}));
+  }
 };
 
 QTEST_GUILESS_MAIN(TSftpProtocolTest)

@@ -9,6 +9,7 @@
 //   zerostat       a packet of length 0 for STAT   hugestat     a 5 MiB packet header for STAT
 //   attrsnosize    ATTRS that lack their size      latin1status a STATUS 99 with a Latin-1 message
 //   badnames       a listing with names that are no single names
+//   links          a listing of links: to a folder, to a target it may not look at, to nothing, and "."
 // FAKE_SFTP_LOG names a file that gets one line per READ and WRITE: "READ offset length".
 #include <cstdint>
 #include <cstdio>
@@ -135,6 +136,10 @@ void Limits(uint32_t Id) {
   Send(Reply(201, Id).U64(4 * 1024 * 1024).U64(Read).U64(Write).U64(0));
 }
 
+bool EndsWith(const std::string& S, const char* End) {
+  return S.size() >= strlen(End) && S.compare(S.size() - strlen(End), std::string::npos, End) == 0;
+}
+
 TOut Attrs(TOut Out, const struct stat& St) {
   return Out.U32(0x1 | 0x4 | 0x8).U64(uint64_t(St.st_size)).U32(St.st_mode).U32(uint32_t(St.st_atime)).U32(
       uint32_t(St.st_mtime));
@@ -148,6 +153,10 @@ void StatPath(uint32_t Id, const std::string& Path) {
     WriteFully(TOut().U32(5 * 1024 * 1024).U8(105).U32(Id).Data);
   else if (Has("attrsnosize"))
     Send(Reply(105, Id).U32(0x1));
+  else if (Has("links") && EndsWith(Path, "/to-dir"))
+    Send(Reply(105, Id).U32(0x4).U32(040755));
+  else if (Has("links") && EndsWith(Path, "/denied"))
+    Status(Id, 3, "Permission denied");
   else if (Has("latin1status"))
     Status(Id, 99, "Zugriff f\xfcr M\xfcller verweigert");
   else if (stat(Path.c_str(), &St) != 0)
@@ -157,12 +166,16 @@ void StatPath(uint32_t Id, const std::string& Path) {
 }
 
 void ListNames(uint32_t Id) {
-  const std::vector<std::string> Names = {".", "..", "good", "a/b", "..", std::string("nul\0x", 5), "", "fine\xff"};
+  const bool Links = Has("links");
+  const std::vector<std::string> Names =
+      Links ? std::vector<std::string>{".", "to-dir", "denied", "gone"}
+            : std::vector<std::string>{".", "..", "good", "a/b", "..", std::string("nul\0x", 5), "", "fine\xff"};
   TOut Out = Reply(104, Id).U32(uint32_t(Names.size()));
   for (const std::string& Name : Names)
-    Out.Str(Name).Str(Name).U32(0x4).U32(0100644);
+    Out.Str(Name).Str(Name).U32(0x4).U32(Links ? 0120777 : 0100644);
   Send(Out);
 }
+
 
 std::string ReadData(int Fd, uint64_t Offset, uint32_t Length) {
   std::string Data(Length + (Has("long") ? 10 : 0), '\0');
@@ -238,7 +251,7 @@ int main() {
       Send(Reply(102, Id).Str("dir"));
       break;
     case 12: // READDIR
-      if (Has("badnames") && !std::exchange(ListSent, true))
+      if ((Has("badnames") || Has("links")) && !std::exchange(ListSent, true))
         ListNames(Id);
       else
         Status(Id, 1, "EOF");

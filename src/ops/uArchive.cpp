@@ -1,0 +1,211 @@
+#include "uArchive.h"
+
+#include "uArchiver.h"
+#include "uLang.h"
+#include "uPlatformIo.h"
+#include "uPlatformOps.h"
+#include "uPlatformPaths.h"
+#include "uTarReader.h"
+#include "uZipArchive.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+namespace {
+
+struct TSuffixKind {
+  const char* Suffix;
+  TArchiveKind Kind;
+};
+const TSuffixKind KindSuffixes[] = {
+    {".zip", akZip},          {".tar", akTar},           {".tar.gz", akTarGzip},     {".tgz", akTarGzip},
+    {".tar.bz2", akTarExternal}, {".tbz2", akTarExternal}, {".tar.xz", akTarExternal}, {".txz", akTarExternal},
+    {".tar.zst", akTarExternal}, {".7z", akExternal},      {".rar", akExternal},
+};
+// Longer suffixes before the shorter ones they end with.
+const char* const BaseNameSuffixes[] = {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst", ".tgz",
+                                        ".tbz2",   ".txz",     ".tar",    ".zip",     ".7z"};
+
+struct TIndexCache {
+  QString Stamp;
+  QList<TIndexEntry> Entries;
+  QString TarFile;
+};
+
+// The index cache and its lock, for the whole process. Keyed by the exact path: two archives whose
+// names differ only in letter case are two files here.
+QMutex& IndexCacheLock() {
+  static QMutex Lock;
+  return Lock;
+}
+QHash<QString, TIndexCache>& IndexCache() {
+  static QHash<QString, TIndexCache> Cache;
+  return Cache;
+}
+
+QList<TIndexEntry> TarIndex(const QString& TarFile, bool Gzip) {
+  QList<TIndexEntry> Entries;
+  TTarReader Reader(TarFile, Gzip);
+  while (Reader.Next())
+    if (Reader.IsDir() || Reader.IsFile())
+      Entries.append({Reader.Name(), Reader.IsDir() ? 0 : Reader.Size(), Reader.Time()});
+  return Entries;
+}
+
+TIndexCache BuildIndex(const QString& ZipFile) {
+  TIndexCache Value;
+  switch (ArchiveKindOf(ZipFile)) {
+  case akTar:
+    Value.Entries = TarIndex(ZipFile, false);
+    break;
+  case akTarGzip:
+    Value.Entries = TarIndex(ZipFile, true);
+    break;
+  case akTarExternal:
+    Value.TarFile = DecompressWithArchiver(ZipFile);
+    Value.Entries = TarIndex(Value.TarFile, false);
+    break;
+  case akExternal:
+    Value.Entries = ListWithArchiver(ZipFile);
+    break;
+  case akNone:
+  case akZip:
+    break;
+  }
+  return Value;
+}
+
+bool IsRowName(QStringView Name) {
+  return Name != u".." && Name != u"." && !Name.contains(QChar(0));
+}
+
+// The rows of InnerDir from the entries of an archive in their order; with OwnFolderTime a folder row
+// that comes from the folder's own entry takes its time.
+class TLevelRows {
+public:
+  TLevelRows(const QString& InnerDir, bool OwnFolderTime) : FInnerDir(NormalizeArchiveName(InnerDir)), FOwnFolderTime(OwnFolderTime) {}
+
+  // Name: normalised.
+  void Add(QStringView Name, qint64 Size, TDateTime Time) {
+    if (!Name.startsWith(FInnerDir) || Name.size() == FInnerDir.size())
+      return;
+    const QStringView Rest = Name.sliced(FInnerDir.size());
+    const qsizetype Slash = Rest.indexOf(QLatin1Char('/'));
+    const bool IsDir = Slash >= 0;
+    const QStringView RowName = IsDir ? Rest.first(Slash) : Rest;
+    // Entries come folder by folder: most repeat the row just made.
+    if (!FRows.isEmpty() && FRows.constLast().IsDir == IsDir && FRows.constLast().Name == RowName)
+      return;
+    if (RowName.isEmpty() || !IsRowName(RowName))
+      return;
+    const QString Key = RowName.toString() + (IsDir ? QLatin1Char('/') : QLatin1Char(':'));
+    if (FRowOf.contains(Key))
+      return; // the first entry decides: a folder first seen through a deeper entry keeps time 0
+    FRowOf.insert(Key);
+    const bool OwnEntry = IsDir && Slash == Rest.size() - 1;
+    FRows.append({RowName.toString(), IsDir, IsDir ? 0 : Size, IsDir && !(OwnEntry && FOwnFolderTime) ? 0 : Time});
+  }
+  QList<TArchiveItem> Rows() const { return FRows; }
+
+private:
+  QString FInnerDir;
+  bool FOwnFolderTime;
+  QList<TArchiveItem> FRows;
+  QSet<QString> FRowOf; // the names with a row; a folder and a file of one name are two rows
+};
+
+} // namespace
+
+TArchiveKind ArchiveKindOf(const QString& FileName) {
+  const QString Lower = LastComponent(FileName).toLower();
+  for (const TSuffixKind& S : KindSuffixes)
+    if (Lower.endsWith(QLatin1String(S.Suffix)) && Lower.size() > qsizetype(qstrlen(S.Suffix)))
+      return S.Kind;
+  return akNone;
+}
+
+bool IsArchiveFile(const QString& FileName) { return ArchiveKindOf(FileName) != akNone; }
+
+bool IsZipFile(const QString& FileName) { return ArchiveKindOf(FileName) == akZip; }
+
+QString ArchiveBaseName(const QString& Path) {
+  const QString Name = LastComponent(Path);
+  const QString Lower = Name.toLower();
+  for (const char* Suffix : BaseNameSuffixes)
+    if (Lower.endsWith(QLatin1String(Suffix)))
+      return Name.chopped(qsizetype(qstrlen(Suffix)));
+  const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
+  return Dot > 0 ? Name.left(Dot) : Name;
+}
+
+QString NormalizeArchiveName(const QString& Name) {
+  QString Result = Name;
+  Result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  qsizetype Start = 0;
+  while (Start < Result.size() && Result[Start] == QLatin1Char('/'))
+    ++Start;
+  return Result.mid(Start);
+}
+
+QString ArchiveStamp(const QString& Path) {
+  const TEntryInfo Info = GetEntryInfo(Path, true);
+  return QString::number(Info.Size) + QLatin1Char('|') + QString::number(ModifiedTime(Path), 'g', 17);
+}
+
+QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile) {
+  const QString Stamp = ArchiveStamp(ZipFile);
+  {
+    const QMutexLocker Lock(&IndexCacheLock());
+    if (const auto Hit = IndexCache().constFind(ZipFile); Hit != IndexCache().cend() && Hit->Stamp == Stamp) {
+      TarFile = Hit->TarFile;
+      return Hit->Entries;
+    }
+  }
+  TIndexCache Value = BuildIndex(ZipFile);
+  Value.Stamp = Stamp;
+  TarFile = Value.TarFile;
+  const QMutexLocker Lock(&IndexCacheLock());
+  IndexCache().insert(ZipFile, Value);
+  return Value.Entries;
+}
+
+QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir) {
+  if (ArchiveKindOf(ZipFile) == akZip) {
+    TLevelRows Rows(InnerDir, false);
+    const TZipArchive Archive(ZipFile, false);
+    for (qint64 I = 0, N = Archive.Count(); I < N; ++I) {
+      const TZipArchive::TEntry E = Archive.Entry(I);
+      Rows.Add(NormalizeArchiveName(E.Name), E.Size, UnixToDateTime(E.Modified));
+    }
+    return Rows.Rows();
+  }
+  TLevelRows Rows(InnerDir, true);
+  QString TarFile;
+  for (const TIndexEntry& E : GetArchiveIndex(ZipFile, TarFile))
+    Rows.Add(E.Name, E.Size, E.Time);
+  return Rows.Rows();
+}
+
+bool MatchSelection(const QString& EntryName, const QStringList& Selection, QString& Prefix) {
+  Prefix.clear();
+  if (Selection.isEmpty())
+    return true;
+  for (const QString& S : Selection) {
+    if (EntryName == S || (S.endsWith(QLatin1Char('/')) && EntryName.startsWith(S))) {
+      Prefix = S.left(S.lastIndexOf(QLatin1Char('/'), S.size() - 2) + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+QString SafeTargetPath(const QString& Dest, const QString& RelName) {
+  if (RelName.isEmpty() || RelName.startsWith(QLatin1Char('/')) || RelName.contains(QChar(0)))
+    return {};
+  for (const QStringView Part : QStringView(RelName).tokenize(QLatin1Char('/')))
+    if (Part == u".." || Part == u".")
+      return {};
+  return JoinPath(Dest, RelName);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Archives as folders: what kind a file is, the rows of one folder level inside it, and the process-wide
+// index of archives that are not ZIP (built once per version of the file, shared by every thread).
+
+#include "uTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// By file-name suffix, tested in this order on the lower-cased name.
+enum TArchiveKind {
+  akNone,        // not an archive
+  akZip,         // .zip
+  akTar,         // .tar
+  akTarGzip,     // .tar.gz, .tgz
+  akTarExternal, // .tar.bz2, .tbz2, .tar.xz, .txz, .tar.zst: decompressed by the external archiver
+  akExternal     // .7z, .rar: listed and extracted by the external archiver
+};
+
+// One row of a folder level inside an archive.
+struct TArchiveItem {
+  QString Name; // the name at this level, no '/'
+  bool IsDir = false;
+  qint64 Size = 0; // uncompressed; 0 for folders
+  TDateTime Time = 0;
+};
+
+// One entry of the index of an archive that is not ZIP.
+struct TIndexEntry {
+  QString Name; // the full path inside the archive, '/' separated, no leading '/', folders end with '/'
+  qint64 Size = 0;
+  TDateTime Time = 0;
+};
+
+TArchiveKind ArchiveKindOf(const QString& FileName);
+bool IsArchiveFile(const QString& FileName);
+bool IsZipFile(const QString& FileName);
+// The file name of Path without its archive suffix (the last extension when it has none of them): the
+// folder name for extracting the whole archive.
+QString ArchiveBaseName(const QString& Path);
+
+// Backslashes become '/', leading '/' go.
+QString NormalizeArchiveName(const QString& Name);
+// The rows directly inside the folder InnerDir ('' for the root, else ending with '/') of the archive.
+// Entries that differ in name stay apart, one name in other letter case too; names that could not be a
+// row ("..", ".", a NUL) are left out. Throws Exception when the archive cannot be read.
+QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir);
+
+// The identity of one version of a file: its size and modification time.
+QString ArchiveStamp(const QString& Path);
+// The index of an archive that is not ZIP, from the cache while the file's stamp is unchanged. TarFile
+// receives the decompressed plain tar of an akTarExternal archive ('' otherwise). Throws Exception.
+QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile);
+
+// EntryName (normalised) is selected by Selection (normalised items; folders end with '/'; empty means
+// everything). Prefix receives the folder inside the archive that holds the selected item: the part of
+// the entry after it is its path below the destination. Names compare exactly.
+bool MatchSelection(const QString& EntryName, const QStringList& Selection, QString& Prefix);
+// Dest + '/' + RelName, or '' when RelName could leave Dest or is no name: empty, absolute, with a ".."
+// or "." component or a NUL.
+QString SafeTargetPath(const QString& Dest, const QString& RelName);

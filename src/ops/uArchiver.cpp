@@ -1,0 +1,133 @@
+#include "uArchiver.h"
+
+#include "uLang.h"
+#include "uPlatform.h"
+#include "uPlatformFolder.h"
+#include "uPlatformNames.h"
+#include "uPlatformIo.h"
+#include "uPlatformOps.h"
+#include "uPlatformPaths.h"
+
+#include <QDateTime>
+
+namespace {
+
+// Where the 7-Zip builds of its makers go when a user installs them by hand.
+const char* const InstallPaths[] = {"/usr/local/bin/7zz", "/opt/7-zip/7zz"};
+// 7-Zip's own program, then the p7zip wrapper that takes the same commands.
+const char* const BareNames[] = {"7zz", "7z"};
+
+// An encrypted archive would have the archiver wait for a password on a closed input: an empty -p
+// answers "no password". UTF-8 for its console and its listing.
+const QStringList CommonSwitches = {QStringLiteral("-p"), QStringLiteral("-sccUTF-8"), QStringLiteral("-scsUTF-8")};
+
+QString TempFolderPrefix() { return QStringLiteral("parlane-archive-"); }
+
+} // namespace
+
+QString FindArchiver() {
+  for (const char* Path : InstallPaths)
+    if (IsFile(QString::fromLatin1(Path)))
+      return QString::fromLatin1(Path);
+  for (const char* Name : BareNames)
+    if (IsOnSearchPath(QString::fromLatin1(Name)))
+      return QString::fromLatin1(Name);
+  return {};
+}
+
+void RunArchiver(const QStringList& Args, QByteArray& Output) {
+  const QString Archiver = FindArchiver();
+  if (Archiver.isEmpty())
+    throw Exception(Translate(QStringLiteral("Archive.ArchiverMissing")));
+  const QString Program = Archiver.contains(QLatin1Char('/')) ? Archiver : FindOnSearchPath(Archiver);
+  const int Code = RunAndCaptureBytes(Program, Args, QString(), Output);
+  if (Code == 0)
+    return;
+  const QString Text = QString::fromUtf8(Output).trimmed();
+  throw Exception(Text.isEmpty() || Code < 0 ? TranslateFmt(QStringLiteral("Archive.ArchiverFailed"), {QString::number(Code)})
+                                             : Text);
+}
+
+QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output) {
+  QList<TIndexEntry> Entries;
+  bool InEntries = false, HasPath = false, IsFolder = false;
+  TIndexEntry Entry;
+  const auto Finish = [&] {
+    if (HasPath && !Entry.Name.isEmpty()) {
+      if (IsFolder && !Entry.Name.endsWith(QLatin1Char('/')))
+        Entry.Name += QLatin1Char('/');
+      if (IsFolder)
+        Entry.Size = 0;
+      Entries.append(Entry);
+    }
+    Entry = {};
+    HasPath = IsFolder = false;
+  };
+  for (const QByteArray& Whole : Output.split('\n')) {
+    QByteArrayView Line = Whole;
+    if (Line.endsWith('\r'))
+      Line.chop(1);
+    if (!InEntries) {
+      InEntries = Line.startsWith("----------");
+      continue;
+    }
+    if (Line.isEmpty()) {
+      Finish();
+      continue;
+    }
+    const qsizetype Equals = Line.indexOf(" = ");
+    const QByteArrayView Key = Equals < 0 ? Line : Line.first(Equals);
+    const QByteArrayView Value = Equals < 0 ? QByteArrayView() : Line.sliced(Equals + 3);
+    if (Key == "Path") {
+      Finish();
+      Entry.Name = NormalizeArchiveName(DecodeFileName(Value));
+      HasPath = true;
+    } else if (Key == "Size") {
+      bool Ok = false;
+      Entry.Size = Value.toLongLong(&Ok);
+      if (!Ok || Entry.Size < 0)
+        Entry.Size = 0;
+    } else if (Key == "Folder") {
+      IsFolder = IsFolder || Value == "+";
+    } else if (Key == "Attributes") {
+      IsFolder = IsFolder || Value.startsWith('D');
+    } else if (Key == "Modified" && Value.size() >= 19) {
+      QByteArray Text = Value.first(19).toByteArray();
+      Text[10] = 'T';
+      Entry.Time = QDateTimeToDateTime(QDateTime::fromString(QString::fromLatin1(Text), Qt::ISODate));
+    }
+  }
+  Finish();
+  return Entries;
+}
+
+QList<TIndexEntry> ListWithArchiver(const QString& Archive) {
+  QByteArray Output;
+  RunArchiver(QStringList{QStringLiteral("l"), QStringLiteral("-slt")} + CommonSwitches + QStringList{QStringLiteral("--"), Archive}, Output);
+  return ParseArchiverListing(Output);
+}
+
+QString DecompressWithArchiver(const QString& Archive) {
+  const QString Folder = MakePrivateFolderIn(TemporaryFolder(), TempFolderPrefix());
+  if (Folder.isEmpty())
+    throw Exception(Translate(QStringLiteral("Archive.TempFailed")));
+  QByteArray Output;
+  RunArchiver(QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + Folder} + CommonSwitches +
+                  QStringList{QStringLiteral("--"), Archive},
+              Output);
+  QList<TDirEntry> Produced;
+  ReadFolderEntries(Folder, Produced);
+  if (Produced.size() != 1 || Produced.first().Kind != ekFile)
+    throw Exception(Translate(QStringLiteral("Archive.NotOneTar")));
+  return JoinPath(Folder, Produced.first().Name);
+}
+
+void ExtractWithArchiver(const QString& Archive, const QStringList& Items, const QString& Folder) {
+  // -spd: a selected name is that name, never a wildcard; after "--" nothing is a switch or a list file.
+  QStringList Args = QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-spd"), QStringLiteral("-o") + Folder} +
+                     CommonSwitches + QStringList{QStringLiteral("--"), Archive};
+  for (const QString& Item : Items)
+    Args << (Item.endsWith(QLatin1Char('/')) ? Item.chopped(1) : Item);
+  QByteArray Output;
+  RunArchiver(Args, Output);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The external archiver (7-Zip) for the formats the program does not read itself: it lists them in
+// its technical listing, extracts them into a folder and decompresses compressed tars into a plain tar.
+
+#include "uArchive.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The archiver to run: the first of its two install locations that exists, else its bare name when it
+// is on the search path, else ''.
+QString FindArchiver();
+// Runs the archiver with Args; Output receives what it wrote to standard output and error output.
+// Throws Exception when there is none or it cannot be started, and with its trimmed output when it
+// ends with an exit code other than 0.
+void RunArchiver(const QStringList& Args, QByteArray& Output);
+
+// The entries of a technical listing, in its order; folders end with '/'.
+QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output);
+QList<TIndexEntry> ListWithArchiver(const QString& Archive);
+// Decompresses the compressed tar Archive into a fresh temporary folder and returns the plain tar.
+QString DecompressWithArchiver(const QString& Archive);
+// Extracts Items (full names inside the archive, folders ending with '/'; empty: everything) of
+// Archive with their paths into the folder Folder.
+void ExtractWithArchiver(const QString& Archive, const QStringList& Items, const QString& Folder);

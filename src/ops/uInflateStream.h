@@ -1,0 +1,30 @@
+#pragma once
+// The decompressed bytes of a gzip file (members one after another, as gzip writes them), read in order.
+
+#include <QByteArray>
+#include <memory>
+
+class TRegularFile;
+struct z_stream_s;
+
+class TInflateStream {
+public:
+  // Reads File (which stays the caller's) from where it stands.
+  explicit TInflateStream(TRegularFile& File);
+  ~TInflateStream();
+  TInflateStream(const TInflateStream&) = delete;
+  TInflateStream& operator=(const TInflateStream&) = delete;
+
+  // Up to Max decompressed bytes; 0 at the end of the last member. Throws Exception when the data are
+  // damaged, the file cannot be read or the stream breaks off inside a member.
+  qsizetype Read(char* Into, qsizetype Max);
+
+private:
+  bool FillInput();
+
+  TRegularFile& FFile;
+  std::unique_ptr<z_stream_s> FStream;
+  QByteArray FInput;
+  bool FEnded = false;    // the last member ended with the file
+  bool FInMember = false; // a member has begun and not ended
+};

@@ -1,0 +1,254 @@
+#include "uTarReader.h"
+
+#include "uInflateStream.h"
+#include "uLang.h"
+#include "uPlatformNames.h"
+#include "uRegularFile.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int BlockSize = 512;
+constexpr qsizetype BufferSize = 64 * 1024;
+// A long name or a pax header longer than this is no honest archive; reading it would only cost memory.
+constexpr qint64 MaxExtensionSize = 1 << 20;
+
+[[noreturn]] void Truncated() { throw Exception(Translate(QStringLiteral("Archive.Truncated"))); }
+[[noreturn]] void Damaged() { throw Exception(Translate(QStringLiteral("Archive.Damaged"))); }
+
+// The bytes of a field up to its first NUL.
+QByteArrayView FieldText(const char* Field, qsizetype Length) {
+  const void* Nul = std::memchr(Field, 0, size_t(Length));
+  return {Field, Nul ? static_cast<const char*>(Nul) - Field : Length};
+}
+
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+
+// Decimal digits (an optional '-' first with Signed); false for anything else or an overflow.
+bool ParseDecimal(QByteArrayView Text, bool Signed, qint64& Value) {
+  const bool Negative = Signed && Text.startsWith('-');
+  if (Negative)
+    Text = Text.sliced(1);
+  if (Text.isEmpty())
+    return false;
+  qint64 V = 0;
+  for (const char C : Text) {
+    if (!IsDigit(C) || V > (std::numeric_limits<qint64>::max() - (C - '0')) / 10)
+      return false;
+    V = V * 10 + (C - '0');
+  }
+  Value = Negative ? -V : V;
+  return true;
+}
+
+// Removes leading "./" pairs, then leading '/', and turns backslashes into '/'.
+QByteArray NormalizeTarName(QByteArray Name) {
+  Name.replace('\\', '/');
+  qsizetype Start = 0;
+  while (Name.size() - Start >= 2 && Name[Start] == '.' && Name[Start + 1] == '/')
+    Start += 2;
+  while (Start < Name.size() && Name[Start] == '/')
+    ++Start;
+  return Name.mid(Start);
+}
+
+} // namespace
+
+bool ParseTarNumber(const char* Field, int Length, qint64& Value) {
+  Value = 0;
+  if (Length <= 0)
+    return true;
+  if (static_cast<unsigned char>(Field[0]) & 0x80) {
+    for (int I = 1; I < Length; ++I) {
+      if (Value > (std::numeric_limits<qint64>::max() >> 8))
+        return false;
+      Value = (Value << 8) | static_cast<unsigned char>(Field[I]);
+    }
+    return true;
+  }
+  int I = 0;
+  while (I < Length && Field[I] == ' ')
+    ++I;
+  for (; I < Length && Field[I] >= '0' && Field[I] <= '7'; ++I) {
+    if (Value > (std::numeric_limits<qint64>::max() >> 3))
+      return false;
+    Value = (Value << 3) | (Field[I] - '0');
+  }
+  return true;
+}
+
+void ParsePaxRecords(QByteArrayView Data, TPaxValues& Values) {
+  qsizetype Pos = 0;
+  while (Pos < Data.size()) {
+    qsizetype J = Pos;
+    while (J < Data.size() && IsDigit(Data[J]) && J - Pos < 18)
+      ++J;
+    qint64 Length = 0;
+    const qsizetype Digits = J - Pos;
+    if (Digits == 0 || J >= Data.size() || Data[J] != ' ' || !ParseDecimal(Data.sliced(Pos, Digits), false, Length) ||
+        Length <= Digits + 2 || Length > Data.size() - Pos)
+      return;
+    QByteArrayView Record = Data.sliced(J + 1, Pos + Length - (J + 1));
+    if (Record.endsWith('\n'))
+      Record.chop(1);
+    Pos += Length;
+    const qsizetype Equals = Record.indexOf('=');
+    if (Equals < 0)
+      continue;
+    const QByteArrayView Key = Record.first(Equals), Value = Record.sliced(Equals + 1);
+    if (Key == "path") {
+      Values.Path = Value.toByteArray();
+      Values.HasPath = true;
+    } else if (Key == "size") {
+      if (!ParseDecimal(Value, false, Values.Size))
+        Values.Size = 0;
+      Values.HasSize = true;
+    } else if (Key == "mtime") {
+      const qsizetype Dot = Value.indexOf('.');
+      Values.HasModified = ParseDecimal(Dot < 0 ? Value : Value.first(Dot), true, Values.Modified);
+    }
+  }
+}
+
+TTarReader::TTarReader(const QString& FileName, bool Gzip)
+    : FFile(std::make_unique<TRegularFile>(EncodeFileName(FileName))) {
+  if (!FFile->IsOpen())
+    throw Exception(Translate(QStringLiteral("Archive.OpenFailed")));
+  if (Gzip)
+    FInflate = std::make_unique<TInflateStream>(*FFile);
+  FBuffer.resize(BufferSize);
+}
+
+TTarReader::~TTarReader() = default;
+
+qsizetype TTarReader::ReadStream(char* Into, qsizetype Count) {
+  if (FBufferPos == FBufferEnd) {
+    FBufferPos = FBufferEnd = 0;
+    if (Count >= FBuffer.size()) { // large data go straight to the caller
+      const qsizetype Got = FInflate ? FInflate->Read(Into, Count) : FFile->Read(Into, Count);
+      if (Got < 0)
+        throw Exception(Translate(QStringLiteral("Archive.ReadFailed")));
+      return Got;
+    }
+    const qsizetype Got = FInflate ? FInflate->Read(FBuffer.data(), FBuffer.size()) : FFile->Read(FBuffer.data(), FBuffer.size());
+    if (Got < 0)
+      throw Exception(Translate(QStringLiteral("Archive.ReadFailed")));
+    FBufferEnd = Got;
+  }
+  const qsizetype N = std::min(Count, FBufferEnd - FBufferPos);
+  std::memcpy(Into, FBuffer.constData() + FBufferPos, size_t(N));
+  FBufferPos += N;
+  return N;
+}
+
+bool TTarReader::ReadExactly(char* Into, qsizetype Count) {
+  while (Count > 0) {
+    const qsizetype Got = ReadStream(Into, Count);
+    if (Got == 0)
+      return false;
+    Into += Got;
+    Count -= Got;
+  }
+  return true;
+}
+
+void TTarReader::SkipStream(qint64 Count) {
+  const qsizetype Buffered = qsizetype(std::min<qint64>(Count, FBufferEnd - FBufferPos));
+  FBufferPos += Buffered;
+  Count -= Buffered;
+  if (Count == 0)
+    return;
+  if (!FInflate) {
+    if (!FFile->Skip(Count))
+      Truncated();
+    return;
+  }
+  while (Count > 0) {
+    const qsizetype Got = FInflate->Read(FBuffer.data(), qsizetype(std::min<qint64>(Count, FBuffer.size())));
+    if (Got == 0)
+      Truncated();
+    Count -= Got;
+  }
+}
+
+QByteArray TTarReader::ReadExtension(qint64 Size) {
+  if (Size > MaxExtensionSize)
+    Damaged();
+  QByteArray Data(qsizetype(Size), Qt::Uninitialized);
+  if (!ReadExactly(Data.data(), Data.size()))
+    Truncated();
+  SkipStream(-Size & (BlockSize - 1));
+  return Data;
+}
+
+bool TTarReader::Next() {
+  SkipStream(FRemaining + FPadding);
+  FRemaining = 0;
+  FPadding = 0;
+  QByteArray LongName;
+  bool HasLongName = false;
+  TPaxValues Pax;
+  char Header[BlockSize];
+  for (;;) {
+    if (!ReadExactly(Header, BlockSize) || Header[0] == 0)
+      return false;
+    const char Type = Header[156];
+    qint64 Size = 0;
+    if (!ParseTarNumber(Header + 124, 12, Size))
+      Damaged();
+    if (Type == 'L') {
+      LongName = FieldText(ReadExtension(Size).constData(), Size).toByteArray();
+      HasLongName = true;
+      continue;
+    }
+    if (Type == 'x') {
+      ParsePaxRecords(ReadExtension(Size), Pax);
+      continue;
+    }
+    if (Type == 'g') {
+      SkipStream(Size + (-Size & (BlockSize - 1)));
+      continue;
+    }
+    QByteArray Name = FieldText(Header, 100).toByteArray();
+    if (std::memcmp(Header + 257, "ustar", 5) == 0) {
+      const QByteArrayView Prefix = FieldText(Header + 345, 155);
+      if (!Prefix.isEmpty())
+        Name = Prefix.toByteArray() + '/' + Name;
+    }
+    if (HasLongName)
+      Name = LongName;
+    if (Pax.HasPath)
+      Name = Pax.Path;
+    if (Pax.HasSize)
+      Size = Pax.Size;
+    if (Size > std::numeric_limits<qint64>::max() - BlockSize)
+      Damaged();
+    if (Pax.HasModified)
+      FModified = Pax.Modified;
+    else if (!ParseTarNumber(Header + 136, 12, FModified))
+      FModified = 0;
+    Name = NormalizeTarName(Name);
+    FIsDir = !Name.isEmpty() && (Type == '5' || Name.endsWith('/'));
+    // An entry without a name is neither: nothing can be listed or written for it.
+    FIsFile = !Name.isEmpty() && !FIsDir && (Type == 0 || Type == '0' || Type == '7');
+    if (FIsDir && !Name.endsWith('/'))
+      Name += '/';
+    FName = DecodeFileName(Name);
+    FSize = Size;
+    FRemaining = Size;
+    FPadding = int(-Size & (BlockSize - 1));
+    return true;
+  }
+}
+
+qsizetype TTarReader::Read(char* Buf, qsizetype Count) {
+  if (FRemaining <= 0)
+    return 0;
+  const qsizetype Got = ReadStream(Buf, qsizetype(std::min<qint64>(Count, FRemaining)));
+  if (Got == 0)
+    Truncated();
+  FRemaining -= Got;
+  return Got;
+}

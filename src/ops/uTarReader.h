@@ -1,0 +1,77 @@
+#pragma once
+// Reads a tar archive, plain or gzip-compressed, entry by entry: ustar names with their prefix, GNU long
+// names, pax path, size and mtime records (pax wins), sizes in base-256 form. A plain file is skipped
+// through by seeking, so listing it reads little more than its headers.
+
+#include "uTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class TRegularFile;
+class TInflateStream;
+
+class TTarReader {
+public:
+  // Throws Exception when FileName cannot be opened.
+  TTarReader(const QString& FileName, bool Gzip);
+  ~TTarReader();
+  TTarReader(const TTarReader&) = delete;
+  TTarReader& operator=(const TTarReader&) = delete;
+
+  // Goes to the next entry; false at the end of the archive. Throws Exception with the truncation
+  // message when the archive ends inside an entry, and when a header is damaged.
+  bool Next();
+  // Up to Count bytes of the current entry's data; 0 once all were read. Throws Exception when the
+  // data end early.
+  qsizetype Read(char* Buf, qsizetype Count);
+
+  // The current entry: its path ('/' separated, no leading '/', folders end with '/'), data size,
+  // modification time (Unix seconds and local TDateTime), and whether it is a folder or a regular file
+  // (neither: a link, a device, a FIFO).
+  const QString& Name() const { return FName; }
+  qint64 Size() const { return FSize; }
+  qint64 ModifiedSeconds() const { return FModified; }
+  TDateTime Time() const { return UnixToDateTime(FModified); }
+  bool IsDir() const { return FIsDir; }
+  bool IsFile() const { return FIsFile; }
+
+private:
+  // Up to Count bytes of the archive's stream (the buffer first); 0 at its end.
+  qsizetype ReadStream(char* Into, qsizetype Count);
+  // Exactly Count bytes, false when the stream ends first.
+  bool ReadExactly(char* Into, qsizetype Count);
+  // Passes over Count bytes; throws the truncation message when the stream ends first.
+  void SkipStream(qint64 Count);
+  // The data of a long name or pax header of Size bytes and its padding.
+  QByteArray ReadExtension(qint64 Size);
+
+  std::unique_ptr<TRegularFile> FFile;
+  std::unique_ptr<TInflateStream> FInflate;
+  QByteArray FBuffer; // read ahead from the stream: [FBufferPos, FBufferEnd) is unread
+  qsizetype FBufferPos = 0;
+  qsizetype FBufferEnd = 0;
+  qint64 FRemaining = 0; // data bytes of the current entry not yet read
+  int FPadding = 0;      // bytes after them up to the next 512-byte boundary
+  QString FName;
+  qint64 FSize = 0;
+  qint64 FModified = 0;
+  bool FIsDir = false;
+  bool FIsFile = false;
+};
+
+// A number field of a tar header: octal text, or base-256 when the first byte has its high bit set.
+// False when it does not fit a non-negative 64-bit value.
+bool ParseTarNumber(const char* Field, int Length, qint64& Value);
+
+// What the records of a pax extended header set; a record whose length does not fit ends the parse.
+struct TPaxValues {
+  QByteArray Path;
+  bool HasPath = false;
+  qint64 Size = 0;
+  bool HasSize = false;
+  qint64 Modified = 0;
+  bool HasModified = false;
+};
+void ParsePaxRecords(QByteArrayView Data, TPaxValues& Values);

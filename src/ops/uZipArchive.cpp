@@ -1,0 +1,108 @@
+#include "uZipArchive.h"
+
+#include "uLang.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
+
+#include <zip.h>
+
+namespace {
+
+[[noreturn]] void ThrowZipError(int Code) {
+  zip_error_t Error;
+  zip_error_init_with_code(&Error, Code);
+  const QString Text = QString::fromUtf8(zip_error_strerror(&Error));
+  zip_error_fini(&Error);
+  throw Exception(TranslateFmt(QStringLiteral("Archive.ZipFailed"), {Text}));
+}
+
+} // namespace
+
+TZipArchive::TZipArchive(const QString& Path, bool Write) {
+  const int Flags = Write ? (PathExists(Path) ? 0 : ZIP_CREATE | ZIP_EXCL) : ZIP_RDONLY;
+  int Code = 0;
+  FArchive = zip_open(EncodeFileName(Path).constData(), Flags, &Code);
+  if (!FArchive)
+    ThrowZipError(Code);
+}
+
+TZipArchive::~TZipArchive() {
+  if (FArchive)
+    zip_discard(FArchive);
+}
+
+void TZipArchive::Fail() const {
+  throw Exception(TranslateFmt(QStringLiteral("Archive.ZipFailed"), {QString::fromUtf8(zip_strerror(FArchive))}));
+}
+
+qint64 TZipArchive::Count() const { return zip_get_num_entries(FArchive, 0); }
+
+TZipArchive::TEntry TZipArchive::Entry(qint64 Index) const {
+  zip_stat_t St;
+  zip_stat_init(&St);
+  // Strict: a name without the UTF-8 flag is CP437, which libzip hands over as UTF-8.
+  if (zip_stat_index(FArchive, zip_uint64_t(Index), ZIP_FL_ENC_STRICT, &St) != 0 || !(St.valid & ZIP_STAT_NAME))
+    Fail();
+  TEntry E;
+  E.Name = DecodeFileName(St.name);
+  E.Size = St.valid & ZIP_STAT_SIZE ? qint64(St.size) : 0;
+  E.Modified = St.valid & ZIP_STAT_MTIME ? qint64(St.mtime) : 0;
+  return E;
+}
+
+TZipArchive::TReader::TReader(const TZipArchive& Archive, qint64 Index) {
+  FFile = zip_fopen_index(Archive.FArchive, zip_uint64_t(Index), 0);
+  if (!FFile)
+    Archive.Fail();
+}
+
+TZipArchive::TReader::~TReader() {
+  if (FFile)
+    zip_fclose(FFile);
+}
+
+qsizetype TZipArchive::TReader::Read(char* Into, qsizetype Max) {
+  const zip_int64_t Got = zip_fread(FFile, Into, zip_uint64_t(Max));
+  if (Got < 0)
+    throw Exception(TranslateFmt(QStringLiteral("Archive.ZipFailed"), {QString::fromUtf8(zip_file_strerror(FFile))}));
+  return qsizetype(Got);
+}
+
+void TZipArchive::AddFolder(const QString& Name) {
+  if (zip_dir_add(FArchive, EncodeFileName(Name.chopped(1)).constData(), ZIP_FL_ENC_GUESS) < 0)
+    Fail();
+}
+
+void TZipArchive::AddFile(const QString& Name, const QString& LocalPath) {
+  zip_source_t* Source = zip_source_file(FArchive, EncodeFileName(LocalPath).constData(), 0, -1);
+  if (!Source)
+    Fail();
+  const zip_int64_t Index = zip_file_add(FArchive, EncodeFileName(Name).constData(), Source, ZIP_FL_ENC_GUESS);
+  if (Index < 0) {
+    zip_source_free(Source);
+    Fail();
+  }
+  if (zip_set_file_compression(FArchive, zip_uint64_t(Index), ZIP_CM_DEFLATE, 0) != 0)
+    Fail();
+}
+
+bool TZipArchive::Close(const std::function<bool(double Done)>& Progress) {
+  struct TState {
+    const std::function<bool(double)>& Progress;
+    bool Cancelled = false;
+  } State{Progress};
+  const auto OnProgress = [](zip_t*, double Done, void* Context) {
+    auto* S = static_cast<TState*>(Context);
+    S->Cancelled = S->Cancelled || !S->Progress(Done);
+  };
+  const auto OnCancel = [](zip_t*, void* Context) { return static_cast<TState*>(Context)->Cancelled ? 1 : 0; };
+  zip_register_progress_callback_with_state(FArchive, 0.001, OnProgress, nullptr, &State);
+  zip_register_cancel_callback_with_state(FArchive, OnCancel, nullptr, &State);
+  if (zip_close(FArchive) == 0) {
+    FArchive = nullptr;
+    return true;
+  }
+  if (State.Cancelled)
+    return false;
+  Fail();
+}

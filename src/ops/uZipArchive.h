@@ -1,0 +1,57 @@
+#pragma once
+// A ZIP archive opened through libzip, closed (or discarded) with the object.
+
+#include "uTypes.h"
+
+#include <QString>
+#include <functional>
+
+struct zip;
+struct zip_file;
+
+class TZipArchive {
+public:
+  // One entry as the central directory records it. Name: '/' separated as stored; a name without the
+  // UTF-8 flag is read as CP437, as ZIP readers do.
+  struct TEntry {
+    QString Name;
+    qint64 Size = 0;
+    qint64 Modified = 0; // Unix seconds; 0 when unknown
+  };
+
+  // Opens Path for reading, or (Write) for adding entries, creating it when it does not exist. Throws
+  // Exception with libzip's reason.
+  TZipArchive(const QString& Path, bool Write);
+  ~TZipArchive(); // discards what was added and not written by Close
+  TZipArchive(const TZipArchive&) = delete;
+  TZipArchive& operator=(const TZipArchive&) = delete;
+
+  qint64 Count() const;
+  TEntry Entry(qint64 Index) const;
+
+  // Reads one entry's data in order; throws Exception with libzip's reason (damage, a wrong checksum).
+  class TReader {
+  public:
+    TReader(const TZipArchive& Archive, qint64 Index);
+    ~TReader();
+    TReader(const TReader&) = delete;
+    TReader& operator=(const TReader&) = delete;
+    qsizetype Read(char* Into, qsizetype Max);
+
+  private:
+    zip_file* FFile = nullptr;
+  };
+
+  // Adds the folder entry Name (ending with '/') or the file at LocalPath under Name, Deflate compressed.
+  // Throws Exception.
+  void AddFolder(const QString& Name);
+  void AddFile(const QString& Name, const QString& LocalPath);
+  // Writes the archive (libzip compresses here). Progress is told the share done (0..1) and answers
+  // false to cancel: Close then returns false and the file stays as it was. Throws Exception.
+  bool Close(const std::function<bool(double Done)>& Progress);
+
+private:
+  [[noreturn]] void Fail() const;
+
+  zip* FArchive = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The folder an archive is extracted into. Every name below it is reached from the open folder one
+// component at a time without following a link, so an entry never writes through a link nor outside
+// the folder, whatever the archive or the folder already holds. The folder itself may lie behind links:
+// the user chose it.
+
+#include "uPlatformOps.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TTargetFolder {
+public:
+  // Opens Root, creating it with its parents; OpenError tells when that failed.
+  explicit TTargetFolder(const QString& Root);
+  ~TTargetFolder();
+  TTargetFolder(const TTargetFolder&) = delete;
+  TTargetFolder& operator=(const TTargetFolder&) = delete;
+
+  int OpenError() const { return FOpenError; }
+
+  // Rel is a relative '/'-separated name without "." or ".." components (the caller checks it). Every
+  // call returns 0 or the system's error code; ELOOP means a link stands on the way or in the place.
+
+  // Creates the folder Rel with its missing parents.
+  int MakeFolder(const QString& Rel);
+  // What Rel is, a link not followed; ekMissing also when a folder on the way is missing or a link.
+  TEntryKind KindOf(const QString& Rel);
+  // Creates (or truncates) the regular file Rel with its missing parents; File receives the descriptor,
+  // which the caller closes.
+  int CreateFile(const QString& Rel, int& File);
+  // Removes the file Rel (a half-written target).
+  int RemoveFile(const QString& Rel);
+  // Moves the regular file FromRel of From to Rel here, replacing a file there; a copy when the two
+  // lie on different file systems. A link at FromRel is never moved (ELOOP).
+  int MoveFrom(TTargetFolder& From, const QString& FromRel, const QString& Rel);
+
+private:
+  // The open folder that holds Rel (creating the folders on the way with Create) and Rel's last name.
+  int OpenHolder(const QString& Rel, bool Create, int& Holder, QByteArray& Name);
+  int OpenFolderChain(const QString& RelFolder, bool Create, int& Fd);
+
+  int FRoot = -1;
+  int FOpenError = 0;
+  // The holder of the last name asked for: archive entries come folder by folder.
+  QString FHolderRel;
+  int FHolder = -1;
+};
+
+// Sets the modification time of the open file Fd (and its access time) to Unix Seconds.
+int SetModifiedTime(int Fd, qint64 Seconds);

@@ -1,0 +1,293 @@
+// Extracting ZIP and tar archives: what lands where, the overwrite question, times, cancelling, and
+// hostile archives built here byte by byte: nothing outside the destination, nothing through a link,
+// one error line per bad entry, the good entries still extracted.
+#include "uArchive.h"
+#include "uArchiveTest.h"
+#include "uLang.h"
+#include "uPlatformIo.h"
+#include "uPlatformOps.h"
+
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using TEntries = QList<QPair<QByteArray, QByteArray>>;
+
+// The files and folders below Root as "name" and "name/", sorted; links as "name@".
+QStringList TreeOf(const QString& Root, const QString& Rel = QString()) {
+  QStringList Result;
+  QList<TDirEntry> Entries;
+  ReadFolderEntries(Rel.isEmpty() ? Root : Root + u'/' + Rel, Entries);
+  for (const TDirEntry& E : Entries) {
+    const QString Name = Rel.isEmpty() ? E.Name : Rel + u'/' + E.Name;
+    if (E.Kind == ekFolder) {
+      Result << Name + u'/';
+      Result += TreeOf(Root, Name);
+    } else {
+      Result << Name + (E.Kind == ekLink ? QStringLiteral("@") : QString());
+    }
+  }
+  Result.sort();
+  return Result;
+}
+
+void WriteArchive(const QString& Path, const TEntries& Entries) {
+  if (Path.endsWith(QLatin1String(".zip"))) {
+    WriteTestZip(Path, Entries);
+    return;
+  }
+  TTarBuilder B;
+  for (const auto& [Name, Body] : Entries)
+    Name.endsWith('/') ? B.Folder(Name) : B.File(Name, Body);
+  WriteTestFile(Path, B.Bytes());
+}
+
+} // namespace
+
+class TArchiveExtractTest : public QObject {
+  Q_OBJECT
+private slots:
+  void Selections_data();
+  void Selections();
+  void OverwriteQuestion_data();
+  void OverwriteQuestion();
+  void EntryTimes();
+  void NamesAsListed();
+  void HostileNames_data();
+  void HostileNames();
+  void LinksInTheDestination_data();
+  void LinksInTheDestination();
+  void SymlinkEntryThenFileThroughIt();
+  void TruncatedEntry();
+  void ZipCentralDirectoryLies();
+  void CancelEndsTheJob();
+
+private:
+  QString Fresh(const QString& Name) { return FDir.filePath(Name + QString::number(++FCount)); }
+  QTemporaryDir FDir;
+  int FCount = 0;
+};
+
+void TArchiveExtractTest::Selections_data() {
+  QTest::addColumn<QString>("Suffix");
+  QTest::addColumn<QStringList>("Items");
+  QTest::addColumn<QStringList>("Tree");
+  for (const char* Suffix : {".zip", ".tar"}) {
+    QTest::addRow("%s everything", Suffix) << Suffix << QStringList()
+                                           << QStringList{"a/", "a/b/", "a/b/c.txt", "a/d.txt", "e.txt", "empty/"};
+    QTest::addRow("%s a folder goes under its name", Suffix) << Suffix << QStringList{"a/b/"} << QStringList{"b/", "b/c.txt"};
+    QTest::addRow("%s a file inside a folder goes straight in", Suffix) << Suffix << QStringList{"a/b/c.txt"} << QStringList{"c.txt"};
+    QTest::addRow("%s two items", Suffix) << Suffix << QStringList{"a/d.txt", "e.txt"} << QStringList{"d.txt", "e.txt"};
+  }
+}
+
+void TArchiveExtractTest::Selections() {
+  QFETCH(QString, Suffix);
+  QFETCH(QStringList, Items);
+  QFETCH(QStringList, Tree);
+  const QString Archive = Fresh(QStringLiteral("sel")) + Suffix;
+  WriteArchive(Archive, {{"a/b/c.txt", "c"}, {"a/d.txt", "d"}, {"e.txt", "e"}, {"empty/", ""}});
+  const QString Dest = Fresh(QStringLiteral("dest"));
+  const TJobResult R = RunExtract(Archive, Items, Dest);
+  QCOMPARE(R.Errors, QStringList());
+  QCOMPARE(R.Failure, QString());
+  QCOMPARE(TreeOf(Dest), Tree);
+  if (Tree.contains(QStringLiteral("c.txt")))
+    QCOMPARE(ReadTestFile(Dest + QStringLiteral("/c.txt")), QByteArray("c"));
+}
+
+void TArchiveExtractTest::OverwriteQuestion_data() {
+  QTest::addColumn<int>("Answer");
+  QTest::addColumn<QByteArray>("Left");
+  QTest::newRow("yes") << int(oaYes) << QByteArray("new");
+  QTest::newRow("no") << int(oaNo) << QByteArray("old");
+}
+
+void TArchiveExtractTest::OverwriteQuestion() {
+  QFETCH(int, Answer);
+  QFETCH(QByteArray, Left);
+  for (const char* Suffix : {".zip", ".tar"}) {
+    const QString Archive = Fresh(QStringLiteral("ow")) + QLatin1String(Suffix);
+    WriteArchive(Archive, {{"f.txt", "new"}});
+    const QString Dest = Fresh(QStringLiteral("dest"));
+    WriteTestFile(Dest + QStringLiteral("/f.txt"), "old");
+    QStringList Asked;
+    const TJobResult R = RunExtract(Archive, {}, Dest, [&](const QString& Source, const QString& Target) {
+      Asked << Source << Target;
+      return TOverwriteAnswer(Answer);
+    });
+    QCOMPARE(R.Errors, QStringList());
+    QCOMPARE(Asked, (QStringList{Archive + QStringLiteral("/f.txt"), Dest + QStringLiteral("/f.txt")}));
+    QCOMPARE(ReadTestFile(Dest + QStringLiteral("/f.txt")), Left);
+  }
+}
+
+void TArchiveExtractTest::EntryTimes() {
+  for (const char* Suffix : {".zip", ".tar"}) {
+    const QString Archive = Fresh(QStringLiteral("time")) + QLatin1String(Suffix);
+    WriteArchive(Archive, {{"f.txt", "x"}}); // both writers stamp 1600000000
+    const QString Dest = Fresh(QStringLiteral("dest"));
+    QCOMPARE(RunExtract(Archive, {}, Dest).Errors, QStringList());
+    // A ZIP time is local and has two-second steps.
+    QVERIFY(std::abs(ModifiedTime(Dest + QStringLiteral("/f.txt")) - UnixToDateTime(1600000000)) < 3.0 / 86400);
+  }
+}
+
+// A tar name that is not UTF-8 and a CP437 ZIP name land under the name the listing showed.
+void TArchiveExtractTest::NamesAsListed() {
+  const QString Tar = Fresh(QStringLiteral("raw")) + QStringLiteral(".tar");
+  WriteTestFile(Tar, TTarBuilder().File("raw\xe9", "r").File("raw\xe8", "s").Bytes());
+  const QString Zip = Fresh(QStringLiteral("cp437")) + QStringLiteral(".zip");
+  WriteTestZip(Zip, {{"caf\x82", "c"}}, true);
+  for (const QString& Archive : {Tar, Zip}) {
+    const QString Dest = Fresh(QStringLiteral("dest"));
+    QCOMPARE(RunExtract(Archive, {}, Dest).Errors, QStringList());
+    QStringList Listed;
+    for (const TArchiveItem& I : ListArchiveLevel(Archive, QString()))
+      Listed << I.Name;
+    Listed.sort();
+    QCOMPARE(TreeOf(Dest), Listed);
+  }
+}
+
+void TArchiveExtractTest::HostileNames_data() {
+  QTest::addColumn<QString>("Suffix");
+  QTest::addColumn<QByteArray>("Name");
+  QTest::addColumn<QStringList>("Tree");
+  for (const char* Suffix : {".zip", ".tar"}) {
+    QTest::addRow("%s ../x", Suffix) << Suffix << QByteArray("../x") << QStringList{"good"};
+    QTest::addRow("%s a/../../x", Suffix) << Suffix << QByteArray("a/../../x") << QStringList{"good"};
+    QTest::addRow("%s deep a/b/../../../x", Suffix) << Suffix << QByteArray("a/b/../../../x") << QStringList{"good"};
+    QTest::addRow("%s backslashes ..\\x", Suffix) << Suffix << QByteArray("..\\x") << QStringList{"good"};
+    // A leading '/' goes: the entry lands inside the destination.
+    QTest::addRow("%s /etc/x", Suffix) << Suffix << QByteArray("/etc/x") << QStringList{"etc/", "etc/x", "good"};
+  }
+}
+
+void TArchiveExtractTest::HostileNames() {
+  QFETCH(QString, Suffix);
+  QFETCH(QByteArray, Name);
+  QFETCH(QStringList, Tree);
+  const QString Root = Fresh(QStringLiteral("hostile"));
+  QCOMPARE(MakeFolders(Root), 0);
+  const QString Archive = Root + u'/' + QStringLiteral("evil") + Suffix;
+  WriteArchive(Archive, {{Name, "evil"}, {"good", "good"}});
+  const QString Dest = Root + QStringLiteral("/in/dest");
+  const TJobResult R = RunExtract(Archive, {}, Dest);
+  QCOMPARE(TreeOf(Dest), Tree);
+  QCOMPARE(TreeOf(Root), (QStringList{"evil" + Suffix, "in/", "in/dest/"} + [&] {
+             QStringList Inside;
+             for (const QString& T : Tree)
+               Inside << QStringLiteral("in/dest/") + T;
+             return Inside;
+           }()));
+  QCOMPARE(R.Errors.size(), Tree.size() == 1 ? 1 : 0);
+  if (Tree.size() == 1)
+    QVERIFY(R.Errors[0].endsWith(Translate(QStringLiteral("Archive.UnsafePath"))));
+}
+
+void TArchiveExtractTest::LinksInTheDestination_data() {
+  QTest::addColumn<QString>("Suffix");
+  QTest::newRow("zip") << ".zip";
+  QTest::newRow("tar") << ".tar";
+}
+
+// A link the destination already holds is never written through, neither as a folder on the way nor
+// as the file itself (asked to overwrite, the link itself is replaced).
+void TArchiveExtractTest::LinksInTheDestination() {
+  QFETCH(QString, Suffix);
+  const QString Root = Fresh(QStringLiteral("links"));
+  const QString Outside = Root + QStringLiteral("/outside");
+  WriteTestFile(Outside + QStringLiteral("/victim"), "keep");
+  const QString Archive = Root + QStringLiteral("/a") + Suffix;
+  WriteArchive(Archive, {{"dir/victim", "evil"}, {"file", "evil"}, {"good", "good"}});
+  const QString Dest = Root + QStringLiteral("/dest");
+  WriteTestFile(Dest + QStringLiteral("/.keep"), "");
+  QCOMPARE(::symlink(EncodeFileName(Outside).constData(), EncodeFileName(Dest + QStringLiteral("/dir")).constData()), 0);
+  QCOMPARE(::symlink(EncodeFileName(Outside + QStringLiteral("/victim")).constData(), EncodeFileName(Dest + QStringLiteral("/file")).constData()), 0);
+  const TJobResult R = RunExtract(Archive, {}, Dest, [](const QString&, const QString&) { return oaYes; });
+  QCOMPARE(ReadTestFile(Outside + QStringLiteral("/victim")), QByteArray("keep"));
+  QCOMPARE(TreeOf(Outside), QStringList{"victim"});
+  QCOMPARE(R.Errors.size(), 1);
+  QVERIFY(R.Errors[0].startsWith(QStringLiteral("dir/victim")));
+  QCOMPARE(ReadTestFile(Dest + QStringLiteral("/file")), QByteArray("evil"));
+  QCOMPARE(GetEntryInfo(Dest + QStringLiteral("/file"), false).Kind, ekFile);
+  QCOMPARE(ReadTestFile(Dest + QStringLiteral("/good")), QByteArray("good"));
+}
+
+// A tar link entry is never made, so the file after it that names the link as its folder lands in a
+// real folder inside the destination.
+void TArchiveExtractTest::SymlinkEntryThenFileThroughIt() {
+  const QString Root = Fresh(QStringLiteral("symentry"));
+  const QString Archive = Root + QStringLiteral("/s.tar");
+  WriteTestFile(Archive, TTarBuilder()
+                             .Add({"link", '2', {}, -1, {}, 0, EncodeFileName(Root + QStringLiteral("/outside"))})
+                             .File("link/x", "evil")
+                             .Add({"up", '2', {}, -1, {}, 0, "../.."})
+                             .File("up/y", "evil")
+                             .Bytes());
+  WriteTestFile(Root + QStringLiteral("/outside/.keep"), "");
+  const QString Dest = Root + QStringLiteral("/dest");
+  const TJobResult R = RunExtract(Archive, {}, Dest);
+  QCOMPARE(R.Errors, QStringList());
+  QCOMPARE(TreeOf(Dest), (QStringList{"link/", "link/x", "up/", "up/y"}));
+  QCOMPARE(TreeOf(Root + QStringLiteral("/outside")), QStringList{".keep"});
+}
+
+// An entry whose size runs past the end of the file: one error line for it, no half file, the entries
+// before it extracted.
+void TArchiveExtractTest::TruncatedEntry() {
+  const QString Archive = Fresh(QStringLiteral("trunc")) + QStringLiteral(".tar");
+  WriteTestFile(Archive, TTarBuilder().File("good", "good").Add({"cut", '0', QByteArray(3000, 'c'), 1 << 20}).Unended());
+  const QString Dest = Fresh(QStringLiteral("dest"));
+  const TJobResult R = RunExtract(Archive, {}, Dest);
+  QCOMPARE(R.Failure, QString());
+  QCOMPARE(R.Errors.size(), 1);
+  QVERIFY(R.Errors[0].startsWith(QStringLiteral("cut")));
+  QVERIFY(R.Errors[0].endsWith(Translate(QStringLiteral("Archive.Truncated"))));
+  QCOMPARE(TreeOf(Dest), QStringList{"good"});
+}
+
+// The central directory's checksum of one entry is wrong and another's data offset points past the
+// file: each is one error line, leaves no file, and the honest entry still extracts.
+void TArchiveExtractTest::ZipCentralDirectoryLies() {
+  const QString Archive = Fresh(QStringLiteral("lies")) + QStringLiteral(".zip");
+  WriteTestZip(Archive, {{"crc", "crc data"}, {"far", "far data"}, {"good", "good"}});
+  QByteArray Z = ReadTestFile(Archive);
+  const qsizetype Central = Z.indexOf("PK\x01\x02");
+  QVERIFY(Central > 0);
+  Z[Central + 16] = char(Z[Central + 16] ^ 0xFF); // the first entry's CRC-32
+  const qsizetype Second = Z.indexOf("PK\x01\x02", Central + 4);
+  for (int I = 0; I < 4; ++I)
+    Z[Second + 42 + I] = char(0x7F); // the second entry's local header offset
+  WriteTestFile(Archive, Z);
+  const QString Dest = Fresh(QStringLiteral("dest"));
+  const TJobResult R = RunExtract(Archive, {}, Dest);
+  QCOMPARE(R.Errors.size(), 2);
+  QVERIFY(R.Errors[0].startsWith(QStringLiteral("crc")));
+  QVERIFY(R.Errors[1].startsWith(QStringLiteral("far")));
+  QCOMPARE(TreeOf(Dest), QStringList{"good"});
+}
+
+// A cancel ends the job at the next entry; the files done before stay. (A file broken off while it is
+// written goes as in TruncatedEntry.)
+void TArchiveExtractTest::CancelEndsTheJob() {
+  for (const char* Suffix : {".zip", ".tar"}) {
+    const QString Archive = Fresh(QStringLiteral("cancel")) + QLatin1String(Suffix);
+    WriteArchive(Archive, {{"first", "1"}, {"second", "2"}, {"last", "3"}});
+    const QString Dest = Fresh(QStringLiteral("dest"));
+    TArchiveExtract Job;
+    Job.OnProgress = [&Job](const QString& Item, bool&) {
+      if (Item == QLatin1String("second"))
+        Job.Cancel();
+    };
+    QVERIFY_THROWS_EXCEPTION(EOperationAborted, Job.Extract(Archive, {}, Dest));
+    QCOMPARE(TreeOf(Dest), QStringList{"first"});
+    QCOMPARE(Job.Errors(), QStringList());
+  }
+}
+
+QTEST_GUILESS_MAIN(TArchiveExtractTest)
+#include "tst_archive_extract.moc"

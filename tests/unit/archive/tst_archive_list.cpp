@@ -1,0 +1,157 @@
+// The folder levels of ZIP and tar archives, and the index cache: one read per version of a file,
+// safe when threads list at the same time.
+#include "uArchive.h"
+#include "uArchiveTest.h"
+#include "uPlatformIo.h"
+
+#include <QtTest>
+#include <atomic>
+#include <thread>
+#include <utime.h>
+
+namespace {
+
+QStringList Rows(const QList<TArchiveItem>& Items) {
+  QStringList Result;
+  for (const TArchiveItem& I : Items)
+    Result << I.Name + (I.IsDir ? QStringLiteral("/") : QString());
+  return Result;
+}
+
+void SetTime(const QString& Path, qint64 Seconds) {
+  const struct utimbuf T = {time_t(Seconds), time_t(Seconds)};
+  QCOMPARE(::utime(EncodeFileName(Path).constData(), &T), 0);
+}
+
+} // namespace
+
+class TArchiveListTest : public QObject {
+  Q_OBJECT
+private slots:
+  void Levels_data();
+  void Levels();
+  void FolderTimes();
+  void ZipNames();
+  void CacheReadsOncePerVersion();
+  void CacheUnderThreads();
+
+private:
+  QTemporaryDir FDir;
+};
+
+void TArchiveListTest::Levels_data() {
+  QTest::addColumn<bool>("Zip");
+  QTest::addColumn<QString>("Inner");
+  QTest::addColumn<QStringList>("Expected");
+  for (const bool Zip : {false, true}) {
+    const char* Kind = Zip ? "zip: " : "tar: ";
+    QTest::addRow("%sroot", Kind) << Zip << "" << QStringList{"top.txt", "dir/", "Dir/", "same", "same/"};
+    QTest::addRow("%sinner", Kind) << Zip << "dir/" << QStringList{"a.txt", "sub/"};
+    QTest::addRow("%sinner, typed with a backslash", Kind) << Zip << "dir\\" << QStringList{"a.txt", "sub/"};
+    QTest::addRow("%sdeeper", Kind) << Zip << "dir/sub/" << QStringList{"b.txt"};
+    QTest::addRow("%snone", Kind) << Zip << "nothing/" << QStringList{};
+  }
+}
+
+// Rows keep archive order; names that differ, in letter case too, stay apart; a folder is one row;
+// hostile names make no row.
+void TArchiveListTest::Levels() {
+  QFETCH(bool, Zip);
+  QFETCH(QString, Inner);
+  QFETCH(QStringList, Expected);
+  const QList<QPair<QByteArray, QByteArray>> Entries = {
+      {"top.txt", "t"}, {"dir/a.txt", "a"}, {"dir\\sub\\b.txt", "b"}, {"/Dir/c.txt", "c"}, {"dir/", ""},
+      {"same", "file"}, {"same/x", "x"},    {"../up.txt", "u"}};
+  const QString Path = FDir.filePath(Zip ? QStringLiteral("levels.zip") : QStringLiteral("levels.tar"));
+  if (Zip) {
+    WriteTestZip(Path, Entries);
+  } else {
+    TTarBuilder B;
+    for (const auto& [Name, Body] : Entries)
+      Name.endsWith('/') ? B.Folder(Name) : B.File(Name, Body);
+    WriteTestFile(Path, B.Bytes());
+  }
+  QCOMPARE(Rows(ListArchiveLevel(Path, Inner)), Expected);
+}
+
+// A folder first seen through a file inside it has no time; one with its own entry first takes its time.
+void TArchiveListTest::FolderTimes() {
+  const QString Path = FDir.filePath(QStringLiteral("times.tar"));
+  WriteTestFile(Path, TTarBuilder()
+                          .Add({"late/x", '0', "x", -1, {}, 1500000000})
+                          .Add({"late/", '5', {}, -1, {}, 1400000000})
+                          .Add({"own/", '5', {}, -1, {}, 1300000000})
+                          .Add({"own/y", '0', "y", -1, {}, 1500000000})
+                          .Bytes());
+  const QList<TArchiveItem> Items = ListArchiveLevel(Path, QString());
+  QCOMPARE(Rows(Items), (QStringList{"late/", "own/"}));
+  QCOMPARE(Items[0].Time, 0.0);
+  QCOMPARE(Items[1].Time, UnixToDateTime(1300000000));
+  const QList<TArchiveItem> Inside = ListArchiveLevel(Path, QStringLiteral("late/"));
+  QCOMPARE(Inside[0].Size, 1);
+  QCOMPARE(Inside[0].Time, UnixToDateTime(1500000000));
+}
+
+// A ZIP name without the UTF-8 flag is CP437; with the flag it is UTF-8.
+void TArchiveListTest::ZipNames() {
+  const QString Old = FDir.filePath(QStringLiteral("cp437.zip")), New = FDir.filePath(QStringLiteral("utf8.zip"));
+  WriteTestZip(Old, {{"caf\x82.txt", "x"}, {"\x9a" "ber", "y"}}, true);
+  WriteTestZip(New, {{"caf\xc3\xa9.txt", "x"}});
+  QCOMPARE(Rows(ListArchiveLevel(Old, QString())), (QStringList{QStringLiteral("café.txt"), QStringLiteral("Über")}));
+  QCOMPARE(Rows(ListArchiveLevel(New, QString())), QStringList{QStringLiteral("café.txt")});
+}
+
+// A second listing of an unchanged file comes from the cache (new contents of the same size and time
+// are not seen); a new time makes the next listing read the file again.
+void TArchiveListTest::CacheReadsOncePerVersion() {
+  const QString Path = FDir.filePath(QStringLiteral("cached.tar"));
+  WriteTestFile(Path, TTarBuilder().File("one", "1").Bytes());
+  SetTime(Path, 1600000000);
+  QCOMPARE(Rows(ListArchiveLevel(Path, QString())), QStringList{"one"});
+  WriteTestFile(Path, TTarBuilder().File("two", "2").Bytes());
+  SetTime(Path, 1600000000);
+  QCOMPARE(Rows(ListArchiveLevel(Path, QString())), QStringList{"one"});
+  SetTime(Path, 1600000001);
+  QCOMPARE(Rows(ListArchiveLevel(Path, QString())), QStringList{"two"});
+  // Another file whose name differs only in letter case has an index of its own.
+  const QString Upper = FDir.filePath(QStringLiteral("CACHED.tar"));
+  WriteTestFile(Upper, TTarBuilder().File("three", "3").Bytes());
+  QCOMPARE(Rows(ListArchiveLevel(Upper, QString())), QStringList{"three"});
+}
+
+// Threads that list while the file changes see one of its versions, whole.
+void TArchiveListTest::CacheUnderThreads() {
+  const QString Path = FDir.filePath(QStringLiteral("threads.tar"));
+  TTarBuilder A, B;
+  for (int I = 0; I < 200; ++I) {
+    A.File("a" + QByteArray::number(I), "x");
+    B.File("b" + QByteArray::number(I), "y");
+  }
+  WriteTestFile(Path, A.Bytes());
+  std::atomic<bool> Stop = false;
+  std::atomic<int> Bad = 0;
+  std::vector<std::thread> Readers;
+  for (int T = 0; T < 4; ++T)
+    Readers.emplace_back([&] {
+      while (!Stop) {
+        try {
+          const QStringList Names = Rows(ListArchiveLevel(Path, QString()));
+          if (Names.size() != 200 || !std::all_of(Names.begin(), Names.end(), [&](const QString& N) { return N[0] == Names[0][0]; }))
+            ++Bad;
+        } catch (const Exception&) {
+          // a reader that meets the file half written sees a damaged archive, which is not cached
+        }
+      }
+    });
+  for (int Round = 0; Round < 20; ++Round) {
+    WriteFileAtomically(Path, Round % 2 ? A.Bytes() : B.Bytes());
+    SetTime(Path, 1600000000 + Round);
+  }
+  Stop = true;
+  for (std::thread& T : Readers)
+    T.join();
+  QCOMPARE(Bad.load(), 0);
+}
+
+QTEST_GUILESS_MAIN(TArchiveListTest)
+#include "tst_archive_list.moc"

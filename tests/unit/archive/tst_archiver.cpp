@@ -1,0 +1,178 @@
+// The external archiver (7-Zip) as the engine finds and runs it, on a search path of the test's own
+// that holds only the system's 7zz: listing, decompressing a compressed tar, extracting all or some
+// entries with names that are not UTF-8, links it makes, and its own message when it fails.
+#include "uArchive.h"
+#include "uArchiveTest.h"
+#include "uArchiver.h"
+#include "uLang.h"
+#include "uPlatform.h"
+#include "uPlatformIo.h"
+#include "uPlatformOps.h"
+
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+
+bool InstalledOutsidePath() { return IsFile(QStringLiteral("/usr/local/bin/7zz")) || IsFile(QStringLiteral("/opt/7-zip/7zz")); }
+
+QStringList IndexNames(const QString& Archive) {
+  QString TarFile;
+  QStringList Names;
+  for (const TIndexEntry& E : GetArchiveIndex(Archive, TarFile))
+    Names << E.Name;
+  return Names;
+}
+
+} // namespace
+
+class TArchiverTest : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void FindsOnlyWhatThePathHolds();
+  void ParsesTheTechnicalListing();
+  void ListsAndExtracts_data();
+  void ListsAndExtracts();
+  void LinksAreNotMovedIn();
+  void CompressedTar();
+  void FailureShowsItsOutput();
+
+private:
+  QTemporaryDir FDir;
+  TTestPath FPath;
+  QString FSource;
+  QString FSevenZip; // the system's 7zz
+};
+
+void TArchiverTest::initTestCase() {
+  FSevenZip = SystemProgram(QStringLiteral("7zz"));
+  if (FSevenZip.isEmpty())
+    QSKIP("the system has no 7zz (package 7zip)");
+  QVERIFY(FPath.AddSystem(QStringLiteral("7zz")));
+  FSource = FDir.filePath(QStringLiteral("src"));
+  WriteTestFile(FSource + QStringLiteral("/dir/a.txt"), "a");
+  WriteTestFile(FSource + QStringLiteral("/dir/sub/b.txt"), "bb");
+  WriteTestFile(FSource + QStringLiteral("/top.txt"), "top");
+  QCOMPARE(WriteFileAtomically(FSource + QStringLiteral("/raw") + DecodeFileName(QByteArray("\xe9")), "raw"), 0);
+}
+
+void TArchiverTest::FindsOnlyWhatThePathHolds() {
+  if (InstalledOutsidePath())
+    QSKIP("this machine has 7-Zip in one of its own install folders, which win over the search path");
+  QCOMPARE(FindArchiver(), QStringLiteral("7zz"));
+  const TTestPath Empty;
+  QCOMPARE(FindArchiver(), QString());
+  QString TarFile;
+  const QString Archive = FDir.filePath(QStringLiteral("missing.7z"));
+  WriteTestFile(Archive, "not read");
+  try {
+    GetArchiveIndex(Archive, TarFile);
+    QFAIL("a listing without the archiver must fail");
+  } catch (const Exception& E) {
+    QCOMPARE(E.Message(), Translate(QStringLiteral("Archive.ArchiverMissing")));
+  }
+}
+
+void TArchiverTest::ParsesTheTechnicalListing() {
+  const QByteArray Output = "7-Zip header\n--\nPath = /the/archive.7z\nType = 7z\n\n----------\r\n"
+                            "Path = dir\\sub\r\nFolder = +\r\nModified = 2020-09-13 14:26:40.1234567\r\n\r\n"
+                            "Path = dir\\sub\\f.txt\nSize = 12\nAttributes = A -rw-r--r--\n\n"
+                            "Path = attr-dir\nAttributes = D drwxr-xr-x\nSize = 7\n\n"
+                            "Path = raw\xe9\nSize = x\n\nSize = 1\n\nPath = \nSize = 3";
+  const QList<TIndexEntry> E = ParseArchiverListing(Output);
+  QStringList Names;
+  for (const TIndexEntry& I : E)
+    Names << I.Name;
+  QCOMPARE(Names, (QStringList{"dir/sub/", "dir/sub/f.txt", "attr-dir/", DecodeFileName(QByteArray("raw\xe9"))}));
+  QCOMPARE(E[0].Time, QDateTimeToDateTime(QDateTime(QDate(2020, 9, 13), QTime(14, 26, 40))));
+  QCOMPARE(E[1].Size, 12);
+  QCOMPARE(E[2].Size, 0);
+  QCOMPARE(E[3].Size, 0);
+}
+
+void TArchiverTest::ListsAndExtracts_data() {
+  QTest::addColumn<QStringList>("Items");
+  QTest::addColumn<QStringList>("Files");
+  const QString Raw = DecodeFileName(QByteArray("raw\xe9"));
+  QTest::newRow("everything") << QStringList() << QStringList{"dir/a.txt", "dir/sub/b.txt", Raw, "top.txt"};
+  QTest::newRow("a folder") << QStringList{"dir/sub/"} << QStringList{"sub/b.txt"};
+  QTest::newRow("a file that is not UTF-8") << QStringList{Raw} << QStringList{Raw};
+  QTest::newRow("a name taken as a wildcard by 7-Zip matches only itself") << QStringList{"*"} << QStringList();
+}
+
+void TArchiverTest::ListsAndExtracts() {
+  QFETCH(QStringList, Items);
+  QFETCH(QStringList, Files);
+  const QString Archive = FDir.filePath(QStringLiteral("all.7z"));
+  if (!PathExists(Archive)) {
+    QString Output;
+    QCOMPARE(RunAndCapture(FSevenZip, {QStringLiteral("a"), Archive, FSource + QStringLiteral("/.")}, FSource, Output), 0);
+  }
+  QVERIFY(IndexNames(Archive).contains(QStringLiteral("dir/sub/")));
+  const QString Dest = FDir.filePath(QStringLiteral("out-") + QString::fromLatin1(QTest::currentDataTag()).left(8));
+  const TJobResult R = RunExtract(Archive, Items, Dest);
+  QCOMPARE(R.Failure, QString());
+  QCOMPARE(R.Errors, QStringList());
+  for (const QString& F : Files)
+    QVERIFY2(GetEntryInfo(Dest + u'/' + F, false).Kind == ekFile, qPrintable(F));
+  QList<TDirEntry> Left;
+  ReadFolderEntries(Dest, Left);
+  for (const TDirEntry& E : Left)
+    QVERIFY2(!E.Name.startsWith(QLatin1String(".parlane")), "the archiver's folder is removed");
+  if (Files.isEmpty())
+    QCOMPARE(Left.size(), 0);
+}
+
+// A link that 7-Zip makes in its own folder is reported, never moved into the destination.
+void TArchiverTest::LinksAreNotMovedIn() {
+  const QString Src = FDir.filePath(QStringLiteral("linksrc"));
+  WriteTestFile(Src + QStringLiteral("/real.txt"), "real");
+  QCOMPARE(::symlink("real.txt", EncodeFileName(Src + QStringLiteral("/link")).constData()), 0);
+  const QString Archive = FDir.filePath(QStringLiteral("links.7z"));
+  QString Output;
+  QCOMPARE(RunAndCapture(FSevenZip, {QStringLiteral("a"), QStringLiteral("-snl"), Archive, Src + QStringLiteral("/.")}, Src, Output), 0);
+  const QString Dest = FDir.filePath(QStringLiteral("links-out"));
+  const TJobResult R = RunExtract(Archive, {}, Dest);
+  QCOMPARE(R.Errors.size(), 1);
+  QVERIFY(R.Errors[0].startsWith(QStringLiteral("link")));
+  QCOMPARE(GetEntryInfo(Dest + QStringLiteral("/link"), false).Kind, ekMissing);
+  QCOMPARE(ReadTestFile(Dest + QStringLiteral("/real.txt")), QByteArray("real"));
+}
+
+// A compressed tar is decompressed once into a plain tar that the listing and the extraction read.
+void TArchiverTest::CompressedTar() {
+  const QString Tar = FDir.filePath(QStringLiteral("inner.tar"));
+  WriteTestFile(Tar, TTarBuilder().File("in/x.txt", "x").Bytes());
+  const QString Archive = FDir.filePath(QStringLiteral("packed.tar.xz"));
+  QString Output;
+  QCOMPARE(RunAndCapture(FSevenZip, {QStringLiteral("a"), QStringLiteral("-txz"), Archive, Tar}, QString(), Output), 0);
+  QString TarFile;
+  QStringList Names;
+  for (const TIndexEntry& E : GetArchiveIndex(Archive, TarFile))
+    Names << E.Name;
+  QCOMPARE(Names, QStringList{"in/x.txt"});
+  QVERIFY(IsFile(TarFile));
+  const QString Dest = FDir.filePath(QStringLiteral("xz-out"));
+  QCOMPARE(RunExtract(Archive, {QStringLiteral("in/x.txt")}, Dest).Errors, QStringList());
+  QCOMPARE(ReadTestFile(Dest + QStringLiteral("/x.txt")), QByteArray("x"));
+}
+
+// A damaged archive fails the listing and the whole extraction with 7-Zip's own words.
+void TArchiverTest::FailureShowsItsOutput() {
+  const QString Archive = FDir.filePath(QStringLiteral("broken.7z"));
+  WriteTestFile(Archive, QByteArray("7z\xbc\xaf\x27\x1c", 6) + QByteArray(100, 'x'));
+  QString TarFile;
+  QString Message;
+  try {
+    GetArchiveIndex(Archive, TarFile);
+  } catch (const Exception& E) {
+    Message = E.Message();
+  }
+  QVERIFY2(Message.contains(QLatin1String("broken.7z")), qPrintable(Message));
+  const TJobResult R = RunExtract(Archive, {}, FDir.filePath(QStringLiteral("broken-out")));
+  QVERIFY(!R.Failure.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TArchiverTest)
+#include "tst_archiver.moc"

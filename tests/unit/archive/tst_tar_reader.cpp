@@ -1,0 +1,257 @@
+// The tar reader on archives written by GNU tar and on headers put down byte by byte: long names in
+// every form, large sizes, and archives that are damaged or lie.
+#include "uArchive.h"
+#include "uArchiveTest.h"
+#include "uLang.h"
+#include "uPlatform.h"
+#include "uPlatformIo.h"
+#include "uTarReader.h"
+
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+
+struct TRead {
+  QString Name;
+  qint64 Size;
+  bool IsDir, IsFile;
+};
+
+QList<TRead> ReadAll(const QString& Path, bool Gzip) {
+  QList<TRead> Result;
+  TTarReader R(Path, Gzip);
+  while (R.Next())
+    Result.append({R.Name(), R.Size(), R.IsDir(), R.IsFile()});
+  return Result;
+}
+
+QStringList IndexNames(const QString& Path) {
+  QString TarFile;
+  QStringList Names;
+  for (const TIndexEntry& E : GetArchiveIndex(Path, TarFile))
+    Names << E.Name;
+  return Names;
+}
+
+QString Truncation() { return Translate(QStringLiteral("Archive.Truncated")); }
+
+} // namespace
+
+class TTarReaderTest : public QObject {
+  Q_OBJECT
+private slots:
+  void GnuTarLongNames_data();
+  void GnuTarLongNames();
+  void NamesFromHeaders_data();
+  void NamesFromHeaders();
+  void LargeSizes_data();
+  void LargeSizes();
+  void DamagedArchives_data();
+  void DamagedArchives();
+  void PaxRecordsThatLie_data();
+  void PaxRecordsThatLie();
+  void GzipMembers();
+
+private:
+  QTemporaryDir FDir;
+};
+
+void TTarReaderTest::GnuTarLongNames_data() {
+  QTest::addColumn<QString>("Format");
+  QTest::addColumn<bool>("Gzip");
+  QTest::newRow("ustar prefix") << "ustar" << false;
+  QTest::newRow("GNU long names") << "gnu" << false;
+  QTest::newRow("pax path records") << "pax" << false;
+  QTest::newRow("pax, gzip") << "pax" << true;
+}
+
+// Names longer than 100 bytes, a name that is not UTF-8, contents read back whole.
+void TTarReaderTest::GnuTarLongNames() {
+  QFETCH(QString, Format);
+  QFETCH(bool, Gzip);
+  const QString Tar = SystemProgram(QStringLiteral("tar"));
+  if (Tar.isEmpty())
+    QSKIP("the system has no tar");
+  const QString Src = FDir.filePath(Format + QString::number(Gzip));
+  const QString Deep = QString(60, u'd') + u'/' + QString(60, u'e');
+  const QString Long = Deep + u'/' + QString(90, u'f') + QStringLiteral(".txt");
+  WriteTestFile(Src + u'/' + Long, "long");
+  const bool Ustar = Format == QLatin1String("ustar");
+  const QString Raw = DecodeFileName(QByteArray("raw\xe9name"));
+  if (!Ustar)
+    QCOMPARE(WriteFileAtomically(Src + u'/' + Raw, "raw"), 0); // byte-exact, unlike WriteTestFile
+  const QString Archive = Src + (Gzip ? QStringLiteral(".tar.gz") : QStringLiteral(".tar"));
+  QString Output;
+  QCOMPARE(RunAndCapture(Tar, {QStringLiteral("-C"), Src, QStringLiteral("--format=") + Format, Gzip ? QStringLiteral("-czf") : QStringLiteral("-cf"), Archive, QStringLiteral(".")}, QString(), Output), 0);
+  QStringList Names;
+  TTarReader R(Archive, Gzip);
+  while (R.Next()) {
+    if (R.IsDir() || R.IsFile())
+      Names << R.Name();
+    if (R.Name() == Long) {
+      char Buf[16];
+      QCOMPARE(R.Read(Buf, sizeof Buf), 4);
+      QCOMPARE(QByteArray(Buf, 4), QByteArray("long"));
+      QCOMPARE(R.Read(Buf, sizeof Buf), 0);
+    }
+  }
+  QVERIFY2(Names.contains(Long), qPrintable(Names.join(u',')));
+  QVERIFY(Names.contains(QString(60, u'd') + u'/'));
+  QVERIFY(!Names.contains(QStringLiteral("./")) && !Names.contains(QString()));
+  if (!Ustar)
+    QVERIFY(Names.contains(Raw));
+}
+
+void TTarReaderTest::NamesFromHeaders_data() {
+  QTest::addColumn<QByteArray>("Archive");
+  QTest::addColumn<QStringList>("Index");
+  QTest::newRow("ustar prefix joined with '/'")
+      << TTarBuilder().Add({"name.txt", '0', "x", -1, "pre/fix"}).Bytes() << QStringList{"pre/fix/name.txt"};
+  QTest::newRow("pax path wins over a GNU long name")
+      << TTarBuilder().Add({"././@LongLink", 'L', "long/name\0", -1}).Pax({{"path", "pax/name"}}).File("short", "x").Bytes()
+      << QStringList{"pax/name"};
+  QTest::newRow("a long name applies to the next entry only")
+      << TTarBuilder().Add({"././@LongLink", 'L', "long", -1}).File("a", "").File("b", "").Bytes() << QStringList{"long", "b"};
+  QTest::newRow("global pax header skipped")
+      << TTarBuilder().Add({"g", 'g', "20 path=ignored/x\n"}).File("a", "").Bytes() << QStringList{"a"};
+  QTest::newRow("./ and / and backslashes")
+      << TTarBuilder().File("././a\\b", "").File("//c", "").Bytes() << QStringList{"a/b", "c"};
+  QTest::newRow("folder by type gets its slash") << TTarBuilder().Folder("dir").Bytes() << QStringList{"dir/"};
+  QTest::newRow("links, devices and FIFOs are left out")
+      << TTarBuilder()
+             .Add({"sym", '2', {}, -1, {}, 0, "/etc/passwd"})
+             .Add({"hard", '1', {}, -1, {}, 0, "a"})
+             .Add({"dev", '3', {}})
+             .Add({"fifo", '6', {}})
+             .File("kept", "k")
+             .Bytes()
+      << QStringList{"kept"};
+  QTest::newRow("an entry without a name is left out") << TTarBuilder().Folder("./").File("a", "").Bytes()
+                                                       << QStringList{"a"};
+}
+
+void TTarReaderTest::NamesFromHeaders() {
+  QFETCH(QByteArray, Archive);
+  QFETCH(QStringList, Index);
+  const QString Path = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u'/', u'_') + QStringLiteral(".tar"));
+  WriteTestFile(Path, Archive);
+  QCOMPARE(IndexNames(Path), Index);
+}
+
+void TTarReaderTest::LargeSizes_data() {
+  QTest::addColumn<bool>("Pax");
+  QTest::newRow("base-256 size field") << false;
+  QTest::newRow("pax size record") << true;
+}
+
+// A 9 GiB entry (a hole in the test file) lists with its true size and is skipped by seeking.
+void TTarReaderTest::LargeSizes() {
+  QFETCH(bool, Pax);
+  constexpr qint64 Big = 9LL << 30;
+  TTarBuilder B;
+  if (Pax)
+    B.Pax({{"size", QByteArray::number(Big)}}).Add({"big", '0', {}, 0});
+  else
+    B.Add({"big", '0', {}, Big, {}, 1600000000, {}, true});
+  const QString Path = FDir.filePath(Pax ? QStringLiteral("pax-big.tar") : QStringLiteral("b256-big.tar"));
+  WriteTestFile(Path, B.Unended());
+  QVERIFY(::truncate(EncodeFileName(Path).constData(), off_t(B.Unended().size() + Big + 1024)) == 0);
+  const QList<TRead> Entries = ReadAll(Path, false);
+  QCOMPARE(Entries.size(), 1);
+  QCOMPARE(Entries[0].Name, QStringLiteral("big"));
+  QCOMPARE(Entries[0].Size, Big);
+}
+
+void TTarReaderTest::DamagedArchives_data() {
+  QTest::addColumn<QByteArray>("Archive");
+  QTest::addColumn<bool>("Gzip");
+  QTest::addColumn<QString>("Message");
+  QTest::newRow("size field larger than the file")
+      << TTarBuilder().File("a", "aaaa").Add({"b", '0', "bb", 1 << 20}).Unended() << false << Truncation();
+  QTest::newRow("ends inside a header: the end") << TTarBuilder().File("a", "a").Raw(QByteArray(300, 'x')).Unended() << false << QString();
+  QTest::newRow("long name larger than the file")
+      << TTarBuilder().Add({"././@LongLink", 'L', "n", 5000}).Unended() << false << Truncation();
+  QTest::newRow("a pax header of gigabytes is not read into memory")
+      << TTarBuilder().Add({"p", 'x', "", 1LL << 32}).Unended() << false << Translate(QStringLiteral("Archive.Damaged"));
+  QTest::newRow("a size that overflows")
+      << TTarBuilder().Add({"big", '0', {}, 0x7FFFFFFFFFFFFFFF, {}, 0, {}, true}).Unended() << false
+      << Translate(QStringLiteral("Archive.Damaged"));
+  QTest::newRow("truncated gzip stream")
+      << QByteArray() << true << Truncation(); // made by gzip below
+}
+
+// The archive raises its message (or, ending inside a header, simply ends) and never crashes.
+void TTarReaderTest::DamagedArchives() {
+  QFETCH(QByteArray, Archive);
+  QFETCH(bool, Gzip);
+  QFETCH(QString, Message);
+  const QString Path = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + (Gzip ? QStringLiteral(".tar.gz") : QStringLiteral(".tar")));
+  if (Gzip) {
+    const QString Gzip = SystemProgram(QStringLiteral("gzip"));
+    if (Gzip.isEmpty())
+      QSKIP("the system has no gzip");
+    const QString Plain = FDir.filePath(QStringLiteral("whole.tar"));
+    QByteArray Body(300000, 0);
+    for (qsizetype I = 0; I < Body.size(); ++I)
+      Body[I] = char((I * 7919) >> 5);
+    WriteTestFile(Plain, TTarBuilder().File("a", Body).Bytes());
+    QString Output;
+    QCOMPARE(RunAndCapture(Gzip, {QStringLiteral("-kf"), Plain}, QString(), Output), 0);
+    WriteTestFile(Path, ReadTestFile(Plain + QStringLiteral(".gz")).chopped(40000));
+  } else {
+    WriteTestFile(Path, Archive);
+  }
+  QString Got;
+  try {
+    ReadAll(Path, Gzip);
+  } catch (const Exception& E) {
+    Got = E.Message();
+  }
+  QCOMPARE(Got, Message);
+  // The listing raises the same message.
+  QString Listed;
+  try {
+    ListArchiveLevel(Path, QString());
+  } catch (const Exception& E) {
+    Listed = E.Message();
+  }
+  QCOMPARE(Listed, Message);
+}
+
+void TTarReaderTest::PaxRecordsThatLie_data() {
+  QTest::addColumn<QByteArray>("Records");
+  QTest::newRow("length too long") << QByteArray("99 path=evil\n");
+  QTest::newRow("length too short") << QByteArray("5 path=evil\n");
+  QTest::newRow("length of digits only") << QByteArray("3 \n");
+  QTest::newRow("no length") << QByteArray("path=evil\n");
+  QTest::newRow("huge length") << QByteArray("99999999999999999999999 path=evil\n");
+  QTest::newRow("no equals sign") << QByteArray("10 pathx\n");
+}
+
+// A record whose length is wrong ends the parse: the header's own name stands.
+void TTarReaderTest::PaxRecordsThatLie() {
+  QFETCH(QByteArray, Records);
+  const QString Path = FDir.filePath(QStringLiteral("pax-%1.tar").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+  WriteTestFile(Path, TTarBuilder().Add({"PaxHeader", 'x', Records}).File("plain", "p").Bytes());
+  QCOMPARE(IndexNames(Path), QStringList{QStringLiteral("plain")});
+}
+
+// gzip may write one member after another; the tar goes on across them.
+void TTarReaderTest::GzipMembers() {
+  const QString Gzip = SystemProgram(QStringLiteral("gzip"));
+  if (Gzip.isEmpty())
+    QSKIP("the system has no gzip");
+  const QByteArray Whole = TTarBuilder().File("a", "first").File("b", "second").Bytes();
+  const QString One = FDir.filePath(QStringLiteral("m1")), Two = FDir.filePath(QStringLiteral("m2"));
+  WriteTestFile(One, Whole.first(1024));
+  WriteTestFile(Two, Whole.sliced(1024));
+  QString Output;
+  QCOMPARE(RunAndCapture(Gzip, {QStringLiteral("-f"), One, Two}, QString(), Output), 0);
+  const QString Path = FDir.filePath(QStringLiteral("members.tar.gz"));
+  WriteTestFile(Path, ReadTestFile(One + QStringLiteral(".gz")) + ReadTestFile(Two + QStringLiteral(".gz")));
+  QCOMPARE(IndexNames(Path), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+QTEST_GUILESS_MAIN(TTarReaderTest)
+#include "tst_tar_reader.moc"
