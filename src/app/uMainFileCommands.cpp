@@ -57,6 +57,8 @@ bool TMainForm::NotHereMessage() {
 }
 
 void TMainForm::CopyOrMove(bool IsMove) {
+  if (CopyWithArchive(IsMove))
+    return;
   const QStringList Paths = FActivePanel->SelectedPaths();
   if (Paths.isEmpty()) {
     QApplication::beep();
@@ -243,6 +245,8 @@ void TMainForm::DropFiles(TFilePanel* Panel, const QStringList& Paths, const QSt
   if (FBusy)
     return;
   SetActivePanel(Panel);
+  if (Panel->IsArchive())
+    return DropOnArchive(Panel, Paths);
   const QString Target = NormalizeFolder(TargetDir);
   QStringList Kept;
   for (const QString& P : Paths) {
