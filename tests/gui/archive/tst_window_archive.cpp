@@ -133,6 +133,8 @@ private slots:
     QVERIFY(F.Enter(QStringLiteral("docs")));
     QCOMPARE(P->ArchiveDir(), QStringLiteral("docs/"));
     QCOMPARE(P->PathEdit()->text(), Archive + QStringLiteral("/docs/"));
+    if (const QString Dir = qEnvironmentVariable("PARLANE_SHOT_DIR"); !Dir.isEmpty())
+      QVERIFY(F.Form->grab().save(Dir + QStringLiteral("/archive-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
     QVERIFY(F.Enter(QStringLiteral("inner")));
     QCOMPARE(TCommandWindow::Names(P), QStringList{QStringLiteral("deep.txt")});
 
