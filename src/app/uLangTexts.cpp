@@ -146,6 +146,10 @@ const TText BuiltinTexts[] = {
     {"Panel.RemoteStatus", "%1: %2 items", "%1: %2 items"},
     {"Panel.RemoteTempFailed", "Er kan geen tijdelijke map voor %1 worden aangemaakt.",
      "Cannot create a temporary folder for %1."},
+    {"Panel.ArchiveOpenFailed", "%1 kan niet als archief worden geopend:\\n%2", "Cannot open %1 as an archive:\\n%2"},
+    {"Panel.ArchiveExtractTitle", "Uit het archief halen", "Taking out of the archive"},
+    {"Panel.ArchiveTempFailed", "Er kan geen tijdelijke map voor %1 worden aangemaakt.",
+     "Cannot create a temporary folder for %1."},
     {"Status.Marked", "%1 gemarkeerd, %2", "%1 marked, %2"},
     {"Status.Folder", "%1, %2, %3", "%1, %2, %3"},
     {"Status.OneFolder", "1 map", "1 folder"},
@@ -153,6 +157,10 @@ const TText BuiltinTexts[] = {
     {"Status.OneFile", "1 bestand", "1 file"},
     {"Status.Files", "%1 bestanden", "%1 files"},
     {"Status.Results", "%1 gevonden", "%1 found"},
+    {"Status.RemoteOne", "%1: 1 item", "%1: 1 item"},
+    {"Status.Remote", "%1: %2 items", "%1: %2 items"},
+    {"Status.ArchiveOne", "%1: 1 item", "%1: 1 item"},
+    {"Status.Archive", "%1: %2 items", "%1: %2 items"},
 
     // Main window
     {"App.Settings", "Instellingen", "Settings"},
@@ -360,6 +368,21 @@ const TText BuiltinTexts[] = {
     {"Main.RemoteMakeDirTitle", "Nieuwe map (extern)", "New folder (remote)"},
     {"Main.RemoteMakeDirPrompt", "Naam van de nieuwe map:", "Name of the new folder:"},
     {"Main.RemoteRenameTitle", "Hernoemen (extern)", "Rename (remote)"},
+
+    // Archive commands of the main window
+    {"Main.ArchiveExtractTitle", "Uitpakken", "Extract"},
+    {"Main.ArchiveCopyPrompt", "%1 uit het archief kopiëren naar:", "Copy %1 out of the archive to:"},
+    {"Main.ArchiveNoMove", "Uit een archief en naar een archief kan niet worden verplaatst; kopieer in plaats daarvan.",
+     "Items cannot be moved out of or into an archive; copy them instead."},
+    {"Main.ArchivePackTitle", "Inpakken", "Pack"},
+    {"Main.ArchivePackQuestion", "%1 inpakken in %2?", "Pack %1 into %2?"},
+    {"Main.ArchiveNotWritable", "Alleen ZIP-archieven kunnen bestanden opnemen; dit archief is alleen te lezen.",
+     "Only ZIP archives can take files; this archive can only be read."},
+    {"Main.ArchiveReadOnly", "Een archief is alleen te lezen: deze opdracht werkt er niet in.",
+     "An archive is read-only: this command does not work inside it."},
+    {"Main.ArchivePackPrompt", "%1 inpakken in het ZIP-archief:", "Pack %1 into the ZIP archive:"},
+    {"Main.ArchivePackDefault", "archief", "archive"},
+    {"Main.ArchiveExtractPrompt", "%1 uitpakken naar:", "Extract %1 to:"},
 
     // Command palette
     {"Palette.Title", "Opdrachten", "Commands"},

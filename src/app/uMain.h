@@ -113,6 +113,13 @@ public:
   // The active panel is an archive or remote: says so and returns true.
   bool NotHereMessage();
 
+  // Archive commands: jobs that pack into a ZIP archive and extract Items (all when empty) into Dest.
+  void PackTo(const QString& Zip, const QStringList& Paths, const QString& Inner);
+  void ExtractTo(const QString& Zip, const QStringList& Items, const QString& Dest);
+  void PackSelected();
+  void ExtractArchive();
+  void ViewInArchive();
+
   // Remote commands: copy or move between a remote and a local panel.
   void CopyRemote(bool IsMove);
   int HistoryIndex() const { return FHistoryIndex; }
@@ -156,6 +163,13 @@ private:
   void BrowseHistory(int Delta);
   bool ChangeFolderCommand(const QString& Typed);
   void ShowActivePanelDrives(TFilePanel* P);
+  // The archive branches of RunCommand and CopyOrMove; true when they took the command.
+  bool RunArchiveCommand(int Index);
+  bool CopyWithArchive(bool IsMove);
+  void CopyOutOfArchive(bool IsMove);
+  // Refuses (with a message) an archive that cannot take files.
+  bool ArchiveTakesFiles(const TFilePanel* P) const;
+  void DropOnArchive(TFilePanel* P, const QStringList& Paths);
   // The remote branches of DeleteSelected, MakeDir and RenameCurrent.
   void DeleteRemoteSelected();
   void MakeRemoteDir();

@@ -70,11 +70,11 @@ void TMainForm::BuildKeyTable() {
       {vkF4, ShiftOnly, true, Run(7)},
       {vkF4, CtrlOnly, true, Sort(smExt)},
       {vkF5, NoModifier, true, Run(2)},
-      {vkF5, AltOnly, true, Later("Palette.Pack")},
+      {vkF5, AltOnly, true, [this](TShiftState) { PackSelected(); }},
       {vkF5, CtrlOnly, true, Sort(smTime)},
       {vkF6, NoModifier, true, Run(3)},
       {vkF6, ShiftOnly, true, Run(4)},
-      {vkF6, AltOnly, true, Later("Palette.Extract")},
+      {vkF6, AltOnly, true, [this](TShiftState) { ExtractArchive(); }},
       {vkF6, CtrlOnly, true, Sort(smSize)},
       {vkF7, NoModifier, true, Run(5)},
       {vkF7, AltOnly, true, [this](TShiftState) { SearchFiles(); }},
@@ -155,6 +155,11 @@ void TMainForm::RunCommand(int Index) {
   if (FBusy || !FActivePanel)
     return;
   TFilePanel* P = FActivePanel;
+  if (P->IsArchive() && RunArchiveCommand(Index)) {
+    if (!P->PathEditFocused())
+      P->FocusList();
+    return;
+  }
   const QString Name = P->CurrentName();
   const QString Full = Name.isEmpty() ? QString() : JoinPath(P->Path(), Name);
   const bool OnFile = !Full.isEmpty() && IsFile(Full);
@@ -431,8 +436,8 @@ void TMainForm::ShowCommandPalette() {
   Fixed("Palette.QuickView", "Ctrl+Q", Later("Palette.QuickView"));
   Fixed("Palette.CompareFolders", "Shift+F2", [this] { CompareFolders(); });
   Fixed("Palette.CompareFiles", "Ctrl+F2", Later("Palette.CompareFiles"));
-  Fixed("Palette.Pack", "Alt+F5", Later("Palette.Pack"));
-  Fixed("Palette.Extract", "Alt+F6", Later("Palette.Extract"));
+  Fixed("Palette.Pack", "Alt+F5", [this] { PackSelected(); });
+  Fixed("Palette.Extract", "Alt+F6", [this] { ExtractArchive(); });
   Fixed("Palette.NewTab", "Ctrl+T", [Panel] { Panel()->NewTab(); });
   Fixed("Palette.CloseTab", "Ctrl+W", [Panel] { Panel()->CloseTab(); });
   Fixed("Palette.Favorites", "Ctrl+D", [this] { ShowFavoritesMenu(FActivePanel); });

@@ -61,6 +61,8 @@ void TMainForm::CopyOrMove(bool IsMove) {
     CopyRemote(IsMove);
     return;
   }
+  if (CopyWithArchive(IsMove))
+    return;
   const QStringList Paths = FActivePanel->SelectedPaths();
   if (Paths.isEmpty()) {
     QApplication::beep();
@@ -261,6 +263,8 @@ void TMainForm::DropFiles(TFilePanel* Panel, const QStringList& Paths, const QSt
   if (FBusy)
     return;
   SetActivePanel(Panel);
+  if (Panel->IsArchive())
+    return DropOnArchive(Panel, Paths);
   const QString Target = NormalizeFolder(TargetDir);
   QStringList Kept;
   for (const QString& P : Paths) {

@@ -1,5 +1,6 @@
 #include "uFilePanel.h"
 
+#include "uArchive.h"
 #include "uDialogs.h"
 #include "uDirWatch.h"
 #include "uDriveMenu.h"
@@ -211,10 +212,12 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
   if (!FNoHistory)
     FTabs.Current().RecordNavigation(FPath, T);
   // The listing shown stays while the same local folder is read again; another gets the reading row.
-  const bool SameFolder = T == FPath && !FInResults && !FRemoteRows;
+  const bool SameFolder = T == FPath && !FInResults && !FRemoteRows && !IsArchive();
   FPath = T;
   FTabs.Current().Path = T;
   FInResults = false;
+  FArchiveFile.clear();
+  FArchiveDir.clear();
   CloseRemote();
   FRemoteRows = false;
   FTypeAhead.clear();
@@ -230,7 +233,9 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
   Raise(OnPathChanged);
 }
 
-QString TFilePanel::LocationText() const { return DisplayFileName(IsRemote() ? RemoteUrl() : FPath); }
+QString TFilePanel::LocationText() const {
+  return DisplayFileName(IsRemote() ? RemoteUrl() : IsArchive() ? ArchiveText() : FPath);
+}
 
 QString TFilePanel::RowPath(const QString& Name) const {
   return Name.startsWith(QLatin1Char('/')) ? Name : JoinPath(FPath, Name);
@@ -275,6 +280,8 @@ void TFilePanel::Refresh() {
     LoadRemoteDir(FRemoteDir, CursorRowName(), false);
     return;
   }
+  if (IsArchive())
+    return ListArchive(lkUpdate, QString());
   if (FInResults)
     return RefreshResults();
   // Rows of a remote folder left behind are no listing of Path to keep the place in.
@@ -306,6 +313,8 @@ void TFilePanel::RefreshTick() {
 void TFilePanel::GoUp() {
   if (IsRemote())
     return RemoteGoUp();
+  if (IsArchive())
+    return ArchiveGoUp();
   if (FInResults)
     return LeaveResults();
   const QString Up = ParentFolder(FPath);
@@ -323,10 +332,14 @@ void TFilePanel::OpenCurrent() {
     GoUp();
   else if (IsRemote())
     OpenRemoteRow(E);
+  else if (IsArchive())
+    OpenArchiveRow(E);
   else if (E.IsDir)
     Navigate(Full);
   else if (FInResults)
     Navigate(ParentFolder(Full), LastComponent(Full));
+  else if (IsArchiveFile(E.Name))
+    OpenArchive(Full, QString(), QString());
   else
     ShellOpen(Full);
 }
@@ -340,19 +353,29 @@ QString TFilePanel::CurrentName() const {
 
 QString TFilePanel::FolderUnderCursor() const {
   const int Row = FList->Row();
-  if (IsRemote() || Row < 0 || Row >= FList->Entries().size())
+  if (IsRemote() || IsArchive() || Row < 0 || Row >= FList->Entries().size())
     return {};
   const TFileEntry& E = FList->Entries()[Row];
   return E.IsDir && !E.IsParent ? RowPath(E.Name) : QString();
 }
 
-QStringList TFilePanel::SelectedPaths() const {
-  QStringList Result;
+QList<TFileEntry> TFilePanel::SelectedRows() const {
+  QList<TFileEntry> Rows;
   for (const TFileEntry& E : FList->Entries())
     if (E.Marked)
+      Rows << E;
+  const int Row = FList->Row();
+  if (Rows.isEmpty() && Row >= 0 && Row < FList->Entries().size() && !FList->Entries()[Row].IsParent)
+    Rows << FList->Entries()[Row];
+  return Rows;
+}
+
+// Rows inside an archive are no local paths.
+QStringList TFilePanel::SelectedPaths() const {
+  QStringList Result;
+  if (!IsArchive())
+    for (const TFileEntry& E : SelectedRows())
       Result << RowPath(E.Name);
-  if (Result.isEmpty() && !CurrentName().isEmpty())
-    Result << RowPath(CurrentName());
   return Result;
 }
 
@@ -434,6 +457,10 @@ void TFilePanel::UpdateStatus() {
   }
   if (FInResults) {
     FStatusText->setText(TranslateFmt(QStringLiteral("Status.Results"), {QString::number(FResultCount)}));
+    return;
+  }
+  if (IsArchive()) {
+    FStatusText->setText(ArchiveStatusText());
     return;
   }
   if (IsRemote()) {
@@ -620,7 +647,7 @@ void TFilePanel::SetShowGit(bool Value) { FShowGit = Value; }
 
 void TFilePanel::SetAutoRefresh(bool Value) {
   FAutoRefresh = Value;
-  FWatcher->Watch(Value && !IsRemote() ? FPath : QString());
+  FWatcher->Watch(Value && !IsRemote() && !IsArchive() ? FPath : QString());
 }
 
 bool TFilePanel::Active() const { return FList->Active(); }

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -45,7 +46,10 @@ public:
   // The remote folder shown, ending with '/'; '' unless remote.
   const QString& RemoteDir() const { return FRemoteDir; }
   bool IsRemote() const { return FRemote != nullptr; }
-  bool IsArchive() const { return false; }
+  bool IsArchive() const { return !FArchiveFile.isEmpty(); }
+  // The archive shown ('' when none) and the folder inside it ('' at its root, else ending with '/').
+  const QString& ArchiveFile() const { return FArchiveFile; }
+  const QString& ArchiveDir() const { return FArchiveDir; }
   TSortMode SortMode() const { return FSortMode; }
   bool SortDesc() const { return FSortDesc; }
   bool ShowHidden() const { return FShowHidden; }
@@ -82,6 +86,14 @@ public:
   // Downloads Name of RemoteDir into a new private temporary folder; the local copy's path, or ''
   // after a failure (shown) or a cancel.
   QString DownloadToTemp(const QString& Name);
+  // Shows the folder InnerDir of the archive ZipFile, read on the listing worker, with the cursor on
+  // SelectName. An archive that cannot be read is named in a message and the local folder comes back.
+  void OpenArchive(const QString& ZipFile, const QString& InnerDir, const QString& SelectName);
+  // Names inside the archive of the marked rows shown (else of the cursor row); folders end with '/'.
+  QStringList SelectedArchiveItems() const;
+  // Extracts Name of ArchiveDir into a new private temporary folder under the progress runner; the
+  // local copy's path, or '' after a failure (shown) or a cancel.
+  QString ExtractToTemp(const QString& Name);
   // A list of found paths in place of the folder; LeaveResults returns to the folder.
   void ShowResults(const QStringList& Paths);
   void LeaveResults();
@@ -167,6 +179,8 @@ private:
     // cursor on ShownCursor.
     bool ShownOwn = false;
     QString ShownCursor;
+    // An archive listing: why it failed, set on the worker before its rows arrive.
+    std::shared_ptr<std::optional<QString>> Failure;
   };
   TListingRequest NewRequest(TListingKind Kind) const;
   // Runs Source on the worker; a listing ready within a moment is shown before this returns, else
@@ -188,6 +202,8 @@ private:
   // Navigates to Path, or the nearest folder left when it went, without history: leaves a result
   // list or a remote folder (freeing the current tab's session).
   void ShowLocalFolder();
+  // The marked rows shown, else the cursor row unless it is the parent row.
+  QList<TFileEntry> SelectedRows() const;
   void UpdateStatus();
   void UpdateDriveButton();
   void UpdateSortIndicator();
@@ -205,6 +221,16 @@ private:
   void RemoteGoUp();
   void OpenRemoteRow(const TFileEntry& E);
   void RememberCursorName();
+
+  // ---- Archive mode ----
+  void ListArchive(TListingKind Kind, const QString& SelectName);
+  void ArchiveListingFailed(const QString& Message);
+  // ArchiveFile, then ArchiveDir, each separator the path delimiter.
+  QString ArchiveText() const;
+  QString ArchiveStatusText() const;
+  void ArchiveGoUp();
+  void OpenArchiveRow(const TFileEntry& E);
+  void OpenArchiveItem(const QString& Name);
   void HeaderClick(int Column);
   void BuildKeyRules();
   void PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift);
@@ -238,6 +264,8 @@ private:
   TRemoteSession* FRemote = nullptr; // the current tab's session, not owned
   QString FRemoteDir;
   bool FRemoteRows = false; // the rows shown are a remote listing, also after the session went
+  QString FArchiveFile;
+  QString FArchiveDir;
   TSortMode FSortMode = smName;
   bool FSortDesc = false;
   QString FTypeAhead;

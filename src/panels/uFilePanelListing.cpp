@@ -53,7 +53,7 @@ void TFilePanel::RequestListing(TRowSource Source, const TListingRequest& Reques
   if (FFetcher->Settle(SettleMs) || !Reading || FRequest.ShownOwn)
     return;
   QList<TFileEntry> Rows;
-  if (FInResults || !ParentFolder(FPath).isEmpty())
+  if (FInResults || IsArchive() || !ParentFolder(FPath).isEmpty())
     Rows.append(ParentEntry());
   ShowOwnRows(std::move(Rows));
 }
@@ -80,6 +80,8 @@ void TFilePanel::ShowOwnRows(QList<TFileEntry> Rows) {
 void TFilePanel::ReceiveRows(QList<TFileEntry> Rows, bool Final) {
   if (!Final)
     return ShowOwnRows(std::move(Rows));
+  if (FRequest.Failure && *FRequest.Failure)
+    return ArchiveListingFailed(**FRequest.Failure);
   if (FRequest.Mode != FSortMode || FRequest.Desc != FSortDesc) {
     TListingRequest Again = FRequest;
     Again.Mode = FSortMode;

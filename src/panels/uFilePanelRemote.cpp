@@ -149,6 +149,8 @@ bool TFilePanel::LoadRemoteDir(const QString& Dir, const QString& SelectName, bo
   FRemoteDir = Dir.endsWith(RemoteSeparator) ? Dir : Dir + RemoteSeparator;
   FTabs.Current().RemoteDir = FRemoteDir;
   FInResults = false;
+  FArchiveFile.clear();
+  FArchiveDir.clear();
   ShowRemoteItems(Items, SelectName);
   return true;
 }
