@@ -170,7 +170,10 @@ private:
   // Refuses (with a message) an archive that cannot take files.
   bool ArchiveTakesFiles(const TFilePanel* P) const;
   void DropOnArchive(TFilePanel* P, const QStringList& Paths);
-  // The remote branches of DeleteSelected, MakeDir and RenameCurrent.
+  // The remote branches of RunCommand (true when it took the command), DropFiles, DeleteSelected,
+  // MakeDir and RenameCurrent.
+  bool RunRemoteCommand(int Index);
+  void DropOnRemote(TFilePanel* P, const QStringList& Paths, bool Move);
   void DeleteRemoteSelected();
   void MakeRemoteDir();
   void RenameRemoteCurrent();

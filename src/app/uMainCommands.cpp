@@ -155,7 +155,7 @@ void TMainForm::RunCommand(int Index) {
   if (FBusy || !FActivePanel)
     return;
   TFilePanel* P = FActivePanel;
-  if (P->IsArchive() && RunArchiveCommand(Index)) {
+  if ((P->IsArchive() && RunArchiveCommand(Index)) || (P->IsRemote() && RunRemoteCommand(Index))) {
     if (!P->PathEditFocused())
       P->FocusList();
     return;

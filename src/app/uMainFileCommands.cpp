@@ -265,6 +265,8 @@ void TMainForm::DropFiles(TFilePanel* Panel, const QStringList& Paths, const QSt
   SetActivePanel(Panel);
   if (Panel->IsArchive())
     return DropOnArchive(Panel, Paths);
+  if (Panel->IsRemote())
+    return DropOnRemote(Panel, Paths, Move);
   const QString Target = NormalizeFolder(TargetDir);
   QStringList Kept;
   for (const QString& P : Paths) {

@@ -46,6 +46,30 @@ void TMainForm::CopyRemote(bool IsMove) {
 }
 
 // Shift+F8 as F8: a remote delete has no trash.
+// The local name of a remote row means nothing: view opens a local copy, and there is no remote
+// editing yet.
+bool TMainForm::RunRemoteCommand(int Index) {
+  switch (Index) {
+  case 0:
+    FActivePanel->OpenCurrent();
+    return true;
+  case 1:
+    NotHereMessage();
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Dropped files go to the folder the server shows, never to the local folder the panel keeps.
+void TMainForm::DropOnRemote(TFilePanel* P, const QStringList& Paths, bool Move) {
+  const QString Dir = P->RemoteDir();
+  if (!ConfirmDrop(Paths, P->Remote()->Address().ToUrl(false) + Dir, Move))
+    return;
+  RunRemote(Move ? QStringLiteral("Main.RemoteMoveTitle") : QStringLiteral("Main.RemoteCopyTitle"), *P->Remote(),
+            [Paths, Dir, Move](TRemoteTransfer& Op) { Op.Upload(Paths, Dir, Move); });
+}
+
 void TMainForm::DeleteRemoteSelected() {
   TFilePanel* P = FActivePanel;
   const QStringList Items = P->SelectedRemotePaths();

@@ -229,6 +229,43 @@ private slots:
     QCOMPARE(FolderNames(F.Server.Root()), QStringList{"there.txt"});
     QCOMPARE(FolderNames(F.Local()), QStringList{"here.txt"});
   }
+
+  // The right panel keeps a local folder holding a file of the same name as the server's: F3 opens a
+  // copy of the server's file and F4 refuses, neither ever touches the local namesake.
+  void viewAndEditTakeTheServersFile() {
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    WriteTestFile(F.Server.Root() + QStringLiteral("/same.txt"), "server copy");
+    WriteTestFile(F.Root + QStringLiteral("/other/same.txt"), "local namesake");
+    QVERIFY(F.Open());
+    QVERIFY(F.OnRemote(QStringLiteral("same.txt")));
+    F.Press(Qt::Key_F3);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(F.OpenRecord), 20000);
+    const QString Opened = ReadRecord(F.OpenRecord).Args.value(0);
+    QVERIFY(Opened != F.Root + QStringLiteral("/other/same.txt"));
+    QCOMPARE(ReadTestFile(Opened), QByteArray("server copy"));
+    QVERIFY(F.WaitActive());
+    TDialogScript Script({{IsMessage, PressReturn}});
+    F.Press(Qt::Key_F4);
+    QVERIFY(Script.Finished());
+    QCOMPARE(Script.Texts.first(), Tr("Cmd.NotRemote"));
+    QVERIFY(!QFile::exists(F.EditorRecord));
+  }
+
+  // Files dropped onto the remote panel go to the server's folder, not to the panel's local folder.
+  void dropOntoServer() {
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    WriteTestFile(F.Root + QStringLiteral("/local/here.txt"), "h");
+    QVERIFY(F.Open());
+    TDialogScript Script({{IsQuestion, Click("Dialog.Yes")}});
+    F.Form->PanelDropFiles(F.Right(), {F.Local() + QStringLiteral("/here.txt")}, F.Right()->Path(), false);
+    QTRY_VERIFY(Script.Finished());
+    QVERIFY(Script.Texts.first().contains(F.Server.Url(F.Remote())));
+    QTRY_COMPARE_WITH_TIMEOUT(FolderNames(F.Server.Root()), QStringList{"here.txt"}, 20000);
+    QCOMPARE(FolderNames(F.Root + QStringLiteral("/other")), QStringList{});
+    QCOMPARE(FolderNames(F.Local()), QStringList{"here.txt"});
+  }
 };
 
 QTEST_MAIN(TRemoteCommandsTest)
