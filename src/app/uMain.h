@@ -26,6 +26,9 @@ class TRoundBox;
 QString ShiftedHotkey(const QString& H);
 // "3 items", or the one item's name in quotes.
 QString DescribeItems(const QStringList& Paths);
+// The rename dialog with OldName's base preselected. False when it was cancelled, the name stayed, or
+// the new one is not a valid name (said in a message).
+bool AskNewName(const QString& OldName, QString& NewName);
 
 // The thin rule between the launchers of the settings and those of a folder's launcher file.
 class TBarSeparator : public QWidget {

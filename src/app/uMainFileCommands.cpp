@@ -44,6 +44,21 @@ QString DescribeItems(const QStringList& Paths) {
   return QuotedName(P.mid(P.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
+bool AskNewName(const QString& OldName, QString& NewName) {
+  QString Typed = DisplayFileName(OldName);
+  if (!InputQuery(Translate(QStringLiteral("Cmd.RenameTitle")),
+                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {QuotedName(OldName)}), Typed, true))
+    return false;
+  NewName = ReadDisplayedFileName(Typed);
+  if (NewName == OldName)
+    return false;
+  if (!IsValidFileName(NewName)) { // also refuses '/', so a name never reaches another folder
+    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QuotedName(NewName)}));
+    return false;
+  }
+  return true;
+}
+
 bool TMainForm::NotHereMessage() {
   if (FActivePanel->IsArchive()) {
     ShowMessageBox(Translate(QStringLiteral("Cmd.NotInArchive")));
@@ -119,17 +134,9 @@ void TMainForm::RenameCurrent() {
   // In a result list the name may be a relative or a full path; the rename keeps its folder.
   const QString Source = Current.startsWith(QLatin1Char('/')) ? Current : JoinPath(P->Path(), Current);
   const QString OldName = LastComponent(Source);
-  QString Typed = DisplayFileName(OldName);
-  if (!InputQuery(Translate(QStringLiteral("Cmd.RenameTitle")),
-                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {QuotedName(OldName)}), Typed, true))
+  QString NewName;
+  if (!AskNewName(OldName, NewName))
     return;
-  const QString NewName = ReadDisplayedFileName(Typed);
-  if (NewName == OldName)
-    return;
-  if (!IsValidFileName(NewName)) {
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QuotedName(NewName)}));
-    return;
-  }
   const QString Target = JoinPath(ParentFolder(Source), NewName);
   if (RenameRefused(Source, Target)) {
     ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.Exists"), {QuotedName(NewName)}));

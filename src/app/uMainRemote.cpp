@@ -107,17 +107,9 @@ void TMainForm::RenameRemoteCurrent() {
     QApplication::beep();
     return;
   }
-  QString Typed = DisplayFileName(OldName);
-  if (!InputQuery(Translate(QStringLiteral("Cmd.RenameTitle")),
-                  TranslateFmt(QStringLiteral("Cmd.RenamePrompt"), {QuotedName(OldName)}), Typed, true))
+  QString NewName;
+  if (!AskNewName(OldName, NewName))
     return;
-  const QString NewName = ReadDisplayedFileName(Typed);
-  if (NewName == OldName)
-    return;
-  if (!IsValidFileName(NewName)) { // also refuses the remote separator
-    ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QuotedName(NewName)}));
-    return;
-  }
   const QString Dir = P->RemoteDir();
   RunRemote(QStringLiteral("Main.RemoteRenameTitle"), *P->Remote(),
             [Old = Dir + OldName, New = Dir + NewName](TRemoteTransfer& Op) { Op.RenameRemote(Old, New); });

@@ -65,6 +65,10 @@ TFileEntry ParentEntry() {
   return E;
 }
 
+TFileEntry ListedEntry(const QString& Name, bool IsDir, qint64 Size, TDateTime Time) {
+  return TFileEntry{Name, Size, Time, IsDir};
+}
+
 QString EntryExtension(const QString& Name) { return EntryExtensionView(Name).toString(); }
 
 QStringView EntryExtensionView(QStringView Name) {

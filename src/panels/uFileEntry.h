@@ -27,6 +27,8 @@ enum TSortMode { smName, smExt, smSize, smTime };
 inline const QString ParentEntryName = QStringLiteral("..");
 
 TFileEntry ParentEntry();
+// The row of a listed entry of a remote folder or an archive level.
+TFileEntry ListedEntry(const QString& Name, bool IsDir, qint64 Size, TDateTime Time);
 
 // Negative when A sorts before B. The parent row first, then folders, in both directions.
 int CompareEntries(const TFileEntry& A, const TFileEntry& B, TSortMode Mode, bool Desc);

@@ -28,14 +28,8 @@ TRowSource ArchiveSource(const QString& ZipFile, const QString& InnerDir, TSortM
   return [=](TListingJob&) {
     QList<TFileEntry> Rows{ParentEntry()};
     try {
-      for (const TArchiveItem& Item : ListArchiveLevel(ZipFile, InnerDir)) {
-        TFileEntry E;
-        E.Name = Item.Name;
-        E.IsDir = Item.IsDir;
-        E.Size = Item.Size;
-        E.Time = Item.Time;
-        Rows.append(std::move(E));
-      }
+      for (const TArchiveItem& Item : ListArchiveLevel(ZipFile, InnerDir))
+        Rows.append(ListedEntry(Item.Name, Item.IsDir, Item.Size, Item.Time));
     } catch (const Exception& E) {
       *Failure = E.Message();
       return QList<TFileEntry>();

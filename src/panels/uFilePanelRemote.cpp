@@ -158,14 +158,8 @@ bool TFilePanel::LoadRemoteDir(const QString& Dir, const QString& SelectName, bo
 void TFilePanel::ShowRemoteItems(const QList<TRemoteItem>& Items, const QString& SelectName) {
   QList<TFileEntry> Rows{ParentEntry()};
   for (const TRemoteItem& Item : Items) {
-    if (!FShowHidden && Item.Name.startsWith(HiddenPrefix))
-      continue;
-    TFileEntry E;
-    E.Name = Item.Name;
-    E.IsDir = Item.IsDir;
-    E.Size = Item.Size;
-    E.Time = Item.Time;
-    Rows.append(std::move(E));
+    if (FShowHidden || !Item.Name.startsWith(HiddenPrefix))
+      Rows.append(ListedEntry(Item.Name, Item.IsDir, Item.Size, Item.Time));
   }
   SortFileEntries(Rows, FSortMode, FSortDesc);
   int Cursor = 0;

@@ -44,12 +44,11 @@ bool ReadUpTo(int Fd, qint64 Offset, qint64 Expected, qint64 Limit, QByteArray& 
   return true;
 }
 
-} // namespace
-
-int WriteFully(int Fd, QByteArrayView Data) {
+// Step(bytes, count, written so far) until all of Data is written; a signal only interrupts a step.
+template <typename TStep> int WriteAll(QByteArrayView Data, TStep Step) {
   qsizetype Done = 0;
   while (Done < Data.size()) {
-    const ssize_t N = ::write(Fd, Data.data() + Done, size_t(Data.size() - Done));
+    const ssize_t N = Step(Data.data() + Done, size_t(Data.size() - Done), Done);
     if (N < 0 && errno == EINTR)
       continue;
     if (N < 0)
@@ -59,17 +58,16 @@ int WriteFully(int Fd, QByteArrayView Data) {
   return 0;
 }
 
+} // namespace
+
+int WriteFully(int Fd, QByteArrayView Data) {
+  return WriteAll(Data, [Fd](const char* P, size_t N, qsizetype) { return ::write(Fd, P, N); });
+}
+
 int WriteFullyAt(int Fd, QByteArrayView Data, qint64 Offset) {
-  qsizetype Done = 0;
-  while (Done < Data.size()) {
-    const ssize_t N = ::pwrite(Fd, Data.data() + Done, size_t(Data.size() - Done), off_t(Offset + Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N < 0)
-      return errno;
-    Done += N;
-  }
-  return 0;
+  return WriteAll(Data, [Fd, Offset](const char* P, size_t N, qsizetype Done) {
+    return ::pwrite(Fd, P, N, off_t(Offset + Done));
+  });
 }
 
 int OpenForReplace(const QString& Path, int& Fd) {

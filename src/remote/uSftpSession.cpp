@@ -407,12 +407,7 @@ void TSftpSession::ReadRemoteFile(const QByteArray& Handle, TFd& File, const QSt
     }
     if (Pending.isEmpty())
       return;
-    TReply Reply = ReadPacket();
-    const auto It = Pending.constFind(Reply.Id);
-    if (It == Pending.cend())
-      continue;
-    const TPending Piece = *It;
-    Pending.erase(It);
+    auto [Reply, Piece] = AwaitPending(Pending);
     if (Reply.Type == ptStatus && TReader(Reply.Payload).ReadUInt32() == fxEof) {
       AtEnd = true;
       continue;
@@ -477,12 +472,8 @@ void TSftpSession::WriteRemoteFile(const QByteArray& Handle, TRegularFile& File,
     }
     if (Pending.isEmpty())
       return;
-    TReply Reply = ReadPacket();
-    const auto It = Pending.constFind(Reply.Id);
-    if (It == Pending.cend())
-      continue;
-    Done += *It;
-    Pending.erase(It);
+    auto [Reply, Written] = AwaitPending(Pending);
+    Done += Written;
     CheckStatus(Reply);
     Window = std::min(Window + 1, MaxWindow);
     if (OnProgress)

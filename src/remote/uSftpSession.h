@@ -7,9 +7,11 @@
 #include "uSftpPacket.h"
 #include "uSshProcess.h"
 
+#include <QHash>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 class TFd;
 class TRegularFile;
@@ -48,6 +50,18 @@ private:
   void ReadTransferLimits(bool Offered);
   void SendPacket(const QByteArray& Bytes);
   TReply ReadPacket();
+  // The next reply to one of the Pending requests (ids of earlier, broken-off work are skipped),
+  // taken out of Pending with what it was asked for.
+  template <typename T> std::pair<TReply, T> AwaitPending(QHash<quint32, T>& Pending) {
+    for (;;) {
+      TReply Reply = ReadPacket();
+      if (const auto It = Pending.constFind(Reply.Id); It != Pending.cend()) {
+        T Asked = *It;
+        Pending.erase(It);
+        return {std::move(Reply), Asked};
+      }
+    }
+  }
   [[noreturn]] void RefusePacket(TSshProcess& Process, const char* Head);
   [[noreturn]] void ConnectionLost();
   std::unique_ptr<TSshProcess> TakeProcess();

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <dirent.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -88,6 +89,18 @@ QByteArray ReadTestFile(const QString& Path) {
   QByteArray Data;
   ReadRegularFile(Path, qint64(1) << 32, Data);
   return Data;
+}
+
+QList<QByteArray> EntryBytes(const QString& Folder) {
+  QList<QByteArray> Names;
+  if (DIR* D = ::opendir(EncodeFileName(Folder).constData())) {
+    while (const dirent* E = ::readdir(D))
+      if (qstrcmp(E->d_name, ".") != 0 && qstrcmp(E->d_name, "..") != 0)
+        Names << QByteArray(E->d_name);
+    ::closedir(D);
+  }
+  std::sort(Names.begin(), Names.end());
+  return Names;
 }
 
 void WriteSparseTestFile(const QString& Path, qint64 Size, const QList<QPair<qint64, qint64>>& Regions) {

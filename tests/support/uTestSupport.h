@@ -49,6 +49,8 @@ TRecord ReadRecord(const QString& Path);
 // Writes Data to Path (creating folders); fails the test on error.
 void WriteTestFile(const QString& Path, const QByteArray& Data);
 QByteArray ReadTestFile(const QString& Path);
+// The names of a folder's entries as the system gives them (bytes), sorted.
+QList<QByteArray> EntryBytes(const QString& Folder);
 // A file of Size bytes with data only in Regions (offset, length), each filled with its own pattern,
 // and holes everywhere else.
 void WriteSparseTestFile(const QString& Path, qint64 Size, const QList<QPair<qint64, qint64>>& Regions);

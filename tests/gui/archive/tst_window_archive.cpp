@@ -20,19 +20,6 @@ const QByteArray ByteName = "bad\xFFname.txt";
 const QByteArray ByteFolder = "dir\xFE";
 const QByteArray ByteInner = "inner\xFD.txt";
 
-// The names of a folder's entries as the system gives them, sorted.
-QList<QByteArray> EntryBytes(const QString& Folder) {
-  QList<QByteArray> Names;
-  if (DIR* D = ::opendir(EncodeFileName(Folder).constData())) {
-    while (const dirent* E = ::readdir(D))
-      if (qstrcmp(E->d_name, ".") != 0 && qstrcmp(E->d_name, "..") != 0)
-        Names << QByteArray(E->d_name);
-    ::closedir(D);
-  }
-  std::sort(Names.begin(), Names.end());
-  return Names;
-}
-
 QStringList LevelNames(const QString& Archive, const QString& Dir) {
   QStringList Names;
   for (const TArchiveItem& Item : ListArchiveLevel(Archive, Dir))

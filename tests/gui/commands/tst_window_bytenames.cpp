@@ -33,19 +33,6 @@ void WriteRaw(const QByteArray& Path, const QByteArray& Data) {
 
 QByteArray ReadRaw(const QByteArray& Path) { return ReadTestFile(DecodeFileName(Path)); }
 
-// The names of a folder's entries as the system gives them, sorted.
-QList<QByteArray> EntryBytes(const QString& Folder) {
-  QList<QByteArray> Names;
-  if (DIR* D = ::opendir(EncodeFileName(Folder).constData())) {
-    while (const dirent* E = ::readdir(D))
-      if (qstrcmp(E->d_name, ".") != 0 && qstrcmp(E->d_name, "..") != 0)
-        Names << QByteArray(E->d_name);
-    ::closedir(D);
-  }
-  std::sort(Names.begin(), Names.end());
-  return Names;
-}
-
 QList<QByteArray> Sorted(QList<QByteArray> Names) {
   std::sort(Names.begin(), Names.end());
   return Names;

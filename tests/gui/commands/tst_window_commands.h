@@ -169,6 +169,14 @@ struct TDialogStep {
 // Match accepts and acts on it from inside the dialog's own event loop. Texts holds what each
 // acted-on dialog said, Defaults its default button. After 20 s without the awaited dialog it
 // closes whatever modal window is open, so a wrong turn fails the test instead of hanging it.
+// The rename dialog: notes the preselected text in Selected, then types Typed and confirms.
+inline TDialogStep RenameStep(QString& Selected, const QString& Typed) {
+  return {IsInput, [&Selected, Typed](TDialogForm* D) {
+            Selected = D->findChild<QLineEdit*>()->selectedText();
+            TypeValues({Typed})(D);
+          }};
+}
+
 class TDialogScript {
 public:
   explicit TDialogScript(QList<TDialogStep> Steps) : FSteps(std::move(Steps)) {

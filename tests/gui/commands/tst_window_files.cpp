@@ -199,10 +199,7 @@ private slots:
     QVERIFY(F.Start());
     QVERIFY(F.MoveTo(source));
     QString Selected;
-    QList<TDialogStep> Steps{{IsInput, [&](TDialogForm* D) {
-                                Selected = D->findChild<QLineEdit*>()->selectedText();
-                                TypeValues({typed})(D);
-                              }}};
+    QList<TDialogStep> Steps{RenameStep(Selected, typed)};
     if (!message.isEmpty())
       Steps << TDialogStep{IsMessage, PressReturn};
     // Not expected for the other rows: then it never comes and the script stays one step short.

@@ -176,10 +176,7 @@ private slots:
     QVERIFY(F.Open());
     QVERIFY(F.OnRemote(QStringLiteral("old.txt")));
     QString Selected;
-    QList<TDialogStep> Steps{{IsInput, [&](TDialogForm* D) {
-                                Selected = D->findChild<QLineEdit*>()->selectedText();
-                                TypeValues({typed})(D);
-                              }}};
+    QList<TDialogStep> Steps{RenameStep(Selected, typed)};
     if (!message.isEmpty())
       Steps << TDialogStep{IsMessage, PressReturn};
     TDialogScript Script(Steps);

@@ -16,14 +16,6 @@ namespace {
 
 bool InstalledOutsidePath() { return IsFile(QStringLiteral("/usr/local/bin/7zz")) || IsFile(QStringLiteral("/opt/7-zip/7zz")); }
 
-QStringList IndexNames(const QString& Archive) {
-  QString TarFile;
-  QStringList Names;
-  for (const TIndexEntry& E : GetArchiveIndex(Archive, TarFile))
-    Names << E.Name;
-  return Names;
-}
-
 } // namespace
 
 class TArchiverTest : public QObject {

@@ -26,14 +26,6 @@ QList<TRead> ReadAll(const QString& Path, bool Gzip) {
   return Result;
 }
 
-QStringList IndexNames(const QString& Path) {
-  QString TarFile;
-  QStringList Names;
-  for (const TIndexEntry& E : GetArchiveIndex(Path, TarFile))
-    Names << E.Name;
-  return Names;
-}
-
 QString Truncation() { return Translate(QStringLiteral("Archive.Truncated")); }
 
 } // namespace

@@ -2,6 +2,7 @@
 // What the archive tests share: a tar writer that puts any header bytes down (hostile ones too), a ZIP
 // writer through libzip that takes any entry name, and running a job the way the runner does.
 
+#include "uArchive.h"
 #include "uArchiveExtract.h"
 #include "uPlatformNames.h"
 #include "uTestSupport.h"
@@ -124,4 +125,13 @@ inline TJobResult RunExtract(const QString& Archive, const QStringList& Items, c
   }
   Result.Errors = Job.Errors();
   return Result;
+}
+
+// The full names of an archive's index, in archive order.
+inline QStringList IndexNames(const QString& Archive) {
+  QString TarFile;
+  QStringList Names;
+  for (const TIndexEntry& E : GetArchiveIndex(Archive, TarFile))
+    Names << E.Name;
+  return Names;
 }
