@@ -370,10 +370,10 @@ QList<TFileEntry> TFilePanel::SelectedRows() const {
   return Rows;
 }
 
-// Rows inside an archive are no local paths.
+// Rows inside an archive or on a server are no local paths.
 QStringList TFilePanel::SelectedPaths() const {
   QStringList Result;
-  if (!IsArchive())
+  if (!IsArchive() && !IsRemote())
     for (const TFileEntry& E : SelectedRows())
       Result << RowPath(E.Name);
   return Result;

@@ -214,16 +214,9 @@ void TFilePanel::OpenRemoteRow(const TFileEntry& E) {
 }
 
 QStringList TFilePanel::SelectedRemotePaths() const {
-  const auto PathOf = [this](const TFileEntry& E) {
-    return FRemoteDir + E.Name + (E.IsDir ? QString(RemoteSeparator) : QString());
-  };
   QStringList Result;
-  for (const TFileEntry& E : FList->Entries())
-    if (E.Marked)
-      Result << PathOf(E);
-  const int Row = FList->Row();
-  if (Result.isEmpty() && Row >= 0 && Row < FList->Entries().size() && !FList->Entries()[Row].IsParent)
-    Result << PathOf(FList->Entries()[Row]);
+  for (const TFileEntry& E : SelectedRows())
+    Result << FRemoteDir + E.Name + (E.IsDir ? QString(RemoteSeparator) : QString());
   return Result;
 }
 
