@@ -60,6 +60,45 @@ const TText BuiltinTexts[] = {
     {"Copy.WriteTargetFailed", "Het doelbestand kan niet worden geschreven: %1", "Cannot write the target file: %1"},
     {"Copy.ReplaceTargetFailed", "Het doelbestand kan niet worden vervangen: %1", "Cannot replace the target file: %1"},
 
+    // SFTP client and its ssh transport
+    {"Sftp.NoSshClient",
+     "Er is geen ssh-client gevonden. Installeer de OpenSSH-client (pakket openssh-client) of noem het programma in de "
+     "omgevingsvariabele PARLANE_SSH.",
+     "No ssh client was found. Install the OpenSSH client (package openssh-client) or name the program in the "
+     "environment variable PARLANE_SSH."},
+    {"Sftp.StartFailed", "%1 kan niet worden gestart: %2", "Cannot start %1: %2"},
+    {"Sftp.ConnectionClosed", "De verbinding met de server is verbroken.", "The connection to the server was closed."},
+    {"Sftp.NotSftpServer", "De server antwoordde niet als SFTP-server.", "The server did not answer as an SFTP server."},
+    {"Sftp.VersionUnsupported", "De server spreekt SFTP-versie %1; versie 3 of hoger is nodig.",
+     "The server speaks SFTP version %1; version 3 or later is needed."},
+    {"Sftp.InvalidPacket", "De server stuurde een ongeldig pakket; de verbinding is verbroken.",
+     "The server sent an invalid packet; the connection was closed."},
+    {"Sftp.TextInsteadOfSftp",
+     "De server stuurde tekst in plaats van SFTP: %1. Iets bij het aanmelden schrijft naar de uitvoer (bijvoorbeeld "
+     "een melding uit het opstartbestand van de shell op de server); haal dat weg.",
+     "The server sent text instead of SFTP: %1. Something in the login writes to the output (for example a message "
+     "from the shell's start-up file on the server); remove it."},
+    {"Sftp.ShortReply", "Het antwoord van de server is te kort voor zijn inhoud.",
+     "The server's reply is too short for its contents."},
+    {"Sftp.UnexpectedReply", "De server stuurde een onverwacht antwoord.", "The server sent an unexpected reply."},
+    {"Sftp.NoPath", "De server gaf geen pad terug.", "The server returned no path."},
+    {"Sftp.DataTooLong", "De server stuurde meer gegevens dan gevraagd.", "The server sent more data than was asked for."},
+    {"Sftp.Status2", "Het bestand of de map bestaat niet.", "No such file or folder."},
+    {"Sftp.Status3", "Toegang geweigerd.", "Permission denied."},
+    {"Sftp.Status4", "De server meldt dat de bewerking is mislukt.", "The server reports that the operation failed."},
+    {"Sftp.Status5", "De server begreep de opdracht niet.", "The server did not understand the request."},
+    {"Sftp.Status6", "Er is geen verbinding met de server.", "There is no connection to the server."},
+    {"Sftp.Status7", "De verbinding met de server is verloren gegaan.", "The connection to the server was lost."},
+    {"Sftp.Status8", "De server ondersteunt deze bewerking niet.", "The server does not support this operation."},
+    {"Sftp.StatusError", "SFTP-fout %1.", "SFTP error %1."},
+    {"Sftp.LocalOpenFailed", "Het lokale bestand %1 kan niet worden geopend om te lezen.",
+     "Cannot open the local file %1 for reading."},
+    {"Sftp.LocalReadFailed", "Het lokale bestand %1 kan niet worden gelezen: %2", "Cannot read the local file %1: %2"},
+    {"Sftp.LocalCreateFailed", "Het lokale bestand %1 kan niet worden aangemaakt: %2",
+     "Cannot create the local file %1: %2"},
+    {"Sftp.LocalWriteFailed", "Het lokale bestand %1 kan niet worden geschreven: %2",
+     "Cannot write the local file %1: %2"},
+
     // Drive list and drive menu
     {"Drive.MenuTitle", "Stations", "Drives"},
     {"Drive.NotReady", "Het station %1 is niet gereed.", "The drive %1 is not ready."},

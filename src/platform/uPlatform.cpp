@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -92,6 +94,19 @@ QString FindOnSearchPath(const QString& Name) {
 }
 
 bool IsOnSearchPath(const QString& Name) { return !FindOnSearchPath(Name).isEmpty(); }
+
+QString OwnExecutablePath() {
+  char Buffer[PATH_MAX];
+  const ssize_t N = readlink("/proc/self/exe", Buffer, sizeof(Buffer));
+  return N > 0 && size_t(N) < sizeof(Buffer) ? DecodeFileName(QByteArrayView(Buffer, N)) : QString();
+}
+
+QStringList CurrentEnvironment() {
+  QStringList Entries;
+  for (char** Entry = environ; *Entry; ++Entry)
+    Entries << DecodeFileName(*Entry);
+  return Entries;
+}
 
 // ---- Child processes
 
@@ -327,6 +342,14 @@ bool WritePipe(int Fd, const char* Data, qint64 Count) {
   pthread_sigmask(SIG_SETMASK, &Old, nullptr);
   errno = Error;
   return Ok;
+}
+
+bool PipeReadable(int Fd, int TimeoutMs) {
+  pollfd Poll{Fd, POLLIN, 0};
+  int Rc;
+  while ((Rc = poll(&Poll, 1, TimeoutMs)) < 0 && errno == EINTR) {
+  }
+  return Rc > 0;
 }
 
 void ClosePipe(int& Fd) {

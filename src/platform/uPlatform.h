@@ -20,6 +20,10 @@ bool EnsureSettingsDir();
 // A Name containing '/' is checked as a path of its own.
 QString FindOnSearchPath(const QString& Name);
 bool IsOnSearchPath(const QString& Name);
+// The full path of this program's own executable file; '' when the system cannot tell.
+QString OwnExecutablePath();
+// This process's environment as "NAME=value" entries, in its own order.
+QStringList CurrentEnvironment();
 
 // ---- Child processes and pipes. Descriptors are plain POSIX file descriptors.
 
@@ -51,6 +55,9 @@ qint64 ReadPipe(int Fd, char* Buffer, qint64 Count);
 // Writes all Count bytes; false on error (errno set). A reader that has gone away gives EPIPE,
 // never a SIGPIPE that would end the program.
 bool WritePipe(int Fd, const char* Data, qint64 Count);
+// True when a read of Fd would not wait (data, the end of the data or an error is there), waiting up
+// to TimeoutMs for it.
+bool PipeReadable(int Fd, int TimeoutMs);
 // Closes Fd when it is open and sets it to NoHandle.
 void ClosePipe(int& Fd);
 

@@ -59,6 +59,24 @@ int WriteFully(int Fd, QByteArrayView Data) {
   return 0;
 }
 
+int WriteFullyAt(int Fd, QByteArrayView Data, qint64 Offset) {
+  qsizetype Done = 0;
+  while (Done < Data.size()) {
+    const ssize_t N = ::pwrite(Fd, Data.data() + Done, size_t(Data.size() - Done), off_t(Offset + Done));
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N < 0)
+      return errno;
+    Done += N;
+  }
+  return 0;
+}
+
+int OpenForReplace(const QString& Path, int& Fd) {
+  Fd = ::open(EncodeFileName(Path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  return Fd < 0 ? errno : 0;
+}
+
 QString TemporaryNameBeside(const QString& Target) {
   const QString Folder = ParentFolder(Target).isEmpty() ? QStringLiteral("/") : ParentFolder(Target);
   const quint64 Random = QRandomGenerator::system()->generate64();

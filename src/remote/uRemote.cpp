@@ -1,6 +1,7 @@
 #include "uRemote.h"
 
 #include "uPlatformNames.h"
+#include "uSftpSession.h"
 
 #include <QHash>
 #include <QMutex>
@@ -147,7 +148,11 @@ QString TRemoteAddress::ToUrl(bool WithPath) const {
   return Url;
 }
 
-std::unique_ptr<TRemoteSession> TRemoteAddress::CreateSession() const { return nullptr; }
+std::unique_ptr<TRemoteSession> TRemoteAddress::CreateSession() const {
+  if (Kind == rkSftp)
+    return std::make_unique<TSftpSession>(*this);
+  return nullptr;
+}
 
 QString SessionKey(const TRemoteAddress& Address) {
   TRemoteAddress Key = Address;

@@ -1,0 +1,81 @@
+#pragma once
+// The remote session for sftp:// locations: SFTP version 3, spoken by the program itself over the
+// standard input and output of the machine's ssh client. Transfers are pipelined: many reads or writes
+// are in flight at once, so a link's latency does not bound its speed.
+
+#include "uRemote.h"
+#include "uSftpPacket.h"
+#include "uSshProcess.h"
+
+#include <memory>
+#include <mutex>
+
+class TFd;
+class TRegularFile;
+
+class TSftpSession : public TRemoteSession {
+public:
+  explicit TSftpSession(const TRemoteAddress& AAddress) : TRemoteSession(AAddress) {}
+  ~TSftpSession() override;
+
+  void Connect() override;
+  void Disconnect() override;
+  bool IsConnected() const override;
+  QList<TRemoteItem> List(const QString& Dir) override;
+  bool Stat(const QString& Path, TRemoteItem& Item) override;
+  void Download(const QString& RemoteFile, const QString& LocalFile, const TRemoteProgress& OnProgress) override;
+  void Upload(const QString& LocalFile, const QString& RemoteFile, const TRemoteProgress& OnProgress) override;
+  void DeleteFile(const QString& Path) override;
+  void RemoveDir(const QString& Path) override;
+  void MakeDir(const QString& Path) override;
+  void Rename(const QString& OldPath, const QString& NewPath) override;
+  void Abort() override;
+
+protected:
+  // The transport of a new connection; Connect gets it only here.
+  virtual std::unique_ptr<TSshProcess> StartProcess(const QStringList& Args);
+
+private:
+  struct TReply {
+    quint8 Type = 0;
+    quint32 Id = 0;
+    TReader Payload;
+  };
+
+  void Handshake();
+  void ReadTransferLimits(bool Offered);
+  void SendPacket(const QByteArray& Bytes);
+  TReply ReadPacket();
+  [[noreturn]] void RefusePacket(TSshProcess& Process, const char* Head);
+  [[noreturn]] void ConnectionLost();
+  std::unique_ptr<TSshProcess> TakeProcess();
+  TSshProcess* Process() const;
+  quint32 NextRequestId() { return ++FRequestId; }
+
+  TReply Request(quint8 Type, const QByteArray& Body);
+  void CheckStatus(TReply& Reply);
+  [[noreturn]] void UnexpectedReply(TReply& Reply);
+  QByteArray OpenHandle(quint8 Type, const QByteArray& Body);
+  void CloseRemoteHandle(const QByteArray& Handle);
+  // After a failure: closes Handle when the connection still stands, and lets the failure pass.
+  void CloseAfterFailure(const QByteArray& Handle);
+  QString RealPath(const QString& Path);
+  bool StatPath(const QString& Path, TRemoteItem& Item);
+
+  void ReadFolder(const QByteArray& Handle, QList<TRemoteItem>& Items, QList<qsizetype>& Links);
+  void ResolveLink(const QString& Dir, TRemoteItem& Item);
+  void ReadRemoteFile(const QByteArray& Handle, TFd& File, const QString& LocalFile, const TRemoteProgress& OnProgress);
+  void WriteRemoteFile(const QByteArray& Handle, TRegularFile& File, const QString& LocalFile,
+                       const TRemoteProgress& OnProgress);
+  void SetRemoteTime(const QString& LocalFile, const QString& RemoteFile);
+
+  std::unique_ptr<TSshProcess> FProcess; // read and replaced under FLock
+  mutable std::mutex FLock;
+  quint32 FRequestId = 0;
+  QByteArray FRecvBuffer;
+  quint32 FReadSize = 0;  // bytes asked for by one READ
+  quint32 FWriteSize = 0; // bytes sent by one WRITE
+};
+
+// A status code as the user reads it: the text of Sftp.Status<Code> for 2 to 8, else the server's.
+QString StatusMessage(quint32 Code, const QString& ServerText);

@@ -1,0 +1,173 @@
+#include "uSshProcess.h"
+
+#include "uAskPass.h"
+#include "uLang.h"
+#include "uPlatform.h"
+#include "uPlatformNames.h"
+
+#include <QDeadlineTimer>
+#include <array>
+#include <cerrno>
+
+namespace {
+
+// Only the end of the error output explains anything; a client (or a server talking through it)
+// that writes without end must not grow the memory without end.
+constexpr qsizetype KeptErrorBytes = 64 * 1024;
+
+constexpr const char* WarningPrefix = "Warning:";
+
+// The client runs without a console and its input carries SFTP packets: nothing may stop to ask.
+// A changed host key is refused; a new one is accepted and remembered.
+constexpr std::array<const char*, 8> FixedSettings = {
+    "StrictHostKeyChecking=accept-new", "ConnectTimeout=20", "ServerAliveInterval=15", "ServerAliveCountMax=3",
+    "ClearAllForwardings=yes",          "ForwardAgent=no",   "ForwardX11=no",          "RequestTTY=no"};
+// One try, so a wrong password ends the login at once instead of asking the helper again.
+constexpr std::array<const char*, 2> PasswordSettings = {"NumberOfPasswordPrompts=1",
+                                                         "PreferredAuthentications=publickey,password,keyboard-interactive"};
+// Keys and agents only; this also keeps the client from running any password helper.
+constexpr const char* NoPasswordSetting = "BatchMode=yes";
+
+[[noreturn]] void ThrowStartError(const QString& Exe, int Error) {
+  throw Exception(TranslateFmt(QStringLiteral("Sftp.StartFailed"), {QuotedName(Exe), qt_error_string(Error)}));
+}
+
+QString EntryName(const QString& Entry) { return Entry.left(Entry.indexOf(u'=')); }
+
+} // namespace
+
+TSshProcess::TSshProcess(const QString& Exe, const QStringList& Args, const QString& Password) {
+  int StdinRead = NoHandle, StdoutWrite = NoHandle, StderrWrite = NoHandle;
+  if (!CreatePipe(StdinRead, FStdinWrite) || !CreatePipe(FStdoutRead, StdoutWrite) ||
+      !CreatePipe(FStderrRead, StderrWrite)) {
+    const int Error = errno;
+    for (int* Fd : {&StdinRead, &FStdinWrite, &FStdoutRead, &StdoutWrite, &FStderrRead, &StderrWrite})
+      ClosePipe(*Fd);
+    ThrowStartError(Exe, Error);
+  }
+  const QStringList Environment =
+      Password.isEmpty() ? QStringList()
+                         : BuildEnvironmentBlock({QStringLiteral("SSH_ASKPASS=") + OwnExecutablePath(),
+                                                  QStringLiteral("SSH_ASKPASS_REQUIRE=force"),
+                                                  QString::fromLatin1(AskPassPasswordVariable) + u'=' + Password});
+  FPid = CreateChildProcess(QStringList{Exe} + Args, Environment, QString(), StdinRead, StdoutWrite, StderrWrite);
+  const int Error = errno;
+  // The child holds its own copies: the end of our reads then means the client is gone.
+  for (int* Fd : {&StdinRead, &StdoutWrite, &StderrWrite})
+    ClosePipe(*Fd);
+  if (FPid == 0) {
+    for (int* Fd : {&FStdinWrite, &FStdoutRead, &FStderrRead})
+      ClosePipe(*Fd);
+    ThrowStartError(Exe, Error);
+  }
+  FStderrReader = std::thread([this] { DrainErrorOutput(); });
+}
+
+TSshProcess::~TSshProcess() { Stop(); }
+
+void TSshProcess::DrainErrorOutput() {
+  char Buffer[1024];
+  qint64 N;
+  while ((N = ReadPipe(FStderrRead, Buffer, sizeof(Buffer))) > 0) {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    FStderr.append(Buffer, N);
+    if (FStderr.size() > 2 * KeptErrorBytes)
+      FStderr.remove(0, FStderr.size() - KeptErrorBytes);
+  }
+}
+
+bool TSshProcess::Write(const char* Data, qint64 Count) { return WritePipe(FStdinWrite, Data, Count); }
+
+bool TSshProcess::Read(char* Buffer, qint64 Count) {
+  while (Count > 0) {
+    const qint64 N = ReadPipe(FStdoutRead, Buffer, Count);
+    if (N <= 0)
+      return false;
+    Buffer += N;
+    Count -= N;
+  }
+  return true;
+}
+
+QByteArray TSshProcess::ReadArriving(qint64 Max, int TimeoutMs) {
+  QByteArray Data(Max, Qt::Uninitialized);
+  qint64 Done = 0;
+  const QDeadlineTimer Deadline(TimeoutMs);
+  while (Done < Max && PipeReadable(FStdoutRead, int(Deadline.remainingTime()))) {
+    const qint64 N = ReadPipe(FStdoutRead, Data.data() + Done, Max - Done);
+    if (N <= 0)
+      break;
+    Done += N;
+  }
+  Data.truncate(Done);
+  return Data;
+}
+
+void TSshProcess::Terminate() { TerminateChildProcess(FPid); }
+
+void TSshProcess::Stop() {
+  ClosePipe(FStdinWrite);
+  if (const qint64 Pid = FPid.exchange(0)) {
+    if (WaitChildProcess(Pid, 2000) == ChildStillRunning) {
+      TerminateChildProcess(Pid);
+      WaitChildProcess(Pid);
+    }
+  }
+  if (FStderrReader.joinable())
+    FStderrReader.join();
+  ClosePipe(FStdoutRead);
+  ClosePipe(FStderrRead);
+}
+
+QString TSshProcess::ErrorText() const {
+  const std::lock_guard<std::mutex> Guard(FLock);
+  return QString::fromUtf8(FStderr);
+}
+
+QString FindSshExecutable() {
+  const QString Named = DecodeFileName(qgetenv("PARLANE_SSH"));
+  if (!Named.isEmpty())
+    return FindOnSearchPath(Named);
+  const QString System = FindOnSearchPath(QStringLiteral("/usr/bin/ssh"));
+  return System.isEmpty() ? FindOnSearchPath(QStringLiteral("ssh")) : System;
+}
+
+QString LastErrorLine(const QString& Text) {
+  QString Lines = Text;
+  const QStringList Pieces = Lines.replace(u'\r', u'\n').split(u'\n', Qt::SkipEmptyParts);
+  for (auto It = Pieces.crbegin(); It != Pieces.crend(); ++It) {
+    const QString Line = It->trimmed();
+    if (!Line.isEmpty() && !Line.startsWith(QLatin1String(WarningPrefix)))
+      return Line;
+  }
+  return QString();
+}
+
+QStringList SshArguments(const TRemoteAddress& Address) {
+  QStringList Args;
+  const auto AddSetting = [&Args](const char* Setting) { Args << QStringLiteral("-o") << QLatin1String(Setting); };
+  for (const char* Setting : FixedSettings)
+    AddSetting(Setting);
+  if (Address.Password.isEmpty())
+    AddSetting(NoPasswordSetting);
+  else
+    for (const char* Setting : PasswordSettings)
+      AddSetting(Setting);
+  if (Address.Port != 0)
+    Args << QStringLiteral("-p") << QString::number(Address.Port);
+  if (!Address.User.isEmpty())
+    Args << QStringLiteral("-l") << Address.User;
+  Args << QStringLiteral("-s") << Address.Host << QStringLiteral("sftp");
+  return Args;
+}
+
+QStringList BuildEnvironmentBlock(const QStringList& Extra) {
+  QStringList Names;
+  for (const QString& Entry : Extra)
+    Names << EntryName(Entry);
+  QStringList Block;
+  for (const QString& Entry : CurrentEnvironment())
+    if (!Names.contains(EntryName(Entry)))
+      Block << Entry;
+  return Block + Extra;
+}

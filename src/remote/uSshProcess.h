@@ -1,0 +1,62 @@
+#pragma once
+// The machine's ssh client as a child process whose standard input and output carry the SFTP stream.
+// Its error output is drained by a thread of its own, so a chatty client never stalls the channel, and
+// what it said last explains a failed connection.
+
+#include "uRemote.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+class TSshProcess {
+public:
+  // Starts Exe with Args. With a Password the client is told to ask this program for it, which
+  // answers from its environment: the password never stands on a command line. Throws Exception when
+  // the pipes or the process cannot be made.
+  TSshProcess(const QString& Exe, const QStringList& Args, const QString& Password);
+  // Stop.
+  ~TSshProcess();
+  TSshProcess(const TSshProcess&) = delete;
+  TSshProcess& operator=(const TSshProcess&) = delete;
+
+  // All Count bytes to the client's input; false as soon as a write fails.
+  bool Write(const char* Data, qint64 Count);
+  // Exactly Count bytes of the client's output; false when a read fails or the output ends first.
+  bool Read(char* Buffer, qint64 Count);
+  // Up to Max bytes of output that arrive within TimeoutMs, without waiting for more.
+  QByteArray ReadArriving(qint64 Max, int TimeoutMs);
+  // Kills the client; blocked reads and writes then fail. From any thread, never at the same time as Stop.
+  void Terminate();
+  // The orderly stop: closes the client's input, gives it 2 seconds to end by itself, kills it after
+  // that and waits until its error output is read to the end. Once stopped, ErrorText is complete.
+  void Stop();
+  // The end of what the client wrote to its error output, as UTF-8.
+  QString ErrorText() const;
+
+private:
+  void DrainErrorOutput();
+
+  std::atomic<qint64> FPid{0};
+  int FStdinWrite = -1;
+  int FStdoutRead = -1;
+  int FStderrRead = -1;
+  QByteArray FStderr; // guarded by FLock
+  mutable std::mutex FLock;
+  std::thread FStderrReader;
+};
+
+// The program named by PARLANE_SSH when that is set (a name is looked up along PATH; '' when it names
+// nothing executable), else /usr/bin/ssh, else ssh along PATH; '' when there is none.
+QString FindSshExecutable();
+// The line of the client's error output to show: the last one that is not blank and not a warning.
+QString LastErrorLine(const QString& Text);
+// The client's arguments for an SFTP channel to Address: settings that never stop to ask on a console,
+// then port, login name, and the subsystem request for the host, each value an argument of its own.
+QStringList SshArguments(const TRemoteAddress& Address);
+// Our environment, then the Extra "NAME=value" entries; an inherited entry of one of those names is
+// left out, since the first of two equal names is the one a program sees.
+QStringList BuildEnvironmentBlock(const QStringList& Extra);
