@@ -10,14 +10,14 @@ namespace {
 
 const QString SftpServer = QStringLiteral("/usr/lib/openssh/sftp-server");
 
+} // namespace
+
 QByteArray ShellQuoted(const QByteArray& S) {
   QByteArray Out = "'";
   for (char C : S)
     Out += C == '\'' ? QByteArray("'\\''") : QByteArray(1, C);
   return Out + "'";
 }
-
-} // namespace
 
 // A test program is the program the session names as the ssh client's password helper: started so,
 // it answers before any test runs. glibc hands the arguments to constructors.

@@ -32,6 +32,9 @@ private:
   TEnvVar FSsh;
 };
 
+// S as one word of a shell script, whatever bytes it holds.
+QByteArray ShellQuoted(const QByteArray& S);
+
 // Fails the test (or skips it outside CI) when the machine has no sftp-server.
 #define REQUIRE_SFTP_SERVER(Fixture)                                                                   \
   do {                                                                                                 \

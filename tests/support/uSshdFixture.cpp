@@ -1,0 +1,193 @@
+#include "uSshdFixture.h"
+
+// ShellQuoted lives beside the constructor that makes a test program answer as the password
+// helper; using it links that constructor into every program with this fixture.
+#include "uSftpFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Sshd = QStringLiteral("/usr/sbin/sshd");
+const QString SshKeygen = QStringLiteral("/usr/bin/ssh-keygen");
+
+// A port nobody listens on right now; the kernel picks it.
+int FreePort() {
+  const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t Length = sizeof Address;
+  const bool Bound = Fd >= 0 && ::bind(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0 &&
+                     ::getsockname(Fd, reinterpret_cast<sockaddr*>(&Address), &Length) == 0;
+  if (Fd >= 0)
+    ::close(Fd);
+  return Bound ? ntohs(Address.sin_port) : 0;
+}
+
+QByteArray Quoted(const QString& Path) { return ShellQuoted(QFile::encodeName(Path)); }
+
+QByteArray LastLine(const QByteArray& Text) {
+  const QList<QByteArray> Lines = Text.trimmed().split('\n');
+  return Lines.last().trimmed();
+}
+
+} // namespace
+
+TSshdFixture::TSshdFixture() : FSsh("PARLANE_SSH", QFile::encodeName(SshProgram())) {
+  if (!Available()) {
+    FError = QStringLiteral("no OpenSSH server and client on this machine (packages openssh-server, openssh-client)");
+    return;
+  }
+  WriteSshProgram(true);
+  const QString ClientKey = Folder() + QStringLiteral("/client_key");
+  if (!MakeHostKey() || !Run(SshKeygen, {"-q", "-t", "ed25519", "-N", "", "-C", "", "-f", ClientKey}))
+    return;
+  QFile Public(ClientKey + QStringLiteral(".pub"));
+  if (!Public.open(QIODevice::ReadOnly) || !WriteFile(QStringLiteral("authorized_keys"), Public.readAll()))
+    return;
+  // As root sshd insists on its privilege separation folder, which the system's service makes.
+  if (::geteuid() == 0)
+    ::mkdir("/run/sshd", 0755);
+  for (int Attempt = 0; Attempt < 3 && !Running(); ++Attempt) { // another program may take the port first
+    FPort = FreePort();
+    Start();
+  }
+}
+
+TSshdFixture::~TSshdFixture() { Stop(); }
+
+bool TSshdFixture::Available() {
+  return QFileInfo(Sshd).isExecutable() && QFileInfo(SshKeygen).isExecutable() &&
+         !SystemProgram(QStringLiteral("ssh")).isEmpty();
+}
+
+QString TSshdFixture::KeyUser() {
+  const passwd* User = ::getpwuid(::geteuid());
+  return User ? QString::fromLocal8Bit(User->pw_name) : QString();
+}
+
+QString TSshdFixture::Url(const QString& User, const QString& Path, int Port) const {
+  return QStringLiteral("sftp://%1@127.0.0.1:%2%3").arg(User).arg(Port ? Port : FPort).arg(Path);
+}
+
+bool TSshdFixture::RestartWithNewHostKey() {
+  Stop();
+  return MakeHostKey() && Start();
+}
+
+bool TSshdFixture::PreparePasswordUser() {
+  if (::geteuid() != 0) {
+    FError = QStringLiteral("password logins need root: sshd reads the password database");
+    return false;
+  }
+  // Another test program may make the account at the same moment; what counts is that it exists.
+  if (!::getpwnam(PasswordUser) && !Run(QStringLiteral("/usr/sbin/useradd"), {"-m", "-s", "/bin/bash", PasswordUser}) &&
+      !::getpwnam(PasswordUser))
+    return false;
+  // A password nobody can know beforehand: the account is real, and the machine's own sshd may
+  // take password logins.
+  FPassword = QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 36) +
+                                  QByteArray::number(QRandomGenerator::system()->generate64(), 36));
+  return Run(QStringLiteral("/usr/sbin/chpasswd"), {}, QByteArray(PasswordUser) + ':' + FPassword.toLatin1() + '\n');
+}
+
+bool TSshdFixture::Run(const QString& Program, const QStringList& Args, const QByteArray& Input) {
+  QProcess P;
+  P.start(Program, Args);
+  P.write(Input);
+  P.closeWriteChannel();
+  if (P.waitForFinished(30000) && P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0)
+    return true;
+  FError = Program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(P.readAllStandardError().trimmed());
+  return false;
+}
+
+bool TSshdFixture::MakeHostKey() {
+  const QString Key = Folder() + QStringLiteral("/host_ed25519");
+  QFile::remove(Key);
+  QFile::remove(Key + QStringLiteral(".pub"));
+  return Run(SshKeygen, {"-q", "-t", "ed25519", "-N", "", "-C", "", "-f", Key});
+}
+
+bool TSshdFixture::WriteFile(const QString& Name, const QByteArray& Data) {
+  QFile F(Folder() + '/' + Name);
+  if (F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Data) == Data.size())
+    return true;
+  FError = QStringLiteral("cannot write ") + F.fileName();
+  return false;
+}
+
+void TSshdFixture::WriteSshProgram(bool WithKey) {
+  QByteArray Script = "#!/bin/sh\nexec " + Quoted(SystemProgram(QStringLiteral("ssh"))) +
+                      " -F /dev/null -o UserKnownHostsFile=" + Quoted(Folder() + QStringLiteral("/known_hosts")) +
+                      " -o GlobalKnownHostsFile=/dev/null";
+  Script += WithKey ? " -i " + Quoted(Folder() + QStringLiteral("/client_key")) + " -o IdentitiesOnly=yes"
+                    : QByteArray(" -o PubkeyAuthentication=no");
+  Script += " \"$@\"\n";
+  if (WriteFile(QStringLiteral("ssh"), Script))
+    QFile::setPermissions(SshProgram(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool TSshdFixture::Start() {
+  const auto Path = [this](const char* Name) { return QByteArray("\"") + QFile::encodeName(Folder()) + '/' + Name + '"'; };
+  const QByteArray Config = "Port " + QByteArray::number(FPort) +
+                            "\nListenAddress 127.0.0.1"
+                            "\nHostKey " + Path("host_ed25519") +
+                            "\nPidFile " + Path("sshd.pid") +
+                            "\nAuthorizedKeysFile " + Path("authorized_keys") +
+                            "\nStrictModes no"
+                            "\nPasswordAuthentication yes"
+                            "\nKbdInteractiveAuthentication no"
+                            "\nUsePAM no"
+                            "\nPermitRootLogin prohibit-password"
+                            "\nSubsystem sftp /usr/lib/openssh/sftp-server\n";
+  const QString ConfigFile = Folder() + QStringLiteral("/sshd_config");
+  if (!WriteFile(QStringLiteral("sshd_config"), Config) || !Run(Sshd, {"-t", "-f", ConfigFile}))
+    return false;
+
+  const QString Log = Folder() + QStringLiteral("/sshd.log");
+  const qint64 LogStart = QFileInfo(Log).size(); // sshd appends to its log
+  const auto Logged = [&Log, LogStart] {
+    QFile F(Log);
+    return F.open(QIODevice::ReadOnly) && F.seek(LogStart) ? F.readAll() : QByteArray();
+  };
+  auto Server = std::make_unique<QProcess>();
+  Server->setStandardInputFile(QProcess::nullDevice());
+  Server->setStandardOutputFile(QProcess::nullDevice());
+  // Even a test that crashes leaves no server behind.
+  Server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  Server->start(Sshd, {"-D", "-f", ConfigFile, "-E", Log});
+  // It listens once its log says so; one that cannot listen ends instead.
+  const QByteArray Listening = "Server listening on 127.0.0.1 port " + QByteArray::number(FPort) + '.';
+  for (int Waited = 0; Waited < 10000 && Server->state() != QProcess::NotRunning; Waited += 10) {
+    if (Logged().contains(Listening)) {
+      FServer = std::move(Server);
+      FError.clear();
+      return true;
+    }
+    Server->waitForFinished(10);
+  }
+  FError = QStringLiteral("sshd did not start: ") +
+           QString::fromLocal8Bit(LastLine(Logged() + Server->readAllStandardError()));
+  return false;
+}
+
+void TSshdFixture::Stop() {
+  if (!FServer)
+    return;
+  ::kill(pid_t(FServer->processId()), SIGTERM);
+  FServer->waitForFinished(10000);
+  FServer.reset();
+}

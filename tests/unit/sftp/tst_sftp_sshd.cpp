@@ -1,0 +1,199 @@
+// The SFTP session through the real ssh client against a real sshd on 127.0.0.1: logins with a key
+// and with a password, the client's own refusals, and breaking off a transfer.
+#include "uRemote.h"
+#include "uSshdFixture.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <future>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<TRemoteSession> OpenSession(const QString& Url) {
+  TRemoteAddress Address;
+  return ParseRemoteAddress(Url, Address) ? Address.CreateSession() : nullptr;
+}
+
+QString HomeOf(const char* User) {
+  const passwd* Entry = ::getpwnam(User);
+  const QString Dir = Entry ? QString::fromLocal8Bit(Entry->pw_dir) : QString();
+  return Dir.endsWith('/') ? Dir : Dir + '/';
+}
+
+QByteArray RandomBytes(qsizetype Size) {
+  QByteArray Data(Size, Qt::Uninitialized);
+  QRandomGenerator Generator(Size);
+  Generator.fillRange(reinterpret_cast<quint32*>(Data.data()), Size / 4);
+  return Data;
+}
+
+// A port that refuses connections for the object's life: bound, so nobody else takes it, but not listening.
+class TRefusingPort {
+public:
+  TRefusingPort() : FFd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Length = sizeof Address;
+    if (::bind(FFd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0 &&
+        ::getsockname(FFd, reinterpret_cast<sockaddr*>(&Address), &Length) == 0)
+      FPort = ntohs(Address.sin_port);
+  }
+  ~TRefusingPort() { ::close(FFd); }
+  int Port() const { return FPort; }
+
+private:
+  int FFd;
+  int FPort = 0;
+};
+
+} // namespace
+
+class TSftpSshdTest : public QObject {
+  Q_OBJECT
+private Q_SLOTS:
+  void keyLogin() {
+    TSshdFixture Server;
+    REQUIRE_SSHD(Server);
+    const QString Dir = Server.Folder() + QStringLiteral("/files/");
+    WriteTestFile(Dir + QStringLiteral("sub/inner.txt"), "inner");
+    const QByteArray Data = RandomBytes(5 * 1024 * 1024 + 3);
+    WriteTestFile(Dir + QStringLiteral("data.bin"), Data);
+
+    auto Session = OpenSession(Server.Url(TSshdFixture::KeyUser()));
+    QVERIFY(Session);
+    Session->Connect();
+    QCOMPARE(Session->Home(), HomeOf(qPrintable(TSshdFixture::KeyUser())));
+
+    QList<TRemoteItem> Items = Session->List(Dir);
+    std::sort(Items.begin(), Items.end(), [](const auto& A, const auto& B) { return A.Name < B.Name; });
+    QCOMPARE(Items.size(), 2);
+    QCOMPARE(Items[0].Name, QStringLiteral("data.bin"));
+    QCOMPARE(Items[0].Size, Data.size());
+    QVERIFY(!Items[0].IsDir);
+    QCOMPARE(Items[1].Name, QStringLiteral("sub"));
+    QVERIFY(Items[1].IsDir);
+
+    qint64 Reported = 0;
+    Session->Download(Dir + QStringLiteral("data.bin"), Dir + QStringLiteral("down.bin"),
+                      [&Reported](qint64 Done) { Reported = Done; });
+    QCOMPARE(Reported, Data.size());
+    QVERIFY(ReadTestFile(Dir + QStringLiteral("down.bin")) == Data);
+    Session->Upload(Dir + QStringLiteral("down.bin"), Dir + QStringLiteral("sub/up.bin"), {});
+    QVERIFY(ReadTestFile(Dir + QStringLiteral("sub/up.bin")) == Data);
+  }
+
+  // The password reaches ssh only through the password helper, which is this test program.
+  void passwordLogin() {
+    TSshdFixture Server;
+    REQUIRE_SSHD(Server);
+    if (::geteuid() != 0)
+      QSKIP("password logins need root: sshd reads the password database");
+    QVERIFY2(Server.PreparePasswordUser(), qPrintable(Server.Error()));
+    Server.UsePasswordLogin();
+    auto Session = OpenSession(Server.Url(TSshdFixture::PasswordUser));
+    QVERIFY(Session);
+
+    Session->SetPassword(Server.Password() + QStringLiteral("-wrong"));
+    try {
+      Session->Connect();
+      QFAIL("a wrong password was taken");
+    } catch (const ERemoteAuthError& E) {
+      QVERIFY2(E.Message().contains(QStringLiteral("Permission denied")), qPrintable(E.Message()));
+    }
+    QVERIFY(!Session->IsConnected());
+
+    Session->SetPassword(Server.Password());
+    Session->Connect();
+    QCOMPARE(Session->Home(), HomeOf(TSshdFixture::PasswordUser));
+    Session->List(Session->Home());
+  }
+
+  // What ssh refuses before any login is reported in ssh's words, and not as a refused login (that
+  // would make the program ask for a password that cannot help).
+  void refusedByClient_data() {
+    QTest::addColumn<bool>("changedHostKey");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("changed host key") << true << "Host key verification failed.";
+    QTest::newRow("refused port") << false << "Connection refused";
+  }
+
+  void refusedByClient() {
+    QFETCH(bool, changedHostKey);
+    QFETCH(QString, message);
+    TSshdFixture Server;
+    REQUIRE_SSHD(Server);
+    TRefusingPort Refusing;
+    QVERIFY(Refusing.Port());
+    auto Session = OpenSession(Server.Url(TSshdFixture::KeyUser(), QString(), changedHostKey ? 0 : Refusing.Port()));
+    QVERIFY(Session);
+    if (changedHostKey) {
+      Session->Connect(); // the client learns the host's first key
+      Session->Disconnect();
+      QVERIFY2(Server.RestartWithNewHostKey(), qPrintable(Server.Error()));
+    }
+    try {
+      Session->Connect();
+      QFAIL("the connection was made");
+    } catch (const ERemoteAuthError& E) {
+      QFAIL(qPrintable(QStringLiteral("reported as a refused login: ") + E.Message()));
+    } catch (const Exception& E) {
+      QVERIFY2(E.Message().contains(message), qPrintable(E.Message()));
+    }
+    QVERIFY(!Session->IsConnected());
+  }
+
+  // Abort comes from the window's thread while the worker waits for data; the worker's request
+  // then fails at once and the next request logs in again.
+  void abortDuringDownload() {
+    TSshdFixture Server;
+    REQUIRE_SSHD(Server);
+    const QString Dir = Server.Folder() + '/';
+    const qint64 BigSize = qint64(2) << 30; // far more than arrives before the abort takes effect
+    {
+      QFile Big(Dir + QStringLiteral("big.bin"));
+      QVERIFY(Big.open(QIODevice::WriteOnly) && Big.resize(BigSize));
+    }
+    WriteTestFile(Dir + QStringLiteral("small.txt"), "after the abort");
+    auto Session = OpenSession(Server.Url(TSshdFixture::KeyUser()));
+    QVERIFY(Session);
+    Session->Connect();
+
+    std::promise<void> Started;
+    std::atomic<bool> Signalled = false;
+    std::thread Aborter([&Session, Arrived = Started.get_future()] {
+      Arrived.wait();
+      Session->Abort();
+    });
+    const auto Progress = [&](qint64 Done) {
+      if (Done >= (1 << 20) && !Signalled.exchange(true))
+        Started.set_value();
+    };
+    bool Thrown = false;
+    try {
+      Session->Download(Dir + QStringLiteral("big.bin"), Dir + QStringLiteral("big.part"), Progress);
+    } catch (const Exception&) {
+      Thrown = true;
+    }
+    if (!Signalled.exchange(true))
+      Started.set_value();
+    Aborter.join();
+    QVERIFY(Thrown);
+    QVERIFY(QFile(Dir + QStringLiteral("big.part")).size() < BigSize);
+
+    Session->Download(Dir + QStringLiteral("small.txt"), Dir + QStringLiteral("small.copy"), {});
+    QCOMPARE(ReadTestFile(Dir + QStringLiteral("small.copy")), QByteArray("after the abort"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TSftpSshdTest)
+#include "tst_sftp_sshd.moc"
