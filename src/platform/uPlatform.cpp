@@ -305,6 +305,12 @@ bool CreatePipe(int& ReadEnd, int& WriteEnd) {
   return true;
 }
 
+void EnlargePipe(int Fd, int Bytes) {
+  for (int Size = Bytes; Size >= 65536; Size /= 2)
+    if (::fcntl(Fd, F_SETPIPE_SZ, Size) >= 0)
+      return;
+}
+
 qint64 ReadPipe(int Fd, char* Buffer, qint64 Count) {
   ssize_t Rc;
   while ((Rc = read(Fd, Buffer, size_t(Count))) < 0 && errno == EINTR) {

@@ -50,6 +50,9 @@ void TerminateChildProcess(qint64 Pid);
 
 // A pipe whose two ends are close-on-exec (CreateChildProcess hands them over explicitly).
 bool CreatePipe(int& ReadEnd, int& WriteEnd);
+// Asks for a pipe buffer of Bytes (the system may cap it at its own limit); a pipe that stays at the
+// default size still works, only with more wake-ups per large message.
+void EnlargePipe(int Fd, int Bytes);
 // One read of at most Count bytes: the number read, 0 at the end of the data, -1 on error.
 qint64 ReadPipe(int Fd, char* Buffer, qint64 Count);
 // Writes all Count bytes; false on error (errno set). A reader that has gone away gives EPIPE,

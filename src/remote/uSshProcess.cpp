@@ -32,6 +32,9 @@ constexpr const char* NoPasswordSetting = "BatchMode=yes";
   throw Exception(TranslateFmt(QStringLiteral("Sftp.StartFailed"), {QuotedName(Exe), qt_error_string(Error)}));
 }
 
+// The most an ordinary process may ask for by default (pipe-max-size).
+constexpr int PacketPipeSize = 1 << 20;
+
 QString EntryName(const QString& Entry) { return Entry.left(Entry.indexOf(u'=')); }
 
 } // namespace
@@ -45,6 +48,10 @@ TSshProcess::TSshProcess(const QString& Exe, const QStringList& Args, const QStr
       ClosePipe(*Fd);
     ThrowStartError(Exe, Error);
   }
+  // A pipe of the default 64 KiB holds a quarter of one large DATA reply or WRITE: ssh and we would
+  // wake each other four times per packet instead of working side by side.
+  EnlargePipe(FStdinWrite, PacketPipeSize);
+  EnlargePipe(FStdoutRead, PacketPipeSize);
   const QStringList Environment =
       Password.isEmpty() ? QStringList()
                          : BuildEnvironmentBlock({QStringLiteral("SSH_ASKPASS=") + OwnExecutablePath(),
