@@ -37,6 +37,18 @@ TPacket& TPacket::AddBlob(QByteArrayView Bytes) { return AddUInt32(quint32(Bytes
 
 TPacket& TPacket::AddString(const QString& S) { return AddBlob(EncodeFileName(S)); }
 
+char* TPacket::BlobSpace(qsizetype Max) {
+  FBlobAt = FData.size();
+  FData.resize(FBlobAt + 4 + Max);
+  return FData.data() + FBlobAt + 4;
+}
+
+TPacket& TPacket::EndBlob(qsizetype Used) {
+  FData.resize(FBlobAt + 4 + Used);
+  qToBigEndian(quint32(Used), FData.data() + FBlobAt);
+  return *this;
+}
+
 QByteArray TPacket::Finish() {
   if (FFramed)
     qToBigEndian(quint32(FData.size() - 4), FData.data());

@@ -75,6 +75,10 @@ public:
   TPacket& AddBlob(QByteArrayView Bytes);
   // A string field holding a name or path.
   TPacket& AddString(const QString& S);
+  // Room for a string field of at most Max bytes, to be filled in place (file data read straight into
+  // the packet); EndBlob gives the bytes used.
+  char* BlobSpace(qsizetype Max);
+  TPacket& EndBlob(qsizetype Used);
 
   // The bytes; a framed packet gets its length first.
   QByteArray Finish();
@@ -85,6 +89,7 @@ public:
 private:
   QByteArray FData;
   bool FFramed = false;
+  qsizetype FBlobAt = 0; // where the length of the field in BlobSpace goes
 };
 
 // The fields of one reply, read in order. Every read past the end throws ESftpError: a short reply

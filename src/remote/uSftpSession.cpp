@@ -446,27 +446,24 @@ void TSftpSession::Upload(const QString& LocalFile, const QString& RemoteFile, c
 void TSftpSession::WriteRemoteFile(const QByteArray& Handle, TRegularFile& File, const QString& LocalFile,
                                    const TRemoteProgress& OnProgress) {
   QHash<quint32, qint64> Pending;
-  QByteArray Buffer(FWriteSize, Qt::Uninitialized);
   quint64 Offset = 0;
   bool AtEnd = false;
   qint64 Done = 0;
   qsizetype Window = InitialWindow;
   for (;;) {
     while (!AtEnd && Pending.size() < Window) {
-      const qsizetype N = File.Read(Buffer.data(), Buffer.size());
+      // The file's bytes go straight into the packet: one copy less per request.
+      const quint32 Id = NextRequestId();
+      TPacket Packet(ptWrite, Handle.size() + FWriteSize + 32);
+      Packet.AddUInt32(Id).AddBlob(Handle).AddUInt64(Offset);
+      const qsizetype N = File.Read(Packet.BlobSpace(FWriteSize), FWriteSize);
       if (N < 0)
         ThrowLocalError("Sftp.LocalReadFailed", LocalFile, errno);
       if (N == 0) {
         AtEnd = true;
         break;
       }
-      const quint32 Id = NextRequestId();
-      SendPacket(TPacket(ptWrite, Handle.size() + N + 32)
-                     .AddUInt32(Id)
-                     .AddBlob(Handle)
-                     .AddUInt64(Offset)
-                     .AddBlob(QByteArrayView(Buffer.constData(), N))
-                     .Finish());
+      SendPacket(Packet.EndBlob(N).Finish());
       Pending.insert(Id, N);
       Offset += quint64(N);
     }
