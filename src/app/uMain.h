@@ -176,6 +176,7 @@ private:
   // The remote branches of RunCommand (true when it took the command), DropFiles, DeleteSelected,
   // MakeDir and RenameCurrent.
   bool RunRemoteCommand(int Index);
+  void ViewRemoteCurrent();
   void DropOnRemote(TFilePanel* P, const QStringList& Paths, bool Move);
   void DeleteRemoteSelected();
   void MakeRemoteDir();

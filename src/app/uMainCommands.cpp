@@ -14,6 +14,7 @@
 #include "uPlatformGui.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uViewerForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,8 +166,7 @@ void TMainForm::RunCommand(int Index) {
   const bool OnFile = !Full.isEmpty() && IsFile(Full);
   switch (Index) {
   case 0:
-    // Files open with the desktop's viewer until the program's own viewer takes over.
-    OnFile ? ShellOpen(Full) : P->OpenCurrent();
+    OnFile ? ShowViewer(Full, P->GitStateOf(Name) == gsChanged) : P->OpenCurrent();
     break;
   case 1:
     OnFile ? OpenInEditor(Full) : QApplication::beep();
