@@ -144,6 +144,7 @@ void TMainForm::BuildLayout() {
   FLeftPanel = NewPanel();
   FRightPanel = NewPanel();
   AreaBox->addWidget(FSplitter);
+  BuildQuickView();
   FPanelArea->installEventFilter(this);
   Box->addWidget(FPanelArea, 1);
   Box->addWidget(BuildCommandBar());
@@ -228,6 +229,7 @@ TFilePanel* TMainForm::NewPanel() {
   Panel->OnDropFiles = [this](TFilePanel* Sender, const QStringList& Files, const QString& TargetDir, bool Move) {
     PanelDropFiles(Sender, Files, TargetDir, Move);
   };
+  Panel->SetOnCursorChanged([this](TFileListView* Sender) { CursorChanged(Sender); });
   Panel->OnDragDone = [this](TFilePanel*) {
     FLeftPanel->Refresh();
     FRightPanel->Refresh();
@@ -245,9 +247,17 @@ void TMainForm::JobBusyChanged(bool Value) {
   FRightPanel->Refresh();
 }
 
+// The two shown parts (both panels, or a panel and the quick view) get half of the width each.
 void TMainForm::SplitPanels() {
   const int Half = (FSplitter->width() - FSplitter->handleWidth()) / 2;
-  FSplitter->setSizes({Half, FSplitter->width() - FSplitter->handleWidth() - Half});
+  QList<int> Sizes;
+  bool First = true;
+  for (int I = 0; I < FSplitter->count(); ++I) {
+    const bool Shown = !FSplitter->widget(I)->isHidden();
+    Sizes << (!Shown ? 0 : First ? Half : FSplitter->width() - FSplitter->handleWidth() - Half);
+    First = First && !Shown;
+  }
+  FSplitter->setSizes(Sizes);
 }
 
 // A button too narrow for its command name and key shows the name alone.
@@ -296,6 +306,9 @@ void TMainForm::RestorePanels() {
 }
 
 void TMainForm::SetActivePanel(TFilePanel* Panel) {
+  // The quick view shows the entry of the one panel beside it.
+  if (Panel->isHidden() && !FQuickViewPane->isHidden())
+    return;
   FActivePanel = Panel;
   FLeftPanel->SetActive(Panel == FLeftPanel);
   FRightPanel->SetActive(Panel == FRightPanel);

@@ -19,6 +19,8 @@ class QMenu;
 class QSplitter;
 class TAppConfig;
 class TFilePanel;
+class TFileView;
+class TFileListView;
 class TLaunchButton;
 class TRoundBox;
 
@@ -123,6 +125,15 @@ public:
   void ExtractArchive();
   void ViewInArchive();
 
+  // Quick view: the entry under the active panel's cursor shown in place of the other panel.
+  void ToggleQuickView();
+  void ShowQuickView();
+  void UpdateQuickView();
+  void CursorChanged(TFileListView* Sender);
+  QWidget* QuickViewPane() const { return FQuickViewPane; }
+  TFileView* QuickViewer() const { return FQuickViewer; }
+  QLabel* QuickViewInfo() const { return FQuickViewInfo; }
+
   // Remote commands: copy or move between a remote and a local panel.
   void CopyRemote(bool IsMove);
   int HistoryIndex() const { return FHistoryIndex; }
@@ -140,6 +151,8 @@ private:
   QWidget* BuildCommandBar();
   QWidget* BuildKeyBar();
   QWidget* BuildStatusBar();
+  QWidget* BuildQuickView();
+  QString FolderSummary(const QString& Folder) const;
   TFilePanel* NewPanel();
   void PlaceWindow();
   void RestorePanels();
@@ -176,6 +189,7 @@ private:
   // The remote branches of RunCommand (true when it took the command), DropFiles, DeleteSelected,
   // MakeDir and RenameCurrent.
   bool RunRemoteCommand(int Index);
+  void ViewRemoteCurrent();
   void DropOnRemote(TFilePanel* P, const QStringList& Paths, bool Move);
   void DeleteRemoteSelected();
   void MakeRemoteDir();
@@ -220,4 +234,8 @@ private:
   QLabel* FStatusLeft = nullptr;
   QLabel* FStatusRight = nullptr;
   QTimer FThemeTimer;
+  QWidget* FQuickViewPane = nullptr;
+  TFileView* FQuickViewer = nullptr;
+  QLabel* FQuickViewInfo = nullptr;
+  QTimer FQuickViewTimer;
 };

@@ -15,6 +15,7 @@
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 #include "uProgressForm.h"
+#include "uViewerForm.h"
 
 #include <QApplication>
 
@@ -163,10 +164,8 @@ void TMainForm::ExtractArchive() {
     ExtractTo(Full, {}, TypedTarget(Typed, P->Path()));
 }
 
-// The program has no viewer window yet: the local copy opens with the desktop's viewer, as F3 does for
-// a local file.
 void TMainForm::ViewInArchive() {
   const QString Local = FActivePanel->ExtractToTemp(FActivePanel->CurrentName());
   if (!Local.isEmpty())
-    ShellOpen(Local);
+    ShowViewer(Local, false);
 }

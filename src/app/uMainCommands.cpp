@@ -14,6 +14,7 @@
 #include "uPlatformGui.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uViewerForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +92,7 @@ void TMainForm::BuildKeyTable() {
       {vkH, CtrlHeld, false, [this](TShiftState) { ToggleHidden(); }},
       {vkL, CtrlHeld, false, [Panel](TShiftState) { Panel()->EditPath(); }},
       {vkM, [](TShiftState S) { return S.testFlag(ssCtrl); }, true, Later("Palette.MultiRename")},
-      {vkQ, CtrlOnly, true, Later("Palette.QuickView")},
+      {vkQ, CtrlOnly, true, [this](TShiftState) { ToggleQuickView(); }},
       {vkQ, CtrlHeld, false, [this](TShiftState) { close(); }},
       {vkR, CtrlHeld, false, [Panel](TShiftState) { Panel()->Refresh(); }},
       {vkP, [](TShiftState S) { return CtrlHeld(S) && S.testFlag(ssShift); }, false,
@@ -165,8 +166,7 @@ void TMainForm::RunCommand(int Index) {
   const bool OnFile = !Full.isEmpty() && IsFile(Full);
   switch (Index) {
   case 0:
-    // Files open with the desktop's viewer until the program's own viewer takes over.
-    OnFile ? ShellOpen(Full) : P->OpenCurrent();
+    OnFile ? ShowViewer(Full, P->GitStateOf(Name) == gsChanged) : P->OpenCurrent();
     break;
   case 1:
     OnFile ? OpenInEditor(Full) : QApplication::beep();
@@ -433,7 +433,7 @@ void TMainForm::ShowCommandPalette() {
   Fixed("Palette.DeletePermanently", "Shift+F8", [this] { RunCommand(8); });
   Fixed("Palette.Search", "Alt+F7", [this] { SearchFiles(); });
   Fixed("Palette.Filter", "Ctrl+S", [Panel] { Panel()->ShowFilter(); });
-  Fixed("Palette.QuickView", "Ctrl+Q", Later("Palette.QuickView"));
+  Fixed("Palette.QuickView", "Ctrl+Q", [this] { ToggleQuickView(); });
   Fixed("Palette.CompareFolders", "Shift+F2", [this] { CompareFolders(); });
   Fixed("Palette.CompareFiles", "Ctrl+F2", Later("Palette.CompareFiles"));
   Fixed("Palette.Pack", "Alt+F5", [this] { PackSelected(); });

@@ -3,6 +3,7 @@
 #include "uMain.h"
 
 #include "uDialogs.h"
+#include "uFileListView.h"
 #include "uFileOps.h"
 #include "uFilePanel.h"
 #include "uLang.h"
@@ -10,6 +11,7 @@
 #include "uPlatformPaths.h"
 #include "uProgressForm.h"
 #include "uRemoteTransfer.h"
+#include "uViewerForm.h"
 
 #include <QApplication>
 
@@ -48,10 +50,21 @@ void TMainForm::CopyRemote(bool IsMove) {
 // Shift+F8 as F8: a remote delete has no trash.
 // The local name of a remote row means nothing: view opens a local copy, and there is no remote
 // editing yet.
+// A remote file is viewed as a downloaded copy; a folder is entered.
+void TMainForm::ViewRemoteCurrent() {
+  const TFileListView* List = FActivePanel->List();
+  const QString Name = FActivePanel->CurrentName();
+  if (Name.isEmpty() || List->Entries()[List->Row()].IsDir)
+    return FActivePanel->OpenCurrent();
+  const QString Local = FActivePanel->DownloadToTemp(Name);
+  if (!Local.isEmpty())
+    ShowViewer(Local, false);
+}
+
 bool TMainForm::RunRemoteCommand(int Index) {
   switch (Index) {
   case 0:
-    FActivePanel->OpenCurrent();
+    ViewRemoteCurrent();
     return true;
   case 1:
     NotHereMessage();

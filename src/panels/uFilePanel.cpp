@@ -351,6 +351,13 @@ QString TFilePanel::CurrentName() const {
   return FList->Entries()[Row].Name;
 }
 
+TGitState TFilePanel::GitStateOf(const QString& Name) const {
+  for (const TFileEntry& E : FList->Entries())
+    if (!E.IsParent && E.Name == Name)
+      return E.Git;
+  return gsNone;
+}
+
 QString TFilePanel::FolderUnderCursor() const {
   const int Row = FList->Row();
   if (IsRemote() || IsArchive() || Row < 0 || Row >= FList->Entries().size())

@@ -70,6 +70,8 @@ public:
   void ToggleSort(TSortMode AMode);
   QString CurrentName() const;
   QString FolderUnderCursor() const;
+  // The git state of the listed row Name; gsNone when there is no such row.
+  TGitState GitStateOf(const QString& Name) const;
   QStringList SelectedPaths() const;
   // The location shown, as the path edit shows it.
   QString LocationText() const;

@@ -544,14 +544,26 @@ QString DecodeWith(QStringConverter::Encoding Encoding, QByteArrayView Bytes, bo
 
 } // namespace
 
-QString DecodeText(const QByteArray& Bytes) {
-  if (Bytes.startsWith("\xEF\xBB\xBF"))
-    return DecodeWith(QStringConverter::Utf8, QByteArrayView(Bytes).sliced(3));
-  if (Bytes.startsWith("\xFF\xFE"))
-    return DecodeWith(QStringConverter::Utf16LE, QByteArrayView(Bytes).sliced(2));
-  if (Bytes.startsWith("\xFE\xFF"))
-    return DecodeWith(QStringConverter::Utf16BE, QByteArrayView(Bytes).sliced(2));
+QString DecodeText(const QByteArray& Bytes, TTextEncoding& Encoding) {
+  static constexpr struct {
+    const char* Mark;
+    QStringConverter::Encoding Converter;
+    TTextEncoding Encoding;
+  } Marks[] = {{"\xEF\xBB\xBF", QStringConverter::Utf8, teUtf8},
+               {"\xFF\xFE", QStringConverter::Utf16LE, teUtf16LE},
+               {"\xFE\xFF", QStringConverter::Utf16BE, teUtf16BE}};
+  for (const auto& M : Marks)
+    if (Bytes.startsWith(M.Mark)) {
+      Encoding = M.Encoding;
+      return DecodeWith(M.Converter, QByteArrayView(Bytes).sliced(qsizetype(qstrlen(M.Mark))));
+    }
   bool Valid = false;
   QString Text = DecodeWith(QStringConverter::Utf8, Bytes, &Valid);
+  Encoding = Valid ? teUtf8 : teAnsi;
   return Valid ? Text : DecodeAnsi(Bytes);
+}
+
+QString DecodeText(const QByteArray& Bytes) {
+  TTextEncoding Encoding = teUtf8;
+  return DecodeText(Bytes, Encoding);
 }

@@ -8,10 +8,18 @@
 TRegularFile::TRegularFile(const QByteArray& NativePath) {
   // Opening a FIFO would wait for a writer or release one, so its type is looked at first.
   struct stat St {};
-  if (NativePath.isEmpty() || ::stat(NativePath.constData(), &St) != 0 || !S_ISREG(St.st_mode))
+  if (NativePath.isEmpty())
+    return;
+  if (::stat(NativePath.constData(), &St) != 0) {
+    FOpenError = errno;
+    return;
+  }
+  if (!S_ISREG(St.st_mode))
     return;
   FFd = ::open(NativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (FFd >= 0 && (::fstat(FFd, &St) != 0 || !S_ISREG(St.st_mode))) {
+  if (FFd < 0)
+    FOpenError = errno;
+  else if ((::fstat(FFd, &St) != 0 || !S_ISREG(St.st_mode))) {
     ::close(FFd);
     FFd = -1;
   }
@@ -28,6 +36,16 @@ qsizetype TRegularFile::Read(char* Into, qsizetype Max) {
     return -1;
   for (;;) {
     const ssize_t N = ::read(FFd, Into, size_t(Max));
+    if (N >= 0 || errno != EINTR)
+      return N;
+  }
+}
+
+qsizetype TRegularFile::ReadAt(char* Into, qsizetype Max, qint64 Offset) const {
+  if (FFd < 0)
+    return -1;
+  for (;;) {
+    const ssize_t N = ::pread(FFd, Into, size_t(Max), off_t(Offset));
     if (N >= 0 || errno != EINTR)
       return N;
   }

@@ -14,10 +14,14 @@ public:
   TRegularFile& operator=(const TRegularFile&) = delete;
 
   bool IsOpen() const { return FFd >= 0; }
+  // Why the open failed: the system's error code, 0 when the path is something other than a regular file.
+  int OpenError() const { return FOpenError; }
   // The size the file had when it was opened (a file may hold more or fewer: proc files report 0).
   qint64 Size() const { return FSize; }
   // Up to Max bytes from where the last read ended; 0 at the end, -1 when reading fails.
   qsizetype Read(char* Into, qsizetype Max);
+  // Up to Max bytes at Offset, the file position left as it is; 0 past the end, -1 when reading fails.
+  qsizetype ReadAt(char* Into, qsizetype Max, qint64 Offset) const;
   // Moves Count bytes on without reading them; false when the file ends first (it then stands at its end).
   bool Skip(qint64 Count);
   // The open descriptor, for the platform's own whole-file readers.
@@ -26,4 +30,5 @@ public:
 private:
   int FFd = -1;
   qint64 FSize = 0;
+  int FOpenError = 0;
 };

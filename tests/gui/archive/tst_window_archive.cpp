@@ -11,6 +11,7 @@
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uViewerWatch.h"
 
 #include <dirent.h>
 
@@ -310,8 +311,8 @@ private slots:
 
   void openEntry_data() {
     QTest::addColumn<int>("key");
-    QTest::newRow("Enter") << int(Qt::Key_Return);
-    QTest::newRow("F3") << int(Qt::Key_F3);
+    QTest::newRow("Enter opens it with the desktop") << int(Qt::Key_Return);
+    QTest::newRow("F3 views it") << int(Qt::Key_F3);
   }
 
   // A file inside an archive opens as a local copy of exactly that entry.
@@ -323,9 +324,17 @@ private slots:
     QVERIFY(F.Enter(QStringLiteral("a.zip")));
     QVERIFY(F.Enter(QStringLiteral("docs")));
     QVERIFY(F.MoveTo(QStringLiteral("readme.txt")));
+    TViewerWatch Viewer;
     F.Press(Qt::Key(key));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(F.OpenRecord), 20000);
-    const QString Copy = ReadRecord(F.OpenRecord).Args.value(0);
+    QString Copy;
+    if (key == Qt::Key_F3) {
+      QTRY_VERIFY_WITH_TIMEOUT(Viewer.Acted(), 20000);
+      Copy = Viewer.FileName();
+      QCOMPARE(Viewer.Lines(), QStringList{"readme"});
+    } else {
+      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(F.OpenRecord), 20000);
+      Copy = ReadRecord(F.OpenRecord).Args.value(0);
+    }
     QCOMPARE(LastComponent(Copy), QStringLiteral("readme.txt"));
     QCOMPARE(ReadTestFile(Copy), QByteArray("readme"));
     QVERIFY(Copy.startsWith(F.Root + QStringLiteral("/tmp/")));

@@ -6,6 +6,7 @@
 
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uViewerWatch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -206,16 +207,18 @@ private slots:
              Record.constData());
   }
 
-  // F3 and F4 hand the program exactly the chosen file's bytes.
+  // F3 views and F4 hands the editor exactly the chosen file's bytes.
   void viewAndEdit() {
     TByteNamesWindow F;
     QVERIFY(F.Start());
     for (const QByteArray& Name : {FixtureNames[0], FixtureNames[1]}) {
       QVERIFY(F.Choose(Name));
+      TViewerWatch Viewer;
       F.Press(Qt::Key_F3);
-      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(F.OpenRecord), 20000);
-      QCOMPARE(EncodeFileName(ReadRecord(F.OpenRecord).Args.value(0)), EncodeFileName(F.Path(Name)));
-      QFile::remove(F.OpenRecord);
+      QVERIFY(Viewer.Acted());
+      QCOMPARE(EncodeFileName(Viewer.FileName()), EncodeFileName(F.Path(Name)));
+      QCOMPARE(int(Viewer.Mode()), int(vmText));
+      QVERIFY(F.WaitActive());
       F.Press(Qt::Key_F4);
       QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(F.EditorRecord), 20000);
       QCOMPARE(EncodeFileName(ReadRecord(F.EditorRecord).Args.value(0)), EncodeFileName(F.Path(Name)));

@@ -5,6 +5,7 @@
 #include "../commands/tst_window_commands.h"
 
 #include "uSftpFixture.h"
+#include "uViewerWatch.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ private slots:
     QCOMPARE(FolderNames(F.Local()), QStringList{"here.txt"});
   }
 
-  // The right panel keeps a local folder holding a file of the same name as the server's: F3 opens a
+  // The right panel keeps a local folder holding a file of the same name as the server's: F3 views a
   // copy of the server's file and F4 refuses, neither ever touches the local namesake.
   void viewAndEditTakeTheServersFile() {
     TRemoteWindow F;
@@ -236,11 +237,12 @@ private slots:
     WriteTestFile(F.Root + QStringLiteral("/other/same.txt"), "local namesake");
     QVERIFY(F.Open());
     QVERIFY(F.OnRemote(QStringLiteral("same.txt")));
+    TViewerWatch Viewer;
     F.Press(Qt::Key_F3);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(F.OpenRecord), 20000);
-    const QString Opened = ReadRecord(F.OpenRecord).Args.value(0);
-    QVERIFY(Opened != F.Root + QStringLiteral("/other/same.txt"));
-    QCOMPARE(ReadTestFile(Opened), QByteArray("server copy"));
+    QTRY_VERIFY_WITH_TIMEOUT(Viewer.Acted(), 20000);
+    QVERIFY(Viewer.FileName() != F.Root + QStringLiteral("/other/same.txt"));
+    QCOMPARE(Viewer.Lines(), QStringList{"server copy"});
+    QCOMPARE(ReadTestFile(Viewer.FileName()), QByteArray("server copy"));
     QVERIFY(F.WaitActive());
     TDialogScript Script({{IsMessage, PressReturn}});
     F.Press(Qt::Key_F4);

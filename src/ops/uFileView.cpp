@@ -1,0 +1,410 @@
+#include "uFileView.h"
+
+#include "uFileOps.h"
+#include "uKeyCodes.h"
+#include "uLang.h"
+#include "uPlatformGui.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
+#include "uPlatformOps.h"
+#include "uRegularFile.h"
+#include "uThemeStyle.h"
+#include "uTypes.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int TopMargin = 4;
+constexpr int TextLeft = 8;
+constexpr int RightMargin = 10;
+constexpr int BarWidth = 6;
+constexpr int BarRight = 2;
+constexpr int HorizontalStep = 8;
+// A picture file larger than this is not read into memory.
+constexpr qint64 PictureLimit = 256 * 1024 * 1024;
+const QString StatusSeparator = QStringLiteral("  \u00B7  ");
+
+} // namespace
+
+TFileView::TFileView(QWidget* Parent) : QWidget(Parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  SetFixedFont(FViewFont);
+  FCharWidth = TextWidth(FViewFont, QStringLiteral("0123456789")) / 10;
+  FLineHeight = std::ceil(TextHeight(FViewFont)) + 2;
+}
+
+TFileView::~TFileView() = default;
+
+void TFileView::Reset() {
+  FViewStream.reset();
+  FPicture = QImage();
+  FLines.clear();
+  FDiffLines.clear();
+  FTopLine = 0;
+  FLeftColumn = 0;
+  FHitLine = -1;
+  FTruncated = false;
+  FEncodingName.clear();
+  FFileSize = 0;
+  FFileName.clear();
+}
+
+void TFileView::Changed() {
+  update();
+  if (OnChange)
+    OnChange(this);
+}
+
+void TFileView::LoadFile(const QString& AFileName) {
+  Reset();
+  FFileName = AFileName;
+  try {
+    if (IsImageFile(AFileName)) {
+      LoadPicture();
+      FMode = vmImage;
+    } else {
+      OpenStream();
+      if (IsBinaryStream(*FViewStream)) {
+        FMode = vmHex;
+      } else {
+        FMode = vmText;
+        DecodeStream();
+      }
+    }
+  } catch (const std::exception& E) {
+    Reset();
+    FMode = vmInfo;
+    FLines = SplitLines(DisplayFileName(AFileName) + QStringLiteral("\n\n") + QString::fromUtf8(E.what()));
+  }
+  Changed();
+}
+
+void TFileView::OpenStream() {
+  FViewStream = std::make_unique<TRegularFile>(EncodeFileName(FFileName));
+  if (!FViewStream->IsOpen()) {
+    const int Error = FViewStream->OpenError();
+    throw Exception(Error ? SystemErrorText(Error) : Translate(QStringLiteral("Viewer.NotAFile")));
+  }
+  FFileSize = FViewStream->Size();
+}
+
+void TFileView::DecodeStream() {
+  TViewText Text = DecodeViewText(*FViewStream);
+  FLines = std::move(Text.Lines);
+  FEncodingName = Text.EncodingName;
+  FTruncated = Text.Truncated;
+}
+
+// The image readers get the file's bytes from a buffer: they never open a user's path themselves.
+void TFileView::LoadPicture() {
+  QByteArray Data;
+  if (!ReadRegularFile(FFileName, PictureLimit, Data))
+    throw Exception(Translate(QStringLiteral("Viewer.PictureUnreadable")));
+  FFileSize = Data.size();
+  QBuffer Buffer(&Data);
+  Buffer.open(QIODevice::ReadOnly);
+  QImageReader Reader(&Buffer);
+  Reader.setAutoTransform(true);
+  FPicture = Reader.read();
+  if (FPicture.isNull())
+    throw Exception(TranslateFmt(QStringLiteral("Viewer.PictureInvalid"), {Reader.errorString()}));
+}
+
+void TFileView::ShowText(const QString& AText) {
+  Reset();
+  FMode = vmInfo;
+  FLines = SplitLines(AText);
+  Changed();
+}
+
+void TFileView::ClearView() { ShowText(QString()); }
+
+// A file first shown as binary is decoded now; one that can no longer be read shows that failure.
+bool TFileView::SwitchToText() {
+  try {
+    if (FLines.isEmpty())
+      DecodeStream();
+  } catch (const std::exception&) {
+    LoadFile(FFileName);
+    return false;
+  }
+  FMode = vmText;
+  return true;
+}
+
+void TFileView::ToggleHex() {
+  if (FMode == vmText)
+    FMode = vmHex;
+  else if (FMode != vmHex || !FViewStream || !SwitchToText())
+    return;
+  FTopLine = 0;
+  FLeftColumn = 0;
+  Changed();
+}
+
+void TFileView::ToggleDiff() {
+  if (FMode == vmDiff) {
+    if (!FViewStream || !SwitchToText())
+      return;
+  } else if (FMode == vmText || FMode == vmHex) {
+    if (FDiffLines.isEmpty()) {
+      QString Diff;
+      if (!FileGitDiff(FFileName, Diff)) {
+        QApplication::beep();
+        return;
+      }
+      FDiffLines = SplitLines(Diff);
+    }
+    FMode = vmDiff;
+  } else {
+    return;
+  }
+  FTopLine = 0;
+  FLeftColumn = 0;
+  FHitLine = -1;
+  Changed();
+}
+
+bool TFileView::FindNext(const QString& Text) {
+  if ((FMode != vmText && FMode != vmDiff) || Text.isEmpty())
+    return false;
+  const QLocale Locale;
+  const QString Needle = Locale.toLower(Text);
+  const QStringList& L = ShownLines();
+  for (qsizetype I = FHitLine < 0 ? FTopLine : FHitLine + 1; I < L.size(); ++I)
+    if (Locale.toLower(L[I]).contains(Needle)) {
+      FHitLine = int(I);
+      ScrollTo(I - 3);
+      return true;
+    }
+  return false;
+}
+
+QString TFileView::StatusText() const {
+  if (FFileName.isEmpty())
+    return {};
+  static const char* const ModeKeys[] = {"Viewer.ModeText", "Viewer.ModeHex", "Viewer.ModeImage", nullptr,
+                                         "Viewer.ModeDiff"};
+  QString S = DisplayFileName(FFileName) + StatusSeparator + FormatSize(FFileSize);
+  if (ModeKeys[FMode])
+    S += StatusSeparator + Translate(QString::fromLatin1(ModeKeys[FMode]));
+  const auto LineCount = [](const QStringList& L) {
+    return TranslateFmt(QStringLiteral("Viewer.LineCount"), {QString::number(L.size())});
+  };
+  switch (FMode) {
+  case vmText:
+    S += StatusSeparator + FEncodingName + StatusSeparator + LineCount(FLines);
+    if (FTruncated)
+      S += StatusSeparator + TranslateFmt(QStringLiteral("Viewer.Truncated"), {FormatSize(ViewTextLimit)});
+    break;
+  case vmImage:
+    S += StatusSeparator + QStringLiteral("%1 \u00D7 %2").arg(FPicture.width()).arg(FPicture.height());
+    break;
+  case vmDiff:
+    S += StatusSeparator + LineCount(FDiffLines);
+    break;
+  default:
+    break;
+  }
+  return S;
+}
+
+// ---- Rows and scrolling
+
+const QStringList& TFileView::ShownLines() const { return FMode == vmDiff ? FDiffLines : FLines; }
+
+qint64 TFileView::RowCount() const {
+  switch (FMode) {
+  case vmHex:
+    return (FFileSize + HexRowBytes - 1) / HexRowBytes;
+  case vmImage:
+    return 0;
+  default:
+    return ShownLines().size();
+  }
+}
+
+int TFileView::VisibleRows() const { return qMax(1, int(std::floor((height() - 8) / FLineHeight))); }
+
+void TFileView::ScrollTo(qint64 Line) {
+  FTopLine = qBound<qint64>(0, Line, qMax<qint64>(0, RowCount() - VisibleRows()));
+  update();
+}
+
+void TFileView::SetLeftColumn(int Value) {
+  FLeftColumn = qMax(0, Value);
+  update();
+}
+
+bool TFileView::KeyDown(quint16 Key) {
+  switch (Key) {
+  case vkPrior:
+    ScrollTo(FTopLine - VisibleRows() + 1);
+    return true;
+  case vkNext:
+    ScrollTo(FTopLine + VisibleRows() - 1);
+    return true;
+  case vkHome:
+    ScrollTo(0);
+    return true;
+  case vkEnd:
+    ScrollTo(RowCount());
+    return true;
+  case vkUp:
+    ScrollTo(FTopLine - 1);
+    return true;
+  case vkDown:
+    ScrollTo(FTopLine + 1);
+    return true;
+  case vkLeft:
+    SetLeftColumn(FLeftColumn - HorizontalStep);
+    return true;
+  case vkRight:
+    if (FMode == vmHex || FMode == vmImage)
+      return false;
+    SetLeftColumn(FLeftColumn + HorizontalStep);
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TFileView::keyPressEvent(QKeyEvent* Event) {
+  quint16 Key = 0;
+  QChar KeyChar;
+  TShiftState Shift;
+  KeyEventToKey(*Event, Key, KeyChar, Shift);
+  if (KeyDown(Key))
+    Event->accept();
+  else
+    QWidget::keyPressEvent(Event);
+}
+
+void TFileView::wheelEvent(QWheelEvent* Event) {
+  // Some systems turn a wheel turned with Shift into a sideways turn.
+  const QPoint Delta = Event->angleDelta();
+  const qreal Notches = (Delta.y() != 0 ? Delta.y() : Delta.x()) / 120.0;
+  if (Event->modifiers().testFlag(Qt::ShiftModifier))
+    SetLeftColumn(FLeftColumn - int(std::lround(Notches * HorizontalStep)));
+  else
+    ScrollTo(FTopLine - std::lround(Notches * 3));
+  Event->accept();
+}
+
+void TFileView::mousePressEvent(QMouseEvent* Event) {
+  setFocus(Qt::MouseFocusReason);
+  if (Event->position().x() >= width() - RightMargin)
+    KeyDown(Event->position().y() < height() / 2.0 ? vkPrior : vkNext);
+  Event->accept();
+}
+
+// ---- Painting
+
+void TFileView::paintEvent(QPaintEvent*) {
+  QPainter P(this);
+  P.fillRect(rect(), SlotColor(tcGridBg));
+  P.setFont(FViewFont);
+  switch (FMode) {
+  case vmHex:
+    PaintHex(P);
+    break;
+  case vmImage:
+    return PaintPicture(P);
+  default:
+    PaintLines(P);
+    break;
+  }
+  PaintScrollBar(P);
+}
+
+QColor TFileView::LineColor(const QString& Line) const {
+  if (FMode == vmInfo)
+    return SlotColor(tcTextDim);
+  if (FMode != vmDiff)
+    return SlotColor(tcFileText);
+  switch (DiffLineKind(Line)) {
+  case dkHunk:
+    return SlotColor(tcAccent);
+  case dkHeader:
+    return SlotColor(tcTextDim);
+  case dkAdded:
+    return SlotColor(tcGitNew);
+  case dkRemoved:
+    return QColor::fromRgba(PaletteIsDark ? 0xFFF47067 : 0xFFCF222E);
+  default:
+    return SlotColor(tcFileText);
+  }
+}
+
+void TFileView::PaintLines(QPainter& P) const {
+  const QStringList& L = ShownLines();
+  const qint64 Last = qMin<qint64>(FTopLine + VisibleRows(), L.size() - 1);
+  qreal Y = TopMargin;
+  for (qint64 I = FTopLine; I <= Last; ++I, Y += FLineHeight) {
+    const QString& Line = L[qsizetype(I)];
+    if (I == FHitLine) {
+      P.fillRect(QRectF(0, Y, width() - RightMargin, FLineHeight), SlotColor(tcSelInactive));
+      P.setPen(SlotColor(tcSelInactiveText));
+    } else {
+      P.setPen(LineColor(Line));
+    }
+    P.drawText(QRectF(TextLeft, Y, width() - RightMargin - TextLeft, FLineHeight),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               ExpandTabs(Line).mid(FLeftColumn, MaxLineChars));
+  }
+}
+
+void TFileView::PaintHex(QPainter& P) const {
+  if (!FViewStream)
+    return;
+  const qint64 Last = qMin<qint64>(FTopLine + VisibleRows(), RowCount() - 1);
+  const int Flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+  const qreal W = width();
+  qreal Y = TopMargin;
+  for (qint64 R = FTopLine; R <= Last; ++R, Y += FLineHeight) {
+    char Bytes[HexRowBytes];
+    const qsizetype N = FViewStream->ReadAt(Bytes, HexRowBytes, R * HexRowBytes);
+    const THexRow Row = HexRow(R * HexRowBytes, QByteArrayView(Bytes, qMax<qsizetype>(N, 0)));
+    P.setPen(SlotColor(tcTextDim));
+    P.drawText(QRectF(TextLeft, Y, W, FLineHeight), Flags, Row.Offset);
+    P.setPen(SlotColor(tcFileText));
+    P.drawText(QRectF(FCharWidth * 10 + TextLeft, Y, W, FLineHeight), Flags, Row.Bytes);
+    P.setPen(SlotColor(tcDirText));
+    P.drawText(QRectF(FCharWidth * 60 + TextLeft, Y, W, FLineHeight), Flags, Row.Chars);
+  }
+}
+
+void TFileView::PaintPicture(QPainter& P) const {
+  if (FPicture.isNull())
+    return;
+  const qreal Scale =
+      std::min({1.0, (width() - 16.0) / FPicture.width(), (height() - 16.0) / FPicture.height()});
+  const QSizeF Size(FPicture.width() * Scale, FPicture.height() * Scale);
+  const QRectF Target(QPointF((width() - Size.width()) / 2, (height() - Size.height()) / 2), Size);
+  P.setRenderHint(QPainter::SmoothPixmapTransform, Scale >= 1.0);
+  P.drawImage(Target, FPicture);
+}
+
+void TFileView::PaintScrollBar(QPainter& P) const {
+  const qint64 Rows = RowCount();
+  const int Visible = VisibleRows();
+  if (Visible >= Rows)
+    return;
+  const qreal BarHeight = qMax<qreal>(24, qreal(height()) * Visible / Rows);
+  const qreal Top = (height() - BarHeight) * qreal(FTopLine) / qreal(Rows - Visible);
+  P.setRenderHint(QPainter::Antialiasing);
+  P.setPen(Qt::NoPen);
+  P.setBrush(SlotColor(tcScrollThumb));
+  P.drawRoundedRect(QRectF(width() - BarWidth - BarRight, Top, BarWidth, BarHeight), 3, 3);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The viewer's engine: what a file is shown as, its text decoded, hex rows, diff line kinds.
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+class TRegularFile;
+
+enum TViewMode { vmText, vmHex, vmImage, vmInfo, vmDiff };
+
+// Only this much of a text file is decoded.
+inline constexpr qint64 ViewTextLimit = 16 * 1024 * 1024;
+inline constexpr int HexRowBytes = 16;
+// Lines are drawn up to this many characters.
+inline constexpr int MaxLineChars = 2000;
+
+// The extension is one of the picture formats the image readers take.
+bool IsImageFile(const QString& FileName);
+// The first 8,192 bytes hold a NUL, unless the file opens with a UTF-16 byte-order mark.
+bool IsBinaryStream(const TRegularFile& File);
+
+struct TViewText {
+  QStringList Lines;
+  QString EncodingName;
+  bool Truncated = false;
+};
+// The first ViewTextLimit bytes of File decoded (byte-order mark, else UTF-8 when valid, else
+// Windows-1252). Throws Exception with the system's message when the file cannot be read.
+TViewText DecodeViewText(const TRegularFile& File);
+// Text split at CR LF, LF or CR; a final line break ends the last line instead of starting one.
+QStringList SplitLines(const QString& Text);
+// Each tab as blanks up to the next multiple of 4 columns.
+QString ExpandTabs(const QString& Line);
+
+// One row of the hex dump: the offset, the bytes as hex digits padded to full width, the characters.
+struct THexRow {
+  QString Offset;
+  QString Bytes;
+  QString Chars;
+};
+THexRow HexRow(qint64 Offset, QByteArrayView Bytes);
+
+enum TDiffLineKind { dkPlain, dkHunk, dkHeader, dkAdded, dkRemoved };
+TDiffLineKind DiffLineKind(const QString& Line);
+// The git diff of FileName into Diff; false when there is none to show (no git, no changes).
+bool FileGitDiff(const QString& FileName, QString& Diff);

@@ -1,0 +1,160 @@
+// The viewer window opened with F3 from the running main window and driven with its own keys.
+// labels: window
+#include "../commands/tst_window_commands.h"
+
+#include "uTheme.h"
+#include "uViewerWatch.h"
+
+#include <QLabel>
+
+namespace {
+
+// Lines "line 0" ... with "a needle" in the marked ones.
+QByteArray Lines(int Count, const QList<int>& Needles) {
+  QByteArray Text;
+  for (int I = 0; I < Count; ++I)
+    Text += (Needles.contains(I) ? "a needle in line " : "line ") + QByteArray::number(I) + '\n';
+  return Text;
+}
+
+QRgb Opaque(TThemeColor C) { return Palette[C] | 0xFF000000u; }
+
+void Key(TViewerForm* Form, Qt::Key K, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+  QTest::keyClick(Form->View(), K, Mods);
+}
+
+} // namespace
+
+class TWindowViewerTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() { SetLanguage(QStringLiteral("en")); }
+
+  // F3 shows the file under the cursor; the window's keys switch modes and search, Q closes it and
+  // the list has the keyboard again.
+  void viewAndUseTheKeys() {
+    TCommandWindow F;
+    const QString Path = F.File(QStringLiteral("notes.txt"));
+    WriteTestFile(Path, Lines(120, {3, 70}));
+    F.WriteSettings(F.Root, F.Root);
+    QVERIFY(F.Start());
+    QVERIFY(F.MoveTo(QStringLiteral("notes.txt")));
+    QStringList Seen;
+    TDialogScript Dialogs({{IsInput, TypeValues({QStringLiteral("NEEDLE")})}, {IsMessage, PressReturn}});
+    TViewerWatch Viewer([&Seen](TViewerForm* Form) {
+      TFileView* V = Form->View();
+      Seen << Form->windowTitle() << Form->StatusLabel()->toolTip();
+      Key(Form, Qt::Key_F4);
+      Seen << QString::number(V->Mode());
+      Key(Form, Qt::Key_H);
+      Seen << QString::number(V->Mode());
+      Key(Form, Qt::Key_D); // no git here: a beep, still text
+      Seen << QString::number(V->Mode());
+      Key(Form, Qt::Key_F7, Qt::ShiftModifier); // nothing searched yet: asks
+      Seen << QString::number(V->HitLine());
+      Key(Form, Qt::Key_F7, Qt::ShiftModifier);
+      Seen << QString::number(V->HitLine());
+      Key(Form, Qt::Key_F7, Qt::ShiftModifier); // no more: the message
+      Seen << QString::number(V->HitLine());
+      Key(Form, Qt::Key_PageDown);
+      Seen << QString::number(V->TopLine() > 0);
+      Key(Form, Qt::Key_Q);
+    });
+    F.Press(Qt::Key_F3);
+    QVERIFY(Viewer.Acted());
+    QVERIFY(Dialogs.Finished());
+    QCOMPARE(Seen.value(0), Path);
+    QVERIFY2(Seen.value(1).startsWith(Path + QStringLiteral("  \u00B7  ")), qPrintable(Seen.value(1)));
+    QVERIFY(Seen.value(1).contains(QStringLiteral("120 lines")));
+    QCOMPARE(Seen.mid(2), (QStringList{"1", "0", "0", "3", "70", "70", "1"}));
+    QCOMPARE(Dialogs.Texts.value(1), TranslateFmt(QStringLiteral("Viewer.NotFound"), {QStringLiteral("NEEDLE")}));
+    QVERIFY(F.WaitActive());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(F.Focus(), F.List());
+  }
+
+  void closeKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("F3") << int(Qt::Key_F3);
+    QTest::newRow("F10") << int(Qt::Key_F10);
+    QTest::newRow("Q") << int(Qt::Key_Q);
+  }
+
+  void closeKeys() {
+    QFETCH(int, key);
+    TCommandWindow F;
+    F.File(QStringLiteral("a.txt"), 10);
+    F.WriteSettings(F.Root, F.Root);
+    QVERIFY(F.Start());
+    QVERIFY(F.MoveTo(QStringLiteral("a.txt")));
+    bool Closed = false;
+    TViewerWatch Viewer([&Closed, key](TViewerForm* Form) {
+      Key(Form, Qt::Key(key));
+      Closed = !Form->isVisible();
+      if (!Closed)
+        Form->reject();
+    });
+    F.Press(Qt::Key_F3);
+    QVERIFY(Viewer.Acted());
+    QVERIFY(Closed);
+  }
+
+  // F3 on a binary file shows the hex dump; on a folder it enters the folder.
+  void binaryAndFolder() {
+    TCommandWindow F;
+    WriteTestFile(F.Root + QStringLiteral("/data.bin"), QByteArray("\x7F" "ELF\0\0\x01", 7));
+    F.Dir(QStringLiteral("sub"));
+    F.WriteSettings(F.Root, F.Root);
+    QVERIFY(F.Start());
+    QVERIFY(F.MoveTo(QStringLiteral("data.bin")));
+    TViewerWatch Viewer;
+    F.Press(Qt::Key_F3);
+    QVERIFY(Viewer.Acted());
+    QCOMPARE(int(Viewer.Mode()), int(vmHex));
+    QVERIFY(F.WaitActive());
+    QVERIFY(F.MoveTo(QStringLiteral("sub")));
+    F.Press(Qt::Key_F3);
+    QTRY_COMPARE(F.Active()->Path(), F.Root + QStringLiteral("/sub"));
+  }
+
+  void look_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("dark") << "dark";
+    QTest::newRow("light") << "light";
+  }
+
+  // The viewer takes the theme's colours: the text area, the footer, the dim offsets of the dump.
+  void look() {
+    QFETCH(QString, theme);
+    TCommandWindow F;
+    WriteTestFile(F.Root + QStringLiteral("/look.txt"), Lines(80, {5}) + "\ttabbed\tline\n");
+    F.TWindowFixture::WriteSettings(TPanelSettings{{F.Root}}, TPanelSettings{{F.Root}}, QString(), theme);
+    QVERIFY(F.Start());
+    QCOMPARE(PaletteIsDark, theme == QLatin1String("dark"));
+    QVERIFY(F.MoveTo(QStringLiteral("look.txt")));
+    QImage Text, Hex;
+    TViewerWatch Viewer([&](TViewerForm* Form) {
+      Form->View()->FindNext(QStringLiteral("needle"));
+      Text = Form->grab().toImage();
+      Key(Form, Qt::Key_F4);
+      Hex = Form->grab().toImage();
+      Form->reject();
+    });
+    F.Press(Qt::Key_F3);
+    QVERIFY(Viewer.Acted());
+    if (const QString Dir = qEnvironmentVariable("PARLANE_SHOT_DIR"); !Dir.isEmpty()) {
+      QVERIFY(Text.save(Dir + QStringLiteral("/viewer-text-%1.png").arg(theme)));
+      QVERIFY(Hex.save(Dir + QStringLiteral("/viewer-hex-%1.png").arg(theme)));
+    }
+    QCOMPARE(Text.size(), QSize(1000, 700));
+    QCOMPARE(Text.pixel(996, 690), Opaque(tcHeaderBg));
+    QCOMPARE(Text.pixel(500, 2), Opaque(tcGridBg));
+    QCOMPARE(Text.pixel(500, 600), Opaque(tcGridBg));
+    QCOMPARE(Hex.pixel(996, 690), Opaque(tcHeaderBg));
+  }
+};
+
+QTEST_MAIN(TWindowViewerTest)
+#include "tst_window_viewer.moc"
