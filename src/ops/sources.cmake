@@ -8,3 +8,4 @@ target_sources(parlane_gui PRIVATE ops/uLaunchButton.cpp)
 target_sources(parlane_core PRIVATE ops/uShortcuts.cpp ops/uLaunchRun.cpp ops/uLaunchFiles.cpp ops/uAiSessions.cpp)
 target_sources(parlane_core PRIVATE ops/uArchive.cpp ops/uArchiver.cpp ops/uArchiveExtract.cpp ops/uArchivePack.cpp
   ops/uTarReader.cpp ops/uInflateStream.cpp ops/uZipArchive.cpp)
+target_sources(parlane_core PRIVATE ops/uDiffer.cpp ops/uCompare.cpp)
