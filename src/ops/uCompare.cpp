@@ -65,6 +65,12 @@ QStringList LoadTextLines(const QString& FileName) {
   return TextLines(Bytes);
 }
 
+TFileComparison CompareTextFiles(const QString& LeftFile, const QString& RightFile, const std::atomic<bool>* Stop) {
+  TFileComparison Result{LoadTextLines(LeftFile), LoadTextLines(RightFile), {}};
+  Result.Rows = BuildRows(ComputeDiff(Result.LeftLines, Result.RightLines, Stop));
+  return Result;
+}
+
 QList<TCompareRow> BuildRows(const QList<TDiffOp>& Ops) {
   QList<TCompareRow> Rows;
   Rows.reserve(Ops.size());

@@ -40,3 +40,13 @@ int ChangeCount(const QList<TCompareRow>& Rows);
 // The first row of the change block after (Dir > 0) or before the one that starts at Current (-1: none
 // selected yet, where only going forward finds one); -1 when there is none that way.
 int FindChange(const QList<TCompareRow>& Rows, int Current, int Dir);
+
+// Both files loaded, their script and its rows: all the work the compare window hands to a worker.
+struct TFileComparison {
+  QStringList LeftLines;
+  QStringList RightLines;
+  QList<TCompareRow> Rows;
+};
+// Throws what LoadTextLines throws, and EOperationAborted when Stop turns true during the search.
+TFileComparison CompareTextFiles(const QString& LeftFile, const QString& RightFile,
+                                 const std::atomic<bool>* Stop = nullptr);
