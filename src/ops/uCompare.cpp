@@ -7,10 +7,18 @@
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
 
+#include <cstring>
+
 
 bool IsValidUtf8(QByteArrayView Bytes, qsizetype From) {
   const qsizetype Size = Bytes.size();
   for (qsizetype I = From; I < Size;) {
+    // Text is mostly ASCII: eight such bytes at a time.
+    quint64 Eight = 0;
+    if (Size - I >= 8 && (std::memcpy(&Eight, Bytes.data() + I, 8), (Eight & 0x8080808080808080ull) == 0)) {
+      I += 8;
+      continue;
+    }
     const uchar Lead = uchar(Bytes[I++]);
     int Follow = 0;
     if (Lead < 0x80)
