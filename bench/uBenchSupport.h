@@ -50,10 +50,12 @@ inline bool PrintFigureLine(const char* Name, double Value, const char* Detail, 
   return Met;
 }
 
-// The line of a timing: ratio = our time / the reference's, then both times.
-inline bool PrintBenchLine(const char* Name, const TBenchTimes& Times, const char* ReferenceName, double Aim) {
-  char Detail[512];
-  std::snprintf(Detail, sizeof Detail, "our time / %s's, lower is better; ours %.3f s, %s %.3f s", ReferenceName,
-                Times.Ours, ReferenceName, Times.Reference);
+// The line of a timing: ratio = our time / the reference's, then both times, then Extra when given
+// (a memory figure, say).
+inline bool PrintBenchLine(const char* Name, const TBenchTimes& Times, const char* ReferenceName, double Aim,
+                           const char* Extra = nullptr) {
+  char Detail[768];
+  std::snprintf(Detail, sizeof Detail, "our time / %s's, lower is better; ours %.3f s, %s %.3f s%s%s", ReferenceName,
+                Times.Ours, ReferenceName, Times.Reference, Extra ? "; " : "", Extra ? Extra : "");
   return PrintFigureLine(Name, Times.Ours / Times.Reference, Detail, Aim);
 }

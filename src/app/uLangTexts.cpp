@@ -375,6 +375,26 @@ const TText BuiltinTexts[] = {
     {"Cmd.NotInArchive", "Deze opdracht werkt niet in een archief.", "This command is not available inside an archive."},
     {"Cmd.NotRemote", "Deze opdracht werkt niet op een externe locatie.",
      "This command is not available on a remote location."},
+    {"Cmd.CompareNeedsTwo", "Markeer twee bestanden in één paneel, of zet in elk paneel de cursor op een bestand.",
+     "Mark two files in one panel, or put the cursor on a file in each panel."},
+
+    // File compare
+    {"Compare.Missing", "%1 bestaat niet.", "%1 does not exist."},
+    {"Compare.NotAFile", "%1 is geen gewoon bestand en kan niet worden vergeleken.",
+     "%1 is not a regular file and cannot be compared."},
+    {"Compare.TooBig", "%1 is groter dan %2; zulke grote bestanden worden niet vergeleken.",
+     "%1 is larger than %2; files this big are not compared."},
+    {"Compare.ReadFailed", "%1 kan niet worden gelezen; controleer de rechten.",
+     "%1 cannot be read; check its permissions."},
+    {"Compare.CaptionSeparator", "↔", "↔"},
+    {"Compare.Working", "Vergelijken…", "Comparing…"},
+    {"Compare.TooExpensive", "Deze bestanden verschillen te veel om binnen %1 seconden te vergelijken.",
+     "These files differ too much to be compared within %1 seconds."},
+    {"Compare.Changes", "%1 verschillen", "%1 differences"},
+    {"Compare.OneChange", "1 verschil", "1 difference"},
+    {"Compare.Identical", "De bestanden zijn gelijk", "The files are identical"},
+    {"Compare.Separator", "·", "·"},
+    {"Compare.Keys", "N of spatie: volgende · P: vorige · Esc: sluiten", "N or Space: next · P: previous · Esc: close"},
 
     // Remote commands of the main window
     {"Main.RemoteCopyNotHere",

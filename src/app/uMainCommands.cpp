@@ -62,7 +62,7 @@ void TMainForm::BuildKeyTable() {
       {vkF2, AltHeld, false, [this](TShiftState) { FRightPanel->ShowDrives(); }},
       {vkF2, NoModifier, false, [this](TShiftState) { FCommandEdit->setFocus(); }},
       {vkF2, ShiftOnly, true, [this](TShiftState) { CompareFolders(); }},
-      {vkF2, CtrlOnly, true, Later("Palette.CompareFiles")},
+      {vkF2, CtrlOnly, true, [this](TShiftState) { CompareFiles(); }},
       {vkF3, NoModifier, true, Run(0)},
       {vkF9, [](TShiftState) { return true; }, false, [this](TShiftState) { ShowSettings(); }},
       {vkF3, ShiftOnly, true, [Panel](TShiftState) { Panel()->OpenCurrent(); }},
@@ -435,7 +435,7 @@ void TMainForm::ShowCommandPalette() {
   Fixed("Palette.Filter", "Ctrl+S", [Panel] { Panel()->ShowFilter(); });
   Fixed("Palette.QuickView", "Ctrl+Q", [this] { ToggleQuickView(); });
   Fixed("Palette.CompareFolders", "Shift+F2", [this] { CompareFolders(); });
-  Fixed("Palette.CompareFiles", "Ctrl+F2", Later("Palette.CompareFiles"));
+  Fixed("Palette.CompareFiles", "Ctrl+F2", [this] { CompareFiles(); });
   Fixed("Palette.Pack", "Alt+F5", [this] { PackSelected(); });
   Fixed("Palette.Extract", "Alt+F6", [this] { ExtractArchive(); });
   Fixed("Palette.NewTab", "Ctrl+T", [Panel] { Panel()->NewTab(); });

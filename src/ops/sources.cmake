@@ -10,3 +10,5 @@ target_sources(parlane_core PRIVATE ops/uArchive.cpp ops/uArchiver.cpp ops/uArch
   ops/uTarReader.cpp ops/uInflateStream.cpp ops/uZipArchive.cpp)
 target_sources(parlane_core PRIVATE ops/uViewer.cpp)
 target_sources(parlane_gui PRIVATE ops/uFileView.cpp)
+target_sources(parlane_core PRIVATE ops/uDiffer.cpp ops/uCompare.cpp)
+target_sources(parlane_gui PRIVATE ops/uDiffView.cpp ops/uCompareForm.cpp)

@@ -1,0 +1,143 @@
+#include "uCompare.h"
+
+#include "uFileOps.h"
+#include "uLang.h"
+#include "uPlatform.h"
+#include "uPlatformIo.h"
+#include "uPlatformNames.h"
+#include "uPlatformOps.h"
+
+#include <cstring>
+
+
+bool IsValidUtf8(QByteArrayView Bytes, qsizetype From) {
+  const qsizetype Size = Bytes.size();
+  for (qsizetype I = From; I < Size;) {
+    // Text is mostly ASCII: eight such bytes at a time.
+    quint64 Eight = 0;
+    if (Size - I >= 8 && (std::memcpy(&Eight, Bytes.data() + I, 8), (Eight & 0x8080808080808080ull) == 0)) {
+      I += 8;
+      continue;
+    }
+    const uchar Lead = uchar(Bytes[I++]);
+    int Follow = 0;
+    if (Lead < 0x80)
+      continue;
+    if ((Lead & 0xE0) == 0xC0)
+      Follow = 1;
+    else if ((Lead & 0xF0) == 0xE0)
+      Follow = 2;
+    else if ((Lead & 0xF8) == 0xF0)
+      Follow = 3;
+    else
+      return false;
+    for (; Follow > 0; --Follow, ++I)
+      if (I >= Size || (uchar(Bytes[I]) & 0xC0) != 0x80)
+        return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool HasByteOrderMark(const QByteArray& Bytes) {
+  return Bytes.startsWith("\xEF\xBB\xBF") || Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF");
+}
+
+} // namespace
+
+QStringList TextLines(const QByteArray& Bytes) {
+  // DecodeText reads the marks and falls back to Windows-1252; without a mark the loose UTF-8 test decides.
+  QString Text = !HasByteOrderMark(Bytes) && IsValidUtf8(Bytes, 0) ? QString::fromUtf8(Bytes) : DecodeText(Bytes);
+  if (Text.contains(u'\r')) {
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Text.replace(u'\r', u'\n');
+  }
+  if (Text.endsWith(u'\n'))
+    Text.chop(1);
+  return Text.isEmpty() ? QStringList() : Text.split(u'\n');
+}
+
+QStringList LoadTextLines(const QString& FileName) {
+  const QString Shown = DisplayFileName(FileName);
+  const TEntryInfo Info = GetEntryInfo(FileName, true);
+  if (Info.Kind == ekMissing)
+    throw Exception(TranslateFmt(QStringLiteral("Compare.Missing"), {Shown}));
+  if (Info.Kind != ekFile)
+    throw Exception(TranslateFmt(QStringLiteral("Compare.NotAFile"), {Shown}));
+  if (Info.Size > CompareSizeLimit)
+    throw Exception(TranslateFmt(QStringLiteral("Compare.TooBig"), {Shown, FormatSize(CompareSizeLimit)}));
+  QByteArray Bytes;
+  if (!ReadRegularFile(FileName, CompareSizeLimit, Bytes))
+    throw Exception(TranslateFmt(QStringLiteral("Compare.ReadFailed"), {Shown}));
+  return TextLines(Bytes);
+}
+
+TFileComparison CompareTextFiles(const QString& LeftFile, const QString& RightFile, const std::atomic<bool>* Stop) {
+  TFileComparison Result{LoadTextLines(LeftFile), LoadTextLines(RightFile), {}};
+  Result.Rows = BuildRows(ComputeDiff(Result.LeftLines, Result.RightLines, Stop));
+  return Result;
+}
+
+QList<TCompareRow> BuildRows(const QList<TDiffOp>& Ops) {
+  QList<TCompareRow> Rows;
+  Rows.reserve(Ops.size());
+  QList<int> Deleted, Inserted;
+  const auto FlushChanges = [&] {
+    for (qsizetype P = 0; P < std::max(Deleted.size(), Inserted.size()); ++P) {
+      const int Left = P < Deleted.size() ? Deleted[P] : -1;
+      const int Right = P < Inserted.size() ? Inserted[P] : -1;
+      Rows.append({Left >= 0 && Right >= 0 ? rkChanged : Left >= 0 ? rkLeftOnly : rkRightOnly, Left, Right});
+    }
+    Deleted.clear();
+    Inserted.clear();
+  };
+  for (const TDiffOp& Op : Ops) {
+    if (Op.Kind == dkEqual) {
+      FlushChanges();
+      Rows.append({rkEqual, Op.A, Op.B});
+    } else if (Op.Kind == dkDelete) {
+      Deleted.append(Op.A);
+    } else {
+      Inserted.append(Op.B);
+    }
+  }
+  FlushChanges();
+  return Rows;
+}
+
+namespace {
+
+bool StartsBlock(const QList<TCompareRow>& Rows, qsizetype Row) {
+  return Rows[Row].Kind != rkEqual && (Row == 0 || Rows[Row - 1].Kind == rkEqual);
+}
+
+} // namespace
+
+int ChangeCount(const QList<TCompareRow>& Rows) {
+  int Count = 0;
+  for (qsizetype Row = 0; Row < Rows.size(); ++Row)
+    Count += StartsBlock(Rows, Row);
+  return Count;
+}
+
+int FindChange(const QList<TCompareRow>& Rows, int Current, int Dir) {
+  const int Count = int(Rows.size());
+  if (Dir > 0) {
+    int Row = std::max(Current, 0);
+    if (Current >= 0)
+      while (Row < Count && Rows[Row].Kind != rkEqual)
+        ++Row;
+    while (Row < Count && Rows[Row].Kind == rkEqual)
+      ++Row;
+    return Row < Count ? Row : -1;
+  }
+  if (Current < 0)
+    return -1;
+  int Row = std::min(Current, Count) - 1;
+  while (Row >= 0 && Rows[Row].Kind == rkEqual)
+    --Row;
+  while (Row > 0 && Rows[Row - 1].Kind != rkEqual)
+    --Row;
+  return Row;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The file compare's engine: text files as lines, display rows from an edit script, change blocks.
+
+#include "uDiffer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// Files above this size are not compared.
+inline constexpr qint64 CompareSizeLimit = 0x2000000;
+
+// The bytes from From on form UTF-8 sequences: lead bytes with the right number of continuation bytes.
+// Overlong forms and surrogate code points are not looked for.
+bool IsValidUtf8(QByteArrayView Bytes, qsizetype From);
+
+// The text of Text split into lines: a byte-order mark decides the encoding, else UTF-8 when
+// IsValidUtf8, else Windows-1252. CR LF and a lone CR count as LF; one trailing line end adds no line.
+QStringList TextLines(const QByteArray& Text);
+// TextLines of the file FileName. Throws Exception with a message naming the file when it is too
+// big, missing, no regular file or unreadable.
+QStringList LoadTextLines(const QString& FileName);
+
+enum TRowKind { rkEqual, rkChanged, rkLeftOnly, rkRightOnly };
+
+// One display row: the line of each side, -1 where that side has a gap.
+struct TCompareRow {
+  TRowKind Kind = rkEqual;
+  int Left = -1;
+  int Right = -1;
+  bool operator==(const TCompareRow&) const = default;
+};
+
+// Rows from a script: each run of changes pairs its deleted lines with its inserted lines in order;
+// the surplus of the longer side follows beside a gap.
+QList<TCompareRow> BuildRows(const QList<TDiffOp>& Ops);
+
+// The number of change blocks: maximal runs of rows that are not rkEqual.
+int ChangeCount(const QList<TCompareRow>& Rows);
+// The first row of the change block after (Dir > 0) or before the one that starts at Current (-1: none
+// selected yet, where only going forward finds one); -1 when there is none that way.
+int FindChange(const QList<TCompareRow>& Rows, int Current, int Dir);
+
+// Both files loaded, their script and its rows: all the work the compare window hands to a worker.
+struct TFileComparison {
+  QStringList LeftLines;
+  QStringList RightLines;
+  QList<TCompareRow> Rows;
+};
+// Throws what LoadTextLines throws, and EOperationAborted when Stop turns true during the search.
+TFileComparison CompareTextFiles(const QString& LeftFile, const QString& RightFile,
+                                 const std::atomic<bool>* Stop = nullptr);

@@ -1,0 +1,140 @@
+#include "uDiffView.h"
+
+#include "uKeyCodes.h"
+#include "uPlatformGui.h"
+#include "uThemeStyle.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+constexpr int TopMargin = 4;
+constexpr int WheelRows = 3;
+// A selected change stands this many rows below the top.
+constexpr int ChangeContext = 3;
+
+// Fill of a row by its kind, on the left and on the right: amber for changed, red for removed, green for
+// added, a faint grey for the gap beside them.
+QRgb RowFill(TRowKind Kind, bool LeftSide) {
+  switch (Kind) {
+  case rkChanged:
+    return 0x40E5A50A;
+  case rkLeftOnly:
+    return LeftSide ? 0x40F85149 : 0x18808080;
+  case rkRightOnly:
+    return LeftSide ? 0x18808080 : 0x403FB950;
+  default:
+    return 0;
+  }
+}
+
+int Digits(qsizetype Count) { return int(QString::number(Count).size()); }
+
+} // namespace
+
+TDiffView::TDiffView(QWidget* Parent) : QWidget(Parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  SetFixedFont(FTextFont);
+  FRowHeight = std::ceil(TextHeight(FTextFont) * 1.25);
+  FCharWidth = TextWidth(FTextFont, QStringLiteral("0123456789")) / 10;
+}
+
+void TDiffView::SetLines(const QStringList& ALeft, const QStringList& ARight, const QList<TCompareRow>& ARows) {
+  FLeftLines = ALeft;
+  FRightLines = ARight;
+  FRows = ARows;
+  FChangeCount = ::ChangeCount(FRows);
+  FTopRow = 0;
+  FCurrentChange = -1;
+  GoToChange(1);
+  update();
+}
+
+void TDiffView::GoToChange(int Dir) {
+  const int Row = FindChange(FRows, FCurrentChange, Dir);
+  if (Row < 0)
+    return;
+  FCurrentChange = Row;
+  ScrollTo(Row - ChangeContext);
+}
+
+int TDiffView::VisibleRows() const { return std::max(1, int(std::floor((height() - 8) / FRowHeight))); }
+
+void TDiffView::ScrollTo(int Row) {
+  const int Top = std::clamp(Row, 0, std::max(0, int(FRows.size()) - VisibleRows()));
+  if (Top != FTopRow) {
+    FTopRow = Top;
+    update();
+  }
+  if (OnChange)
+    OnChange(this);
+}
+
+void TDiffView::wheelEvent(QWheelEvent* Event) {
+  const int Delta = Event->angleDelta().y();
+  if (Delta != 0)
+    ScrollTo(FTopRow + (Delta > 0 ? -WheelRows : WheelRows));
+  Event->accept();
+}
+
+void TDiffView::keyPressEvent(QKeyEvent* Event) {
+  quint16 Key = 0;
+  QChar KeyChar;
+  TShiftState Shift;
+  KeyEventToKey(*Event, Key, KeyChar, Shift);
+  switch (Key) {
+  case vkPrior:
+    return ScrollTo(FTopRow - VisibleRows());
+  case vkNext:
+    return ScrollTo(FTopRow + VisibleRows());
+  case vkUp:
+    return ScrollTo(FTopRow - 1);
+  case vkDown:
+    return ScrollTo(FTopRow + 1);
+  case vkHome:
+    return ScrollTo(0);
+  case vkEnd:
+    return ScrollTo(int(FRows.size()));
+  default:
+    QWidget::keyPressEvent(Event); // the window's own keys
+  }
+}
+
+void TDiffView::paintEvent(QPaintEvent*) {
+  QPainter P(this);
+  P.fillRect(rect(), SlotColor(tcGridBg));
+  const qreal Mid = width() / 2;
+  PaintHalf(P, 0, Mid - 1, true);
+  PaintHalf(P, Mid + 1, width(), false);
+  P.fillRect(QRectF(Mid, 0, 1, height()), SlotColor(tcScrollThumb));
+}
+
+void TDiffView::PaintHalf(QPainter& P, qreal Left, qreal Right, bool LeftSide) const {
+  P.save();
+  P.setClipRect(QRectF(Left, 0, Right - Left, height()));
+  P.setFont(FTextFont);
+  const QStringList& Lines = LeftSide ? FLeftLines : FRightLines;
+  const qreal Gutter = FCharWidth * (Digits(std::max(FLeftLines.size(), FRightLines.size())) + 1);
+  const int Last = std::min(FTopRow + VisibleRows(), int(FRows.size()) - 1);
+  for (int Row = FTopRow; Row <= Last; ++Row) {
+    const TCompareRow& R = FRows[Row];
+    const QRectF Band(Left, TopMargin + (Row - FTopRow) * FRowHeight, Right - Left, FRowHeight);
+    if (const QRgb Fill = RowFill(R.Kind, LeftSide))
+      P.fillRect(Band, QColor::fromRgba(Fill));
+    const int Line = LeftSide ? R.Left : R.Right;
+    if (Line < 0)
+      continue;
+    P.setPen(SlotColor(tcTextDim));
+    P.drawText(QRectF(Left + 4, Band.top(), Gutter - 4, FRowHeight), Qt::AlignRight | Qt::AlignVCenter,
+               QString::number(Line + 1));
+    P.setPen(SlotColor(tcFileText));
+    QString Text = Lines[Line];
+    Text.replace(u'\t', QStringLiteral("    "));
+    P.drawText(QRectF(Left + Gutter + 10, Band.top(), Right - 4 - (Left + Gutter + 10), FRowHeight),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Text);
+  }
+  P.restore();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The side-by-side diff display: left and right lines in two halves, changes coloured, walked by block.
+
+#include "uCompare.h"
+
+#include <QFont>
+#include <QWidget>
+#include <functional>
+
+class TDiffView : public QWidget {
+public:
+  explicit TDiffView(QWidget* Parent);
+
+  // Shows the two sides with the rows of their script and selects the first change.
+  void SetLines(const QStringList& ALeft, const QStringList& ARight, const QList<TCompareRow>& ARows);
+  // To the next change block (Dir > 0) or the previous one, shown three rows below the top; nothing
+  // happens past either end.
+  void GoToChange(int Dir);
+  int ChangeCount() const { return FChangeCount; }
+  int VisibleRows() const;
+  // Clamped to the rows there are; OnChange is called in every case.
+  void ScrollTo(int Row);
+
+  int TopRow() const { return FTopRow; }
+  int CurrentChange() const { return FCurrentChange; }
+  const QList<TCompareRow>& Rows() const { return FRows; }
+  qreal RowHeight() const { return FRowHeight; }
+
+  std::function<void(TDiffView* Sender)> OnChange;
+
+protected:
+  void wheelEvent(QWheelEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+
+private:
+  void PaintHalf(QPainter& P, qreal Left, qreal Right, bool LeftSide) const;
+
+  QFont FTextFont;
+  QStringList FLeftLines;
+  QStringList FRightLines;
+  QList<TCompareRow> FRows;
+  int FChangeCount = 0;
+  int FTopRow = 0;
+  int FCurrentChange = -1;
+  qreal FRowHeight = 0;
+  qreal FCharWidth = 0;
+};

@@ -1,0 +1,176 @@
+#include "uDiffer.h"
+
+#include "uFileOps.h"
+
+#include <QHash>
+
+TDiffer::TDiffer(const std::vector<int>& ALinesA, const std::vector<int>& ALinesB, const std::atomic<bool>* AStop)
+    : LinesA(ALinesA), LinesB(ALinesB), Stop(AStop) {}
+
+QList<TDiffOp> TDiffer::Run() {
+  Ops.clear();
+  Ops.reserve(qsizetype(std::max(LinesA.size(), LinesB.size())));
+  DiffRange(0, int(LinesA.size()), 0, int(LinesB.size()));
+  return std::move(Ops);
+}
+
+void TDiffer::DiffRange(int A0, int A1, int B0, int B1) {
+  while (A0 < A1 && B0 < B1 && LinesA[size_t(A0)] == LinesB[size_t(B0)])
+    Append(dkEqual, A0++, B0++);
+  int N = 0;
+  while (A0 < A1 - N && B0 < B1 - N && LinesA[size_t(A1 - N - 1)] == LinesB[size_t(B1 - N - 1)])
+    ++N;
+  const int a1 = A1 - N;
+  const int b1 = B1 - N;
+  int X = 0, Y = 0, U = 0, V = 0;
+  if (A0 == a1) {
+    for (int J = B0; J < b1; ++J)
+      Append(dkInsert, -1, J);
+  } else if (B0 == b1) {
+    for (int I = A0; I < a1; ++I)
+      Append(dkDelete, I, -1);
+  } else if (MiddleSnake(A0, a1, B0, b1, X, Y, U, V) && !(X == U && U == A0 && Y == V && V == B0) &&
+             !(X == U && U == a1 && Y == V && V == b1)) {
+    DiffRange(A0, X, B0, Y);
+    for (int I = 0; I < U - X; ++I)
+      Append(dkEqual, X + I, Y + I);
+    DiffRange(U, a1, V, b1);
+  } else {
+    for (int I = A0; I < a1; ++I)
+      Append(dkDelete, I, -1);
+    for (int J = B0; J < b1; ++J)
+      Append(dkInsert, -1, J);
+  }
+  for (int I = 0; I < N; ++I)
+    Append(dkEqual, a1 + I, b1 + I);
+}
+
+bool TDiffer::MiddleSnake(int A0, int A1, int B0, int B1, int& X, int& Y, int& U, int& V) {
+  const int N = A1 - A0;
+  const int M = B1 - B0;
+  const int Delta = N - M;
+  const bool Odd = Delta % 2 != 0;
+  const int Max = (N + M + 1) / 2;
+  const int Offset = Max + 1;
+  const size_t Size = size_t(2 * Max + 3);
+  if (ForwardV.size() < Size) {
+    ForwardV.resize(Size);
+    ReverseV.resize(Size);
+  }
+  int* const F = ForwardV.data() + Offset; // diagonal k at F[k]
+  int* const R = ReverseV.data() + Offset;
+  F[1] = 0;
+  R[1] = 0;
+  const int* const LA = LinesA.data();
+  const int* const LB = LinesB.data();
+  for (int D = 0; D <= Max; ++D) {
+    if (Stop && Stop->load(std::memory_order_relaxed))
+      throw EOperationAborted(QString());
+    for (int K = -D; K <= D; K += 2) {
+      int x = K == -D || (K != D && F[K - 1] < F[K + 1]) ? F[K + 1] : F[K - 1] + 1;
+      int y = x - K;
+      const int StartX = x, StartY = y;
+      while (x < N && y < M && LA[A0 + x] == LB[B0 + y])
+        ++x, ++y;
+      F[K] = x;
+      if (Odd && -(D - 1) <= Delta - K && Delta - K <= D - 1 && F[K] + R[Delta - K] >= N) {
+        X = A0 + StartX, Y = B0 + StartY, U = A0 + x, V = B0 + y;
+        return true;
+      }
+    }
+    for (int K = -D; K <= D; K += 2) {
+      int x = K == -D || (K != D && R[K - 1] < R[K + 1]) ? R[K + 1] : R[K - 1] + 1;
+      int y = x - K;
+      const int StartX = x, StartY = y;
+      while (x < N && y < M && LA[A1 - x - 1] == LB[B1 - y - 1])
+        ++x, ++y;
+      R[K] = x;
+      if (!Odd && -D <= Delta - K && Delta - K <= D && R[K] + F[Delta - K] >= N) {
+        X = A1 - x, Y = B1 - y, U = A1 - StartX, V = B1 - StartY;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Each line as a number, equal for equal texts, and which side of the pair holds it.
+struct TNumberedLines {
+  std::vector<int> A;
+  std::vector<int> B;
+  std::vector<quint8> Sides; // per number: bit 0 on the left, bit 1 on the right
+};
+
+TNumberedLines NumberLines(const QStringList& A, const QStringList& B) {
+  TNumberedLines Result;
+  QHash<QStringView, int> Numbers;
+  Numbers.reserve(A.size() + B.size());
+  const auto Number = [&](const QStringList& Lines, std::vector<int>& Into, quint8 Side) {
+    Into.reserve(size_t(Lines.size()));
+    for (const QString& Line : Lines) {
+      auto It = Numbers.constFind(QStringView(Line));
+      if (It == Numbers.constEnd()) {
+        It = Numbers.insert(QStringView(Line), int(Numbers.size()));
+        Result.Sides.push_back(0);
+      }
+      const int N = It.value();
+      Result.Sides[size_t(N)] |= Side;
+      Into.push_back(N);
+    }
+  };
+  Number(A, Result.A, 1);
+  Number(B, Result.B, 2);
+  return Result;
+}
+
+// The positions of the lines that the other side holds too, and those lines.
+void KeepShared(const std::vector<int>& Lines, const std::vector<quint8>& Sides, std::vector<int>& Kept,
+                std::vector<int>& Positions) {
+  for (size_t I = 0; I < Lines.size(); ++I)
+    if (Sides[size_t(Lines[I])] == 3) {
+      Kept.push_back(Lines[I]);
+      Positions.push_back(int(I));
+    }
+}
+
+} // namespace
+
+QList<TDiffOp> ComputeDiff(const QStringList& A, const QStringList& B, const std::atomic<bool>* Stop) {
+  const TNumberedLines Lines = NumberLines(A, B);
+  std::vector<int> SharedA, SharedB, PosA, PosB;
+  KeepShared(Lines.A, Lines.Sides, SharedA, PosA);
+  KeepShared(Lines.B, Lines.Sides, SharedB, PosB);
+  const QList<TDiffOp> Shared = TDiffer(SharedA, SharedB, Stop).Run();
+
+  // Back to the full sides: the lines set aside before a step of the shared script are deleted or
+  // inserted right before it.
+  QList<TDiffOp> Ops;
+  Ops.reserve(Shared.size() + (A.size() - qsizetype(SharedA.size())) + (B.size() - qsizetype(SharedB.size())));
+  int NextA = 0, NextB = 0;
+  const auto DeleteUpTo = [&](int End) {
+    for (; NextA < End; ++NextA)
+      Ops.append({dkDelete, NextA, -1});
+  };
+  const auto InsertUpTo = [&](int End) {
+    for (; NextB < End; ++NextB)
+      Ops.append({dkInsert, -1, NextB});
+  };
+  for (const TDiffOp& Op : Shared) {
+    const int OpA = Op.A >= 0 ? PosA[size_t(Op.A)] : -1;
+    const int OpB = Op.B >= 0 ? PosB[size_t(Op.B)] : -1;
+    if (OpA >= 0) {
+      DeleteUpTo(OpA);
+      NextA = OpA + 1;
+    }
+    if (OpB >= 0) {
+      InsertUpTo(OpB);
+      NextB = OpB + 1;
+    }
+    Ops.append({Op.Kind, OpA, OpB});
+  }
+  DeleteUpTo(int(A.size()));
+  InsertUpTo(int(B.size()));
+  return Ops;
+}

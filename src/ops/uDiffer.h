@@ -1,0 +1,44 @@
+#pragma once
+// The line diff: Myers' O(ND) difference algorithm in its linear-space (middle snake) form.
+
+#include <QList>
+#include <QStringList>
+#include <atomic>
+#include <vector>
+
+enum TDiffKind { dkEqual, dkDelete, dkInsert };
+
+// One step of an edit script: A indexes the left lines (-1 for an insert), B the right ones (-1 for a delete).
+struct TDiffOp {
+  TDiffKind Kind = dkEqual;
+  int A = -1;
+  int B = -1;
+  bool operator==(const TDiffOp&) const = default;
+};
+
+// The shortest edit script from A to B; lines are equal when their texts are. Lines found on one side
+// only can never be matched: they are set aside before the search and come back as deletes and inserts
+// in place, which keeps the script minimal and spares the search most of its work on files that differ
+// much. Stop, when given, is looked at while searching; once it is true EOperationAborted is thrown.
+QList<TDiffOp> ComputeDiff(const QStringList& A, const QStringList& B, const std::atomic<bool>* Stop = nullptr);
+
+// The search itself, on lines given as numbers (equal numbers for equal lines).
+class TDiffer {
+public:
+  TDiffer(const std::vector<int>& ALinesA, const std::vector<int>& ALinesB, const std::atomic<bool>* AStop);
+  // The script for all of LinesA and LinesB.
+  QList<TDiffOp> Run();
+
+private:
+  void DiffRange(int A0, int A1, int B0, int B1);
+  bool MiddleSnake(int A0, int A1, int B0, int B1, int& X, int& Y, int& U, int& V);
+  void Append(TDiffKind Kind, int A, int B) { Ops.append({Kind, A, B}); }
+
+  const std::vector<int>& LinesA;
+  const std::vector<int>& LinesB;
+  QList<TDiffOp> Ops;
+  // The furthest-reaching x per diagonal of the forward and the reverse search, reused across the recursion.
+  std::vector<int> ForwardV;
+  std::vector<int> ReverseV;
+  const std::atomic<bool>* Stop;
+};

@@ -1,0 +1,174 @@
+// The line diff, its display rows and change blocks.
+#include "uCompare.h"
+#include "uFileOps.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+QStringList Lines(const char* Words) { return QString::fromLatin1(Words).split(u' ', Qt::SkipEmptyParts); }
+
+// Rows as "kind left right" triples: '=' equal, '~' changed, '<' left only, '>' right only, '-' a gap.
+QString RowsText(const QList<TCompareRow>& Rows) {
+  static const char Kinds[] = {'=', '~', '<', '>'};
+  QStringList Parts;
+  const auto Side = [](int Line) { return Line < 0 ? QStringLiteral("-") : QString::number(Line); };
+  for (const TCompareRow& R : Rows)
+    Parts << QLatin1Char(Kinds[R.Kind]) + Side(R.Left) + u',' + Side(R.Right);
+  return Parts.join(u' ');
+}
+
+// Rows of the given kinds (same characters as RowsText); the line numbers do not matter to blocks.
+QList<TCompareRow> RowsOfKinds(const char* Kinds) {
+  QList<TCompareRow> Rows;
+  for (const char* K = Kinds; *K; ++K)
+    Rows.append({*K == '=' ? rkEqual : *K == '~' ? rkChanged : *K == '<' ? rkLeftOnly : rkRightOnly, 0, 0});
+  return Rows;
+}
+
+// The length of a longest common subsequence, by the textbook table.
+int ReferenceLcs(const std::vector<int>& A, const std::vector<int>& B) {
+  std::vector<std::vector<int>> L(A.size() + 1, std::vector<int>(B.size() + 1, 0));
+  for (size_t I = A.size(); I-- > 0;)
+    for (size_t J = B.size(); J-- > 0;)
+      L[I][J] = A[I] == B[J] ? L[I + 1][J + 1] + 1 : std::max(L[I + 1][J], L[I][J + 1]);
+  return L[0][0];
+}
+
+// Script is an edit script from A to B: every line of each side once, in order, equal steps on equal
+// lines. Returns its number of equal steps, -1 when it is no such script.
+int EqualSteps(const QList<TDiffOp>& Script, const std::vector<int>& A, const std::vector<int>& B) {
+  size_t NextA = 0, NextB = 0;
+  int Equal = 0;
+  for (const TDiffOp& Op : Script) {
+    const bool TakesA = Op.Kind != dkInsert, TakesB = Op.Kind != dkDelete;
+    if ((TakesA ? Op.A != int(NextA) : Op.A != -1) || (TakesB ? Op.B != int(NextB) : Op.B != -1))
+      return -1;
+    if (Op.Kind == dkEqual && A[NextA] != B[NextB])
+      return -1;
+    Equal += Op.Kind == dkEqual;
+    NextA += TakesA;
+    NextB += TakesB;
+  }
+  return NextA == A.size() && NextB == B.size() ? Equal : -1;
+}
+
+std::vector<int> RandomLines(QRandomGenerator& Random, int Alphabet) {
+  std::vector<int> Lines(size_t(Random.bounded(13)));
+  for (int& L : Lines)
+    L = int(Random.bounded(Alphabet));
+  return Lines;
+}
+
+QStringList AsText(const std::vector<int>& Lines) {
+  QStringList Text;
+  for (const int L : Lines)
+    Text << QString::number(L);
+  return Text;
+}
+
+} // namespace
+
+class TDiffTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void rows_data();
+  void rows();
+  void scriptsAreShortest_data();
+  void scriptsAreShortest();
+  void stoppedSearchAborts();
+  void changeBlocks_data();
+  void changeBlocks();
+};
+
+void TDiffTest::rows_data() {
+  QTest::addColumn<QStringList>("Left");
+  QTest::addColumn<QStringList>("Right");
+  QTest::addColumn<QString>("Rows");
+  QTest::newRow("both empty") << QStringList() << QStringList() << QString();
+  QTest::newRow("left empty") << QStringList() << Lines("a b c") << QStringLiteral(">-,0 >-,1 >-,2");
+  QTest::newRow("right empty") << Lines("a b") << QStringList() << QStringLiteral("<0,- <1,-");
+  QTest::newRow("identical") << Lines("a b") << Lines("a b") << QStringLiteral("=0,0 =1,1");
+  QTest::newRow("changed beside, surplus below") << Lines("a b c") << Lines("a x y c")
+                                                 << QStringLiteral("=0,0 ~1,1 >-,2 =2,3");
+  QTest::newRow("nothing in common") << Lines("a b") << Lines("x y z") << QStringLiteral("~0,0 ~1,1 >-,2");
+  QTest::newRow("one-sided lines stay in place") << Lines("a u b") << Lines("a b v")
+                                                 << QStringLiteral("=0,0 <1,- =2,1 >-,2");
+  QTest::newRow("blank and case count") << Lines("a B c") << QStringList{"a", "b", "c "}
+                                        << QStringLiteral("=0,0 ~1,1 ~2,2");
+  QTest::newRow("moved line") << Lines("a b c d") << Lines("b c d a") << QStringLiteral("<0,- =1,0 =2,1 =3,2 >-,3");
+}
+
+void TDiffTest::rows() {
+  QFETCH(QStringList, Left);
+  QFETCH(QStringList, Right);
+  QFETCH(QString, Rows);
+  QCOMPARE(RowsText(BuildRows(ComputeDiff(Left, Right))), Rows);
+}
+
+// On random small pairs both the search alone and the whole diff give a valid script with as many
+// equal steps as a longest common subsequence has lines. Few distinct lines make long searches, many
+// make most lines one-sided.
+void TDiffTest::scriptsAreShortest_data() {
+  QTest::addColumn<int>("Alphabet");
+  QTest::addColumn<quint32>("Seed");
+  QTest::newRow("2 distinct lines") << 2 << 11u;
+  QTest::newRow("3 distinct lines") << 3 << 12u;
+  QTest::newRow("5 distinct lines") << 5 << 13u;
+  QTest::newRow("20 distinct lines") << 20 << 14u;
+}
+
+void TDiffTest::scriptsAreShortest() {
+  QFETCH(int, Alphabet);
+  QFETCH(quint32, Seed);
+  QRandomGenerator Random(Seed);
+  for (int Case = 0; Case < 3000; ++Case) {
+    const std::vector<int> A = RandomLines(Random, Alphabet), B = RandomLines(Random, Alphabet);
+    const int Lcs = ReferenceLcs(A, B);
+    const auto Context = [&] { return (AsText(A).join(u' ') + " / " + AsText(B).join(u' ')).toUtf8(); };
+    QVERIFY2(EqualSteps(TDiffer(A, B, nullptr).Run(), A, B) == Lcs, Context().constData());
+    QVERIFY2(EqualSteps(ComputeDiff(AsText(A), AsText(B)), A, B) == Lcs, Context().constData());
+  }
+}
+
+void TDiffTest::stoppedSearchAborts() {
+  const std::atomic<bool> Stop = true;
+  QVERIFY_THROWS_EXCEPTION(EOperationAborted, ComputeDiff(Lines("a b a b"), Lines("b a b a"), &Stop));
+  // Work that needs no search still ends normally.
+  QCOMPARE(ComputeDiff(Lines("a b"), Lines("a b"), &Stop).size(), 2);
+}
+
+void TDiffTest::changeBlocks_data() {
+  QTest::addColumn<QString>("Kinds");
+  QTest::addColumn<int>("Count");
+  QTest::addColumn<int>("Current");
+  QTest::addColumn<int>("Dir");
+  QTest::addColumn<int>("Found");
+  QTest::newRow("no rows") << "" << 0 << -1 << 1 << -1;
+  QTest::newRow("no changes") << "===" << 0 << -1 << 1 << -1;
+  QTest::newRow("first change at row 0") << "~~=<" << 2 << -1 << 1 << 0;
+  QTest::newRow("next skips the rest of the block") << "~~=<" << 2 << 0 << 1 << 3;
+  QTest::newRow("kinds side by side are one block") << "=~<>=~" << 2 << 1 << 1 << 5;
+  QTest::newRow("next on the last change") << "=~~=" << 1 << 1 << 1 << -1;
+  QTest::newRow("next at the end of the rows") << "=<" << 1 << 1 << 1 << -1;
+  QTest::newRow("previous without a selection") << "=~=~" << 2 << -1 << -1 << -1;
+  QTest::newRow("previous on the first change") << "=~=~" << 2 << 1 << -1 << -1;
+  QTest::newRow("previous goes to the start of its block") << "=~<>=~" << 2 << 5 << -1 << 1;
+  QTest::newRow("previous from block at row 0") << "<=>" << 2 << 2 << 0 << 0;
+}
+
+void TDiffTest::changeBlocks() {
+  QFETCH(QString, Kinds);
+  QFETCH(int, Count);
+  QFETCH(int, Current);
+  QFETCH(int, Dir);
+  QFETCH(int, Found);
+  const QList<TCompareRow> Rows = RowsOfKinds(Kinds.toLatin1().constData());
+  QCOMPARE(ChangeCount(Rows), Count);
+  QCOMPARE(FindChange(Rows, Current, Dir), Found);
+}
+
+QTEST_GUILESS_MAIN(TDiffTest)
+#include "tst_diff.moc"
