@@ -42,6 +42,9 @@ private:
   qsizetype ReadStream(char* Into, qsizetype Count);
   // Exactly Count bytes, false when the stream ends first.
   bool ReadExactly(char* Into, qsizetype Count);
+  // The next 512 bytes of the stream, where they lie in the buffer or else gathered into Spare; nullptr
+  // when the stream ends first.
+  const char* ReadBlock(char* Spare);
   // Passes over Count bytes; throws the truncation message when the stream ends first.
   void SkipStream(qint64 Count);
   // The data of a long name or pax header of Size bytes and its padding.
@@ -54,6 +57,7 @@ private:
   qsizetype FBufferEnd = 0;
   qint64 FRemaining = 0; // data bytes of the current entry not yet read
   int FPadding = 0;      // bytes after them up to the next 512-byte boundary
+  QByteArray FNameBytes; // the current entry's name as the headers give it
   QString FName;
   qint64 FSize = 0;
   qint64 FModified = 0;
