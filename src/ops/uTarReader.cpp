@@ -58,15 +58,18 @@ qsizetype NormalizeTarName(QByteArray& Name) {
 } // namespace
 
 bool ParseTarNumber(const char* Field, int Length, qint64& Value) {
+  // Summed in a local: through the reference every digit would wait for the store of the one before.
+  qint64 V = 0;
   Value = 0;
   if (Length <= 0)
     return true;
   if (static_cast<unsigned char>(Field[0]) & 0x80) {
     for (int I = 1; I < Length; ++I) {
-      if (Value > (std::numeric_limits<qint64>::max() >> 8))
+      if (V > (std::numeric_limits<qint64>::max() >> 8))
         return false;
-      Value = (Value << 8) | static_cast<unsigned char>(Field[I]);
+      V = (V << 8) | static_cast<unsigned char>(Field[I]);
     }
+    Value = V;
     return true;
   }
   int I = 0;
@@ -76,10 +79,11 @@ bool ParseTarNumber(const char* Field, int Length, qint64& Value) {
     const unsigned Digit = unsigned(Field[I]) - '0';
     if (Digit > 7)
       break;
-    if (Value > (std::numeric_limits<qint64>::max() >> 3))
+    if (V > (std::numeric_limits<qint64>::max() >> 3))
       return false;
-    Value = (Value << 3) | Digit;
+    V = (V << 3) | Digit;
   }
+  Value = V;
   return true;
 }
 
