@@ -195,7 +195,9 @@ QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& Inne
   }
   TLevelRows Rows(InnerDir, true);
   QString TarFile;
-  for (const TIndexEntry& E : GetArchiveIndex(ZipFile, TarFile))
+  // Read through a const list: the index is shared with the cache, and a detach would copy it whole.
+  const QList<TIndexEntry> Index = GetArchiveIndex(ZipFile, TarFile);
+  for (const TIndexEntry& E : Index)
     Rows.Add(E.Name, E.Size, E.Time);
   return Rows.Rows();
 }
