@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int BlockSize = 512;
-constexpr qsizetype BufferSize = 64 * 1024;
 // A long name or a pax header longer than this is no honest archive; reading it would only cost memory.
 constexpr qint64 MaxExtensionSize = 1 << 20;
 

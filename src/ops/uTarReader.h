@@ -14,6 +14,9 @@ class TInflateStream;
 
 class TTarReader {
 public:
+  // Headers and skipped data come through a read-ahead buffer of this size.
+  static constexpr qsizetype BufferSize = 64 * 1024;
+
   // Throws Exception when FileName cannot be opened.
   TTarReader(const QString& FileName, bool Gzip);
   ~TTarReader();
