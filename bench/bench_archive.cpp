@@ -1,15 +1,19 @@
 // Archives against the tools a user would pick, on a .tar.gz (and the same .tar) of 100,000 small
 // files in 100 folders that the bench makes with tar in its own temporary folder, warm cache, C.UTF-8:
 // - listing the root of the .tar.gz the first time (the file's time is changed before each round, so
-//   the index is built again) against `tar tzf`, and against a bare zlib inflate of the same file;
+//   the index is built again) against `tar tzf`, and against a bare zlib inflate of the same file with
+//   the listing's buffer sizes;
 // - listing the root of the plain .tar the first time against `tar tf`;
 // - listing the root again, from the index cache, against the first listing;
 // - extracting the whole .tar.gz against `tar xzf` (the target removed before each round, untimed).
 #include "uArchive.h"
 #include "uArchiveExtract.h"
 #include "uBenchSupport.h"
+#include "uInflateStream.h"
 #include "uPlatformNames.h"
 #include "uPlatformRemove.h"
+#include "uRegularFile.h"
+#include "uTarReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,13 +57,28 @@ void Touch(const QString& Path) {
   ::utime(EncodeFileName(Path).constData(), &T);
 }
 
+// A bare zlib inflate of the gzip members of Path, with the listing's own sizes: the file read in the
+// same pieces, the data inflated into a buffer of the tar reader's read-ahead size and dropped.
 void InflateAll(const QString& Path) {
-  gzFile F = gzopen(EncodeFileName(Path).constData(), "rb");
-  gzbuffer(F, 256 * 1024);
-  static char Buf[256 * 1024];
-  while (gzread(F, Buf, sizeof Buf) > 0) {
+  TRegularFile File(EncodeFileName(Path));
+  static char In[TInflateStream::InputPiece], Out[TTarReader::BufferSize];
+  z_stream Stream = {};
+  if (!File.IsOpen() || inflateInit2(&Stream, 31) != Z_OK)
+    std::abort();
+  for (qsizetype Got; (Got = File.Read(In, sizeof In)) > 0;) {
+    Stream.next_in = reinterpret_cast<Bytef*>(In);
+    Stream.avail_in = uInt(Got);
+    while (Stream.avail_in > 0) {
+      Stream.next_out = reinterpret_cast<Bytef*>(Out);
+      Stream.avail_out = sizeof Out;
+      const int Rc = inflate(&Stream, Z_NO_FLUSH);
+      if (Rc == Z_STREAM_END)
+        inflateReset(&Stream);
+      else if (Rc != Z_OK)
+        std::abort();
+    }
   }
-  gzclose(F);
+  inflateEnd(&Stream);
 }
 
 void RemoveFolder(const QString& Path) {

@@ -48,9 +48,18 @@ QHash<QString, TIndexCache>& IndexCache() {
 QList<TIndexEntry> TarIndex(const QString& TarFile, bool Gzip) {
   QList<TIndexEntry> Entries;
   TTarReader Reader(TarFile, Gzip);
-  while (Reader.Next())
-    if (Reader.IsDir() || Reader.IsFile())
-      Entries.append({Reader.Name(), Reader.IsDir() ? 0 : Reader.Size(), Reader.Time()});
+  // Entries packed together mostly share their second: each second is converted to local time once.
+  qint64 Seconds = 0;
+  TDateTime Time = 0; // of Seconds
+  while (Reader.Next()) {
+    if (!Reader.IsDir() && !Reader.IsFile())
+      continue;
+    if (Reader.ModifiedSeconds() != Seconds) {
+      Seconds = Reader.ModifiedSeconds();
+      Time = Reader.Time();
+    }
+    Entries.append({Reader.Name(), Reader.IsDir() ? 0 : Reader.Size(), Time});
+  }
   return Entries;
 }
 
@@ -89,15 +98,17 @@ public:
 
   // Name: normalised.
   void Add(QStringView Name, qint64 Size, TDateTime Time) {
+    // Entries come folder by folder: most lie below the folder row just made.
+    if (!FLastFolder.isEmpty() && Name.startsWith(FLastFolder))
+      return;
     if (!Name.startsWith(FInnerDir) || Name.size() == FInnerDir.size())
       return;
     const QStringView Rest = Name.sliced(FInnerDir.size());
     const qsizetype Slash = Rest.indexOf(QLatin1Char('/'));
     const bool IsDir = Slash >= 0;
     const QStringView RowName = IsDir ? Rest.first(Slash) : Rest;
-    // Entries come folder by folder: most repeat the row just made.
-    if (!FRows.isEmpty() && FRows.constLast().IsDir == IsDir && FRows.constLast().Name == RowName)
-      return;
+    if (IsDir)
+      FLastFolder = Name.first(FInnerDir.size() + Slash + 1).toString();
     if (RowName.isEmpty() || !IsRowName(RowName))
       return;
     const QString Key = RowName.toString() + (IsDir ? QLatin1Char('/') : QLatin1Char(':'));
@@ -112,6 +123,7 @@ public:
 private:
   QString FInnerDir;
   bool FOwnFolderTime;
+  QString FLastFolder; // InnerDir and the folder row last met with its '/'
   QList<TArchiveItem> FRows;
   QSet<QString> FRowOf; // the names with a row; a folder and a file of one name are two rows
 };
@@ -183,7 +195,9 @@ QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& Inne
   }
   TLevelRows Rows(InnerDir, true);
   QString TarFile;
-  for (const TIndexEntry& E : GetArchiveIndex(ZipFile, TarFile))
+  // Read through a const list: the index is shared with the cache, and a detach would copy it whole.
+  const QList<TIndexEntry> Index = GetArchiveIndex(ZipFile, TarFile);
+  for (const TIndexEntry& E : Index)
     Rows.Add(E.Name, E.Size, E.Time);
   return Rows.Rows();
 }

@@ -25,6 +25,7 @@ struct TArchiveItem {
   qint64 Size = 0; // uncompressed; 0 for folders
   TDateTime Time = 0;
 };
+Q_DECLARE_TYPEINFO(TArchiveItem, Q_RELOCATABLE_TYPE);
 
 // One entry of the index of an archive that is not ZIP.
 struct TIndexEntry {
@@ -32,6 +33,7 @@ struct TIndexEntry {
   qint64 Size = 0;
   TDateTime Time = 0;
 };
+Q_DECLARE_TYPEINFO(TIndexEntry, Q_RELOCATABLE_TYPE); // an index grows by realloc, not entry by entry
 
 TArchiveKind ArchiveKindOf(const QString& FileName);
 bool IsArchiveFile(const QString& FileName);

@@ -77,7 +77,7 @@ void TArchiveExtract::SetTotalsFromIndex() {
   }
   int Files = 0;
   qint64 Bytes = 0;
-  for (const TIndexEntry& E : Index)
+  for (const TIndexEntry& E : std::as_const(Index)) // shared with the cache: no detach
     if (MatchSelection(E.Name, FSelection, Prefix)) {
       ++Files;
       Bytes += E.Size;
@@ -234,7 +234,8 @@ void TArchiveExtract::ExtractExternal() {
   ExtractWithArchiver(FZipFile, FSelection, Temp);
   TTargetFolder From(Temp);
   QString TarFile, Rel;
-  for (const TIndexEntry& I : GetArchiveIndex(FZipFile, TarFile)) {
+  const QList<TIndexEntry> Index = GetArchiveIndex(FZipFile, TarFile); // const: shared with the cache
+  for (const TIndexEntry& I : Index) {
     CheckCancelled();
     const TEntry E{I.Name, I.Name.endsWith(QLatin1Char('/')), I.Size, 0};
     if (!TargetOf(E, Rel))

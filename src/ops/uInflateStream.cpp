@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr qsizetype InputPiece = 256 * 1024;
 constexpr int GzipWindowBits = 31; // 15 bits of window, gzip header and trailer
 
 [[noreturn]] void Damaged() { throw Exception(Translate(QStringLiteral("Archive.Damaged"))); }

@@ -9,6 +9,9 @@ struct z_stream_s;
 
 class TInflateStream {
 public:
+  // The compressed file is read in pieces of this size.
+  static constexpr qsizetype InputPiece = 256 * 1024;
+
   // Reads File (which stays the caller's) from where it stands.
   explicit TInflateStream(TRegularFile& File);
   ~TInflateStream();

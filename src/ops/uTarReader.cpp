@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int BlockSize = 512;
-constexpr qsizetype BufferSize = 64 * 1024;
 // A long name or a pax header longer than this is no honest archive; reading it would only cost memory.
 constexpr qint64 MaxExtensionSize = 1 << 20;
 
@@ -43,39 +42,47 @@ bool ParseDecimal(QByteArrayView Text, bool Signed, qint64& Value) {
   return true;
 }
 
-// Removes leading "./" pairs, then leading '/', and turns backslashes into '/'.
-QByteArray NormalizeTarName(QByteArray Name) {
-  Name.replace('\\', '/');
+// Turns backslashes into '/' and gives where the name starts after leading "./" pairs and then '/'.
+qsizetype NormalizeTarName(QByteArray& Name) {
+  for (qsizetype I = Name.indexOf('\\'); I >= 0; I = Name.indexOf('\\', I + 1))
+    Name[I] = '/';
   qsizetype Start = 0;
   while (Name.size() - Start >= 2 && Name[Start] == '.' && Name[Start + 1] == '/')
     Start += 2;
   while (Start < Name.size() && Name[Start] == '/')
     ++Start;
-  return Name.mid(Start);
+  return Start;
 }
 
 } // namespace
 
 bool ParseTarNumber(const char* Field, int Length, qint64& Value) {
+  // Summed in a local: through the reference every digit would wait for the store of the one before.
+  qint64 V = 0;
   Value = 0;
   if (Length <= 0)
     return true;
   if (static_cast<unsigned char>(Field[0]) & 0x80) {
     for (int I = 1; I < Length; ++I) {
-      if (Value > (std::numeric_limits<qint64>::max() >> 8))
+      if (V > (std::numeric_limits<qint64>::max() >> 8))
         return false;
-      Value = (Value << 8) | static_cast<unsigned char>(Field[I]);
+      V = (V << 8) | static_cast<unsigned char>(Field[I]);
     }
+    Value = V;
     return true;
   }
   int I = 0;
   while (I < Length && Field[I] == ' ')
     ++I;
-  for (; I < Length && Field[I] >= '0' && Field[I] <= '7'; ++I) {
-    if (Value > (std::numeric_limits<qint64>::max() >> 3))
+  for (; I < Length; ++I) {
+    const unsigned Digit = unsigned(Field[I]) - '0';
+    if (Digit > 7)
+      break;
+    if (V > (std::numeric_limits<qint64>::max() >> 3))
       return false;
-    Value = (Value << 3) | (Field[I] - '0');
+    V = (V << 3) | Digit;
   }
+  Value = V;
   return true;
 }
 
@@ -154,6 +161,15 @@ bool TTarReader::ReadExactly(char* Into, qsizetype Count) {
   return true;
 }
 
+const char* TTarReader::ReadBlock(char* Spare) {
+  if (FBufferEnd - FBufferPos >= BlockSize) {
+    const char* Block = FBuffer.constData() + FBufferPos;
+    FBufferPos += BlockSize;
+    return Block;
+  }
+  return ReadExactly(Spare, BlockSize) ? Spare : nullptr;
+}
+
 void TTarReader::SkipStream(qint64 Count) {
   const qsizetype Buffered = qsizetype(std::min<qint64>(Count, FBufferEnd - FBufferPos));
   FBufferPos += Buffered;
@@ -190,9 +206,11 @@ bool TTarReader::Next() {
   QByteArray LongName;
   bool HasLongName = false;
   TPaxValues Pax;
-  char Header[BlockSize];
+  char Spare[BlockSize];
   for (;;) {
-    if (!ReadExactly(Header, BlockSize) || Header[0] == 0)
+    // Valid until the stream is read again: each branch below reads only after its last use.
+    const char* Header = ReadBlock(Spare);
+    if (!Header || Header[0] == 0)
       return false;
     const char Type = Header[156];
     qint64 Size = 0;
@@ -211,16 +229,22 @@ bool TTarReader::Next() {
       SkipStream(Size + (-Size & (BlockSize - 1)));
       continue;
     }
-    QByteArray Name = FieldText(Header, 100).toByteArray();
-    if (std::memcmp(Header + 257, "ustar", 5) == 0) {
-      const QByteArrayView Prefix = FieldText(Header + 345, 155);
-      if (!Prefix.isEmpty())
-        Name = Prefix.toByteArray() + '/' + Name;
+    // The name is put together in a buffer that lives as long as the reader, so an entry costs one
+    // allocation: its decoded name.
+    QByteArray& Name = FNameBytes;
+    Name.resize(0);
+    if (Pax.HasPath) {
+      Name.append(Pax.Path);
+    } else if (HasLongName) {
+      Name.append(LongName);
+    } else {
+      if (std::memcmp(Header + 257, "ustar", 5) == 0) {
+        const QByteArrayView Prefix = FieldText(Header + 345, 155);
+        if (!Prefix.isEmpty())
+          Name.append(Prefix).append('/');
+      }
+      Name.append(FieldText(Header, 100));
     }
-    if (HasLongName)
-      Name = LongName;
-    if (Pax.HasPath)
-      Name = Pax.Path;
     if (Pax.HasSize)
       Size = Pax.Size;
     if (Size > std::numeric_limits<qint64>::max() - BlockSize)
@@ -229,13 +253,14 @@ bool TTarReader::Next() {
       FModified = Pax.Modified;
     else if (!ParseTarNumber(Header + 136, 12, FModified))
       FModified = 0;
-    Name = NormalizeTarName(Name);
-    FIsDir = !Name.isEmpty() && (Type == '5' || Name.endsWith('/'));
+    const qsizetype Start = NormalizeTarName(Name);
+    const bool Named = Start < Name.size();
+    FIsDir = Named && (Type == '5' || Name.endsWith('/'));
     // An entry without a name is neither: nothing can be listed or written for it.
-    FIsFile = !Name.isEmpty() && !FIsDir && (Type == 0 || Type == '0' || Type == '7');
+    FIsFile = Named && !FIsDir && (Type == 0 || Type == '0' || Type == '7');
     if (FIsDir && !Name.endsWith('/'))
       Name += '/';
-    FName = DecodeFileName(Name);
+    FName = DecodeFileName(QByteArrayView(Name).sliced(Start));
     FSize = Size;
     FRemaining = Size;
     FPadding = int(-Size & (BlockSize - 1));

@@ -14,6 +14,9 @@ class TInflateStream;
 
 class TTarReader {
 public:
+  // Headers and skipped data come through a read-ahead buffer of this size.
+  static constexpr qsizetype BufferSize = 64 * 1024;
+
   // Throws Exception when FileName cannot be opened.
   TTarReader(const QString& FileName, bool Gzip);
   ~TTarReader();
@@ -42,6 +45,9 @@ private:
   qsizetype ReadStream(char* Into, qsizetype Count);
   // Exactly Count bytes, false when the stream ends first.
   bool ReadExactly(char* Into, qsizetype Count);
+  // The next 512 bytes of the stream, where they lie in the buffer or else gathered into Spare; nullptr
+  // when the stream ends first.
+  const char* ReadBlock(char* Spare);
   // Passes over Count bytes; throws the truncation message when the stream ends first.
   void SkipStream(qint64 Count);
   // The data of a long name or pax header of Size bytes and its padding.
@@ -54,6 +60,7 @@ private:
   qsizetype FBufferEnd = 0;
   qint64 FRemaining = 0; // data bytes of the current entry not yet read
   int FPadding = 0;      // bytes after them up to the next 512-byte boundary
+  QByteArray FNameBytes; // the current entry's name as the headers give it
   QString FName;
   qint64 FSize = 0;
   qint64 FModified = 0;
