@@ -13,17 +13,16 @@
 #include <functional>
 #include <memory>
 
-using TDialogMatch = std::function<bool(TDialogForm*)>;
-
-// Acts once on the next shown modal dialog that Match accepts (any TDialogForm without Match), from
-// inside that dialog's own event loop. Gives up after 20 s so that a missing window fails the test
+// Acts once on the next shown modal window of type TForm that Match accepts (any, without Match), from
+// inside that window's own event loop. Gives up after 20 s so that a missing window fails the test
 // instead of hanging it; Acted tells whether it ever acted.
-class TDialogAnswer {
+template <typename TForm> class TModalAnswer {
 public:
-  TDialogAnswer(std::function<void(TDialogForm*)> Act, TDialogMatch Match = {}) {
+  using TMatch = std::function<bool(TForm*)>;
+  TModalAnswer(std::function<void(TForm*)> Act, TMatch Match = {}) {
     FTimer.setInterval(5);
     QObject::connect(&FTimer, &QTimer::timeout, [this, Act = std::move(Act), Match = std::move(Match)] {
-      auto* Form = dynamic_cast<TDialogForm*>(QApplication::activeModalWidget());
+      auto* Form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
       if (Form && Form->isVisible() && (!Match || Match(Form))) {
         FTimer.stop();
         FActed = true;
@@ -42,6 +41,9 @@ private:
   QElapsedTimer FWaited;
   bool FActed = false;
 };
+
+using TDialogAnswer = TModalAnswer<TDialogForm>;
+using TDialogMatch = TDialogAnswer::TMatch;
 
 // A list row of a dialog as shown: its text, then a tab and its second text when it has one.
 inline QString RowText(const QListWidgetItem* Item) {

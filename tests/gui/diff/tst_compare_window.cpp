@@ -18,31 +18,8 @@ QByteArray Numbered(int N, const QList<int>& Changed = {}, const char* End = "\n
   return Text;
 }
 
-// Runs Act on the compare window once it is shown, from inside its modal loop; gives up after 20 s.
-class TCompareAnswer {
-public:
-  explicit TCompareAnswer(std::function<void(TCompareForm*)> Act) {
-    FTimer.setInterval(5);
-    QObject::connect(&FTimer, &QTimer::timeout, [this, Act = std::move(Act)] {
-      auto* Form = dynamic_cast<TCompareForm*>(QApplication::activeModalWidget());
-      if (Form && Form->isVisible()) {
-        FTimer.stop();
-        FActed = true;
-        Act(Form);
-      } else if (FWaited.elapsed() > 20000) {
-        FTimer.stop();
-      }
-    });
-    FWaited.start();
-    FTimer.start();
-  }
-  bool Acted() const { return FActed; }
-
-private:
-  QTimer FTimer;
-  QElapsedTimer FWaited;
-  bool FActed = false;
-};
+// Acts on the compare window once it is shown, from inside its modal loop.
+using TCompareAnswer = TModalAnswer<TCompareForm>;
 
 bool WaitCompared(const TCompareForm* Form) {
   return QTest::qWaitFor([Form] { return Form->StatusLabel()->text() != Translate(QStringLiteral("Compare.Working")); },
