@@ -117,6 +117,11 @@ bool RunWithProgress(const QString& ATitle, TFileOperation& AOp, const std::func
   }
   ServeUntilDone(Waiting, State, AOp);
   Worker.join();
+  // A job that failed after the user cancelled it was broken off by the cancel.
+  if (AOp.CancelRequested() && !State.Failure.isEmpty()) {
+    State.Cancelled = true;
+    State.Failure.clear();
+  }
 
   if (!State.Failure.isEmpty())
     AOp.AddFailure(State.Failure);
@@ -142,6 +147,9 @@ void RunOperation(const QString& TitleKey, const std::function<void(TFileOperati
 void RunRemote(const QString& TitleKey, TRemoteSession& ASession, const std::function<void(TRemoteTransfer&)>& Work) {
   auto Op = std::make_unique<TRemoteTransfer>(ASession);
   TRemoteTransfer& Job = *Op;
+  // A server that stops answering must not hold the job: Cancel breaks the connection, and the
+  // session connects again at its next request.
+  Job.AbortOnCancel = true;
   RunJob(TitleKey, std::move(Op), [&Job, &Work] { Work(Job); });
 }
 

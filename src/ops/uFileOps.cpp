@@ -109,6 +109,9 @@ void TFileOperation::PerItem(const QString& Path, const std::function<void()>& S
   } catch (const EOperationAborted&) {
     throw;
   } catch (const Exception& E) {
+    // A failure once the user has cancelled is the cancel's doing (a connection broken off, say).
+    if (CancelRequested())
+      throw EOperationAborted(E.Message());
     AddError(Path, E.Message());
   }
 }

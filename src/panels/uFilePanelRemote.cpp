@@ -231,6 +231,7 @@ QString TFilePanel::DownloadToTemp(const QString& Name) {
     return QString();
   }
   TRemoteTransfer Transfer(*FRemote);
+  Transfer.AbortOnCancel = true; // a server that stops answering is cancelled at once
   const QString Item = FRemoteDir + Name;
   if (!RunRemoteStep("Panel.RemoteDownloadTitle", Transfer, [&Transfer, &Item, &Dir] {
         Transfer.Download({Item}, Dir, false);

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace FileOpsTest;
 
@@ -110,6 +111,7 @@ private slots:
   void moveDownload_data();
   void moveDownload();
   void cancelDuringLargeDownload();
+  void cancelWhileTheServerHangs();
   void remoteTimes_data();
   void remoteTimes();
   void upload_data();
@@ -305,6 +307,42 @@ void TRemoteTransferTest::cancelDuringLargeDownload() {
   QVERIFY(!PathExists(Rig.Local("dst/small")));
   QCOMPARE(Op.DoneItems(), 0);
   QVERIFY(Op.Errors().isEmpty());
+}
+
+// The server blocks opening a named pipe nobody writes to: only breaking the connection ends the wait.
+// The cancel then ends the job as a cancel, with no error line and no partial file, and the session
+// works again at its next request.
+void TRemoteTransferTest::cancelWhileTheServerHangs() {
+  SET_UP_RIG(Rig);
+  QCOMPARE(::mkfifo(EncodeFileName(Rig.Remote("pipe")).constData(), 0600), 0);
+  MakeTree(Rig.RemoteRoot(), {"after=A"});
+  TRemoteTransfer Op(*Rig.Session);
+  Op.AbortOnCancel = true;
+  std::atomic<bool> Ended = false;
+  bool Aborted = false;
+  std::thread Worker([&] {
+    try {
+      Op.Download({Rig.Remote("pipe"), Rig.Remote("after")}, Rig.Local("dst"), false);
+    } catch (const EOperationAborted&) {
+      Aborted = true;
+    } catch (const std::exception&) {
+    }
+    Ended = true;
+  });
+  QTest::qWait(300);
+  QVERIFY(!Ended);
+  Op.Cancel();
+  const bool EndedInTime = QTest::qWaitFor([&] { return bool(Ended); }, 10000);
+  if (!EndedInTime) // let the server go so the worker can be joined
+    ::close(::open(EncodeFileName(Rig.Remote("pipe")).constData(), O_WRONLY | O_NONBLOCK));
+  Worker.join();
+  QVERIFY2(EndedInTime, "the cancel did not end a transfer from a server that does not answer");
+  QVERIFY(Aborted);
+  QVERIFY(Op.Errors().isEmpty());
+  QVERIFY(!PathExists(Rig.Local("dst/pipe")));
+  QVERIFY(!PathExists(Rig.Local("dst/after")));
+  TRemoteItem Item;
+  QVERIFY(Rig.Session->Stat(Rig.Remote("after"), Item));
 }
 
 void TRemoteTransferTest::remoteTimes_data() {
