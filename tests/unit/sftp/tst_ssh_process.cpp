@@ -150,8 +150,10 @@ private Q_SLOTS:
                        QString());
     char Buffer[4];
     QVERIFY(!Client.Read(Buffer, 4));
-    // Its input has no reader any more: the write fails instead of ending this program.
-    QByteArray Big(1024 * 1024, 'x');
+    // Its input has no reader any more: the write fails instead of ending this program. More than the
+    // pipe holds, so the write cannot slip into the buffer in the moment before the client's input
+    // closes after its output.
+    QByteArray Big(8 * 1024 * 1024, 'x');
     QVERIFY(!Client.Write(Big.constData(), Big.size()));
     Client.Stop();
     QCOMPARE(LastErrorLine(Client.ErrorText()), QStringLiteral("ssh: connect to host h port 22: Connection refused"));
