@@ -66,7 +66,12 @@ TSshdFixture::TSshdFixture() : FSsh("PARLANE_SSH", QFile::encodeName(SshProgram(
   }
 }
 
-TSshdFixture::~TSshdFixture() { Stop(); }
+// The test account's password is locked again, so between runs it opens no login anywhere.
+TSshdFixture::~TSshdFixture() {
+  Stop();
+  if (!FPassword.isEmpty())
+    Run(QStringLiteral("/usr/sbin/usermod"), {QStringLiteral("-L"), QString::fromLatin1(PasswordUser)});
+}
 
 bool TSshdFixture::Available() {
   return QFileInfo(Sshd).isExecutable() && QFileInfo(SshKeygen).isExecutable() &&
