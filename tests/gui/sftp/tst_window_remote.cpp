@@ -210,7 +210,8 @@ private Q_SLOTS:
     }
     const QString Ssh = F.Programs.AddScript(
         QStringLiteral("ssh-noread"),
-        "#!/bin/sh\nexec " + Prefix + "/usr/lib/openssh/sftp-server -d '" + EncodeFileName(F.Server.Root()) + "'\n");
+        "#!/bin/sh\nexec " + Prefix + "/usr/lib/openssh/sftp-server -d " +
+            ShellQuoted(EncodeFileName(F.Server.Root())) + "\n");
     const TEnvVar UseIt("PARLANE_SSH", EncodeFileName(Ssh));
     const QByteArray Parent = EncodeFileName(RemotePath(F, QStringLiteral("..")));
     QCOMPARE(::chmod(Parent.constData(), 0300), 0);
