@@ -113,6 +113,7 @@ public:
   void SearchFiles();
   void CompareFolders();
   void CompareFiles();
+  void MultiRename();
   void PanelDropFiles(TFilePanel* Sender, const QStringList& F, const QString& T, bool Move);
   void DropFiles(TFilePanel* Panel, const QStringList& Paths, const QString& TargetDir, bool Move);
   bool ConfirmDrop(const QStringList& Paths, const QString& Target, bool Move);

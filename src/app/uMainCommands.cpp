@@ -91,7 +91,7 @@ void TMainForm::BuildKeyTable() {
       {vkF, CtrlHeld, true, Later("Palette.Connect")},
       {vkH, CtrlHeld, false, [this](TShiftState) { ToggleHidden(); }},
       {vkL, CtrlHeld, false, [Panel](TShiftState) { Panel()->EditPath(); }},
-      {vkM, [](TShiftState S) { return S.testFlag(ssCtrl); }, true, Later("Palette.MultiRename")},
+      {vkM, [](TShiftState S) { return S.testFlag(ssCtrl); }, true, [this](TShiftState) { MultiRename(); }},
       {vkQ, CtrlOnly, true, [this](TShiftState) { ToggleQuickView(); }},
       {vkQ, CtrlHeld, false, [this](TShiftState) { close(); }},
       {vkR, CtrlHeld, false, [Panel](TShiftState) { Panel()->Refresh(); }},
@@ -427,7 +427,7 @@ void TMainForm::ShowCommandPalette() {
   Fixed("Palette.Copy", "F5", [this] { RunCommand(2); });
   Fixed("Palette.Move", "F6", [this] { RunCommand(3); });
   Fixed("Palette.Rename", "Shift+F6", [this] { RunCommand(4); });
-  Fixed("Palette.MultiRename", "Ctrl+M", Later("Palette.MultiRename"));
+  Fixed("Palette.MultiRename", "Ctrl+M", [this] { MultiRename(); });
   Fixed("Palette.NewFolder", "F7", [this] { RunCommand(5); });
   Fixed("Palette.Delete", "F8", [this] { RunCommand(6); });
   Fixed("Palette.DeletePermanently", "Shift+F8", [this] { RunCommand(8); });
