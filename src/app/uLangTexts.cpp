@@ -402,7 +402,7 @@ const TText BuiltinTexts[] = {
     {"Rename.Mask", "Naampatroon:", "Name mask:"},
     {"Rename.Tokens", "[N] naam · [E] extensie · [C] teller · [D] datum", "[N] name · [E] extension · [C] counter · [D] date"},
     {"Rename.Search", "Zoeken naar:", "Search for:"},
-    {"Rename.Replace", "Vervangen door:", "Replace with:"},
+    {"Rename.Replace", "Vervangen:", "Replace with:"},
     {"Rename.Regex", "Reguliere expressie", "Regular expression"},
     {"Rename.Case", "Hoofdletters:", "Letter case:"},
     {"Rename.CaseKeep", "Ongewijzigd", "Unchanged"},

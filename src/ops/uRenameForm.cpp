@@ -20,6 +20,7 @@ namespace {
 constexpr int TopHeight = 124;
 constexpr int RowLabelHeight = 22;
 constexpr int EditHeight = 28;
+constexpr int PreviewRowHeight = 24;
 constexpr int LeftX = 12;
 constexpr int RowLabelWidth = 130;
 constexpr int EditX = 150;
@@ -60,8 +61,10 @@ TRenameForm::TRenameForm(const QStringList& AFiles, QWidget* Owner)
   FPreviewList = new QListWidget(Content());
   FPreviewList->setSelectionMode(QAbstractItemView::NoSelection);
   FPreviewList->setUniformItemSizes(true);
-  for (qsizetype I = 0; I < FFiles.size(); ++I)
-    FPreviewList->addItem(QString());
+  for (qsizetype I = 0; I < FFiles.size(); ++I) {
+    auto* Row = new QListWidgetItem(FPreviewList);
+    Row->setSizeHint({0, PreviewRowHeight});
+  }
   Middle->addWidget(FPreviewList, 1);
 
   FStatusLabel = NewLabel(ButtonBar(), QString(), {});
