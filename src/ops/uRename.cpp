@@ -21,7 +21,6 @@ namespace {
 // Besides the control characters: the slash, and what other systems refuse, so that names stay portable.
 const QString InvalidNameChars = QStringLiteral("\\/:*?\"<>|");
 const QString TemporaryPrefix = QStringLiteral(".~rn");
-constexpr int MaxCounterDigits = 10;
 
 struct TNameParts {
   QString Name; // without the extension
@@ -87,11 +86,12 @@ using TRegex = std::unique_ptr<pcre2_code_16, decltype(&pcre2_code_free_16)>;
 TRegex CompileRegex(const QString& Pattern) {
   int Code = 0;
   PCRE2_SIZE Offset = 0;
-  TRegex Regex(pcre2_compile_16(Units(Pattern), PCRE2_SIZE(Pattern.size()), PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF,
-                                &Code, &Offset, nullptr),
+  TRegex Regex(pcre2_compile_16(Units(Pattern), PCRE2_SIZE(Pattern.size()),
+                                PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &Code, &Offset, nullptr),
                pcre2_code_free_16);
   if (!Regex)
-    throw Exception(TranslateFmt(QStringLiteral("Rename.BadRegex"), {EngineMessage(Code), QString::number(Offset + 1)}));
+    throw Exception(
+        TranslateFmt(QStringLiteral("Rename.BadRegex"), {EngineMessage(Code), QString::number(Offset + 1)}));
   return Regex;
 }
 
@@ -101,8 +101,9 @@ QString RegexReplace(const QString& Text, const QString& Pattern, const QString&
   std::vector<PCRE2_UCHAR16> Out(size_t(Text.size()) * 2 + 64);
   for (;;) {
     PCRE2_SIZE Length = Out.size();
-    const int Code = pcre2_substitute_16(Regex.get(), Units(Text), PCRE2_SIZE(Text.size()), 0, Options, nullptr,
-                                         nullptr, Units(Replacement), PCRE2_SIZE(Replacement.size()), Out.data(), &Length);
+    const int Code =
+        pcre2_substitute_16(Regex.get(), Units(Text), PCRE2_SIZE(Text.size()), 0, Options, nullptr, nullptr,
+                            Units(Replacement), PCRE2_SIZE(Replacement.size()), Out.data(), &Length);
     if (Code >= 0)
       return QString(reinterpret_cast<const QChar*>(Out.data()), qsizetype(Length));
     if (Code != PCRE2_ERROR_NOMEMORY)

@@ -16,6 +16,7 @@ inline const QString ExtToken = QStringLiteral("[E]");
 inline const QString CounterToken = QStringLiteral("[C]");
 inline const QString DateToken = QStringLiteral("[D]");
 inline const QString DotExtToken = QStringLiteral(".[E]");
+inline constexpr int MaxCounterDigits = 10;
 // Leaves every name as it is.
 inline const QString DefaultMask = QStringLiteral("[N].[E]");
 // The date token's text: sortable, and without characters that names may not hold.
@@ -29,7 +30,7 @@ struct TRenameOptions {
   TCaseMode CaseMode = cmKeep;
   int CounterStart = 1;
   int CounterStep = 1;
-  int CounterDigits = 1; // 1 ... 10
+  int CounterDigits = 1; // 1 ... MaxCounterDigits
 };
 
 struct TRenameItem {

@@ -72,7 +72,8 @@ TRenameForm::TRenameForm(const QStringList& AFiles, QWidget* Owner)
   AddButton(Text("Dialog.Cancel"), mrCancel, false, true);
   FRenameButton = AddButton(Text("Rename.Ok"), mrOk, true, false);
 
-  for (QLineEdit* Edit : {FMaskEdit, FSearchEdit, FReplaceEdit, FCounterStartEdit, FCounterStepEdit, FCounterDigitsEdit})
+  for (QLineEdit* Edit :
+       {FMaskEdit, FSearchEdit, FReplaceEdit, FCounterStartEdit, FCounterStepEdit, FCounterDigitsEdit})
     connect(Edit, &QLineEdit::textChanged, this, [this] { Replan(); });
   connect(FRegexBox, &QCheckBox::toggled, this, [this] { Replan(); });
   connect(FCaseBox, &QComboBox::currentIndexChanged, this, [this] { Replan(); });
@@ -125,13 +126,13 @@ TRenameOptions TRenameForm::Options() const {
   O.CaseMode = TCaseMode(std::max(FCaseBox->currentIndex(), 0));
   O.CounterStart = NumberOr1(FCounterStartEdit);
   O.CounterStep = NumberOr1(FCounterStepEdit);
-  O.CounterDigits = std::clamp(NumberOr1(FCounterDigitsEdit), 1, 10);
+  O.CounterDigits = std::clamp(NumberOr1(FCounterDigitsEdit), 1, MaxCounterDigits);
   return O;
 }
 
 QString TRenameForm::PreviewLine(const TRenameItem& Item) const {
-  const QString Line = DisplayFileName(LastComponent(Item.Path)) + u' ' + Text("Rename.Arrow") + u' ' +
-                       DisplayFileName(Item.NewName);
+  const QString Line =
+      DisplayFileName(LastComponent(Item.Path)) + u' ' + Text("Rename.Arrow") + u' ' + DisplayFileName(Item.NewName);
   if (Item.Error.isEmpty())
     return Line;
   const QString Mark = Text("Rename.ErrorMark");
@@ -150,9 +151,9 @@ void TRenameForm::Replan() {
     else if (Item.IsChanged())
       ++Changed;
   }
-  FStatusLabel->setText(TranslateFmt(QStringLiteral("Rename.Status"), {QString::number(FItems.size()),
-                                                                        QString::number(Changed),
-                                                                        QString::number(Errors)}));
+  FStatusLabel->setText(
+      TranslateFmt(QStringLiteral("Rename.Status"),
+                   {QString::number(FItems.size()), QString::number(Changed), QString::number(Errors)}));
   FRenameButton->setEnabled(Changed > 0 && Errors == 0);
 }
 

@@ -24,7 +24,8 @@ public:
 
   // The plan for the options shown now.
   const QList<TRenameItem>& Items() const { return FItems; }
-  // The options as the controls give them; numbers that are none count as 1, digits stay within 1 ... 10.
+  // The options as the controls give them; numbers that are none count as 1, digits stay within
+  // 1 ... MaxCounterDigits.
   TRenameOptions Options() const;
 
   QLineEdit* MaskEdit() const { return FMaskEdit; }

@@ -73,8 +73,8 @@ void TRenameWindowTest::previewsAndRenames_data() {
   QTest::newRow("one name twice") << "x.[E]" << QStringList{"a.txt → x.txt", "✖ b.txt → x.txt ✖ This name occurs twice"}
                                   << "2 items · 1 to rename · 1 problems" << false << Before;
   QTest::newRow("extension dropped") << "[N]" << QStringList{"a.txt → a", "b.txt → b"}
-                                      << "2 items · 2 to rename · 0 problems" << true
-                                      << QList<QByteArray>{"a", "b", "c.txt"};
+                                     << "2 items · 2 to rename · 0 problems" << true
+                                     << QList<QByteArray>{"a", "b", "c.txt"};
   QTest::newRow("an unselected file's name")
       << "c.[E]"
       << QStringList{"✖ a.txt → c.txt ✖ A file or folder of this name already exists",

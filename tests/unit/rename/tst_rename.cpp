@@ -259,7 +259,8 @@ void TRenameTest::refusesInvalidNames_data() {
   QTest::newRow("parent folder") << ".." << "Rename.InvalidName";
   QTest::newRow("three dots are a name") << "..." << "";
   for (const QChar C : QStringLiteral("\\/:*?\"<>|\x01\x1F\t"))
-    QTest::addRow("character %04X", C.unicode()) << QStringLiteral("a") + C + QStringLiteral("[N]") << "Rename.InvalidChars";
+    QTest::addRow("character %04X", C.unicode())
+        << QStringLiteral("a") + C + QStringLiteral("[N]") << "Rename.InvalidChars";
 }
 
 void TRenameTest::refusesInvalidNames() {
@@ -301,8 +302,9 @@ void TRenameTest::appliesInTwoPhases_data() {
   QTest::addColumn<QStringList>("After"); // the contents of Files after the renames, in the same order
   QTest::newRow("swap") << QStringList{"1.txt", "2.txt"} << QStringList{"2.txt", "1.txt"} << Counter("[C].[E]", 1, 1, 1)
                         << QStringList{"2.txt", "1.txt"};
-  QTest::newRow("three-way rotation") << QStringList{"1.txt", "2.txt", "3.txt"} << QStringList{"3.txt", "1.txt", "2.txt"}
-                                      << Counter("[C].[E]", 1, 1, 1) << QStringList{"3.txt", "1.txt", "2.txt"};
+  QTest::newRow("three-way rotation")
+      << QStringList{"1.txt", "2.txt", "3.txt"} << QStringList{"3.txt", "1.txt", "2.txt"} << Counter("[C].[E]", 1, 1, 1)
+      << QStringList{"3.txt", "1.txt", "2.txt"};
   QTest::newRow("unchanged items stay") << QStringList{"a.txt", "b.txt"} << QStringList{"a.txt", "b.txt"}
                                         << Replacing("b", "c", false) << QStringList{"a.txt", "<missing>"};
 }
