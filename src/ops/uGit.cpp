@@ -25,7 +25,8 @@ QStringList GitEnvironment() {
   static const QStringList Own{QStringLiteral("GIT_OPTIONAL_LOCKS=0"), QStringLiteral("GIT_TERMINAL_PROMPT=0")};
   QStringList Env;
   for (const QString& Entry : CurrentEnvironment())
-    if (!Entry.startsWith(QLatin1String("GIT_OPTIONAL_LOCKS=")) && !Entry.startsWith(QLatin1String("GIT_TERMINAL_PROMPT=")))
+    if (!Entry.startsWith(QLatin1String("GIT_OPTIONAL_LOCKS=")) &&
+        !Entry.startsWith(QLatin1String("GIT_TERMINAL_PROMPT=")))
       Env << Entry;
   return Env + Own;
 }
@@ -46,9 +47,10 @@ bool ReadGitFile(const QString& Path, QByteArray& Line) {
 // The decimal number right after Label in Text; 0 when there is none.
 int CountAfter(QByteArrayView Text, QByteArrayView Label) {
   const qsizetype At = Text.indexOf(Label);
+  if (At < 0)
+    return 0;
   int Count = 0;
-  for (qsizetype I = At < 0 ? Text.size() : At + Label.size();
-       I < Text.size() && Text[I] >= '0' && Text[I] <= '9' && Count < 100000000; ++I)
+  for (qsizetype I = At + Label.size(); I < Text.size() && Text[I] >= '0' && Text[I] <= '9' && Count < 100000000; ++I)
     Count = Count * 10 + (Text[I] - '0');
   return Count;
 }
@@ -158,7 +160,8 @@ TGitInfo ReadGitInfo(const QString& Dir) {
     return Info;
   Info.Branch = ReadHead(Info.Root);
   QByteArray Output;
-  if (RunGit(Info.Root, {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-b"), QStringLiteral("-z")},
+  if (RunGit(Info.Root,
+             {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-b"), QStringLiteral("-z")},
              Output) == 0)
     ReadStatus(Output, Info);
   return Info;
@@ -166,7 +169,9 @@ TGitInfo ReadGitInfo(const QString& Dir) {
 
 QStringList ListBranches(const QString& Root) {
   QByteArray Output;
-  if (RunGit(Root, {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:lstrip=2)"), QStringLiteral("refs/heads/")},
+  if (RunGit(Root,
+             {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:lstrip=2)"),
+              QStringLiteral("refs/heads/")},
              Output) != 0)
     return {};
   QStringList Branches;
@@ -180,7 +185,8 @@ QStringList ListBranches(const QString& Root) {
 // ...; an empty field ends a worktree.
 QList<TGitWorktree> ListWorktrees(const QString& Root) {
   QByteArray Output;
-  if (RunGit(Root, {QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain"), QStringLiteral("-z")},
+  if (RunGit(Root,
+             {QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain"), QStringLiteral("-z")},
              Output) != 0)
     return {};
   QList<TGitWorktree> Worktrees;
@@ -215,7 +221,8 @@ bool GitDiffOfFile(const QString& FileName, QString& Output) {
   const QStringList File{QStringLiteral("--"), Rel};
   QByteArray Bytes;
   // Without a commit yet there is no HEAD to compare with: then the changes against the index.
-  if (RunGit(Root, Diff + QStringList{QStringLiteral("HEAD")} + File, Bytes) != 0 && RunGit(Root, Diff + File, Bytes) != 0)
+  if (RunGit(Root, Diff + QStringList{QStringLiteral("HEAD")} + File, Bytes) != 0 &&
+      RunGit(Root, Diff + File, Bytes) != 0)
     return false;
   Output = QString::fromUtf8(Bytes);
   return !Output.trimmed().isEmpty();

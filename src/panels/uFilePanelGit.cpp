@@ -62,8 +62,9 @@ QList<TGitMenuEntry> GitMenuEntries(const QStringList& Branches, const QString& 
     const TGitWorktree& W = Worktrees[I];
     const QString Branch =
         W.Branch.isEmpty() ? Translate(QStringLiteral("Panel.GitDetached")) : DisplayFileName(W.Branch);
-    Entries.append({WorktreeSymbol + TranslateFmt(QStringLiteral("Panel.GitWorktree"), {Branch, DisplayFileName(W.Path)}),
-                    gkWorktree, I});
+    Entries.append(
+        {WorktreeSymbol + TranslateFmt(QStringLiteral("Panel.GitWorktree"), {Branch, DisplayFileName(W.Path)}),
+         gkWorktree, I});
   }
   Entries.append({WorktreeSymbol + Translate(QStringLiteral("Panel.GitOpenAll")), gkAllWorktrees, -1});
   return Entries;

@@ -95,10 +95,14 @@ bool TWindowGitTest::StartOn(TCommandWindow& F, const QString& Folder) {
 void TWindowGitTest::branchTextAndRowMarks_data() {
   QTest::addColumn<QString>("Setup");
   QTest::addColumn<QString>("Text");
-  QTest::newRow("outside any repository") << "none" << "";
-  QTest::newRow("clean: the branch alone") << "clean" << "main";
-  QTest::newRow("changes counted") << "changes" << "main  \u00B13";
-  QTest::newRow("ahead and behind") << "upstream" << "main  \u21912  \u21931";
+  QTest::newRow("outside any repository") << "none"
+                                          << "";
+  QTest::newRow("clean: the branch alone") << "clean"
+                                           << "main";
+  QTest::newRow("changes counted") << "changes"
+                                   << "main  \u00B13";
+  QTest::newRow("ahead and behind") << "upstream"
+                                    << "main  \u21912  \u21931";
 }
 
 void TWindowGitTest::branchTextAndRowMarks() {
@@ -276,7 +280,8 @@ void TWindowGitTest::failedSwitchShowsGitsOutput() {
   QVERIFY(StartOn(F, Repo));
   QStringList Rows;
   int Preselected = -1;
-  TDialogScript Dialogs({{IsChoice, Choose(Rows, Preselected, Branch + QStringLiteral("other"))}, {IsMessage, PressReturn}});
+  TDialogScript Dialogs(
+      {{IsChoice, Choose(Rows, Preselected, Branch + QStringLiteral("other"))}, {IsMessage, PressReturn}});
   F.Press(Qt::Key_B, Qt::ControlModifier);
   QVERIFY(Dialogs.Finished());
   const QString Message = Dialogs.Texts.value(1);

@@ -72,9 +72,12 @@ void TGitCommandsTest::branchesInGitsOrder() {
 void TGitCommandsTest::switchBranch_data() {
   QTest::addColumn<QString>("Branch");
   QTest::addColumn<QString>("File");
-  QTest::newRow("plain") << "feature/x" << "feature_x.txt";
-  QTest::newRow("looks like the force option") << "-f" << "-f.txt";
-  QTest::newRow("looks like the orphan option") << "--orphan=x" << "--orphan=x.txt";
+  QTest::newRow("plain") << "feature/x"
+                         << "feature_x.txt";
+  QTest::newRow("looks like the force option") << "-f"
+                                               << "-f.txt";
+  QTest::newRow("looks like the orphan option") << "--orphan=x"
+                                                << "--orphan=x.txt";
 }
 
 // The branch is checked out by its name, never read as an option: HEAD names it and its file is there.
@@ -137,14 +140,21 @@ void TGitCommandsTest::diffOfOneFile_data() {
   QTest::addColumn<QString>("Setup");
   QTest::addColumn<QString>("File");
   QTest::addColumn<bool>("HasDiff");
-  QTest::newRow("changed") << "commit" << "changed.txt" << true;
-  QTest::newRow("clean") << "commit" << "clean.txt" << false;
+  QTest::newRow("changed") << "commit"
+                           << "changed.txt" << true;
+  QTest::newRow("clean") << "commit"
+                         << "clean.txt" << false;
   // As a pattern "[ch]*" would take in changed.txt.
-  QTest::newRow("clean, its name a pattern") << "commit" << "[ch]*" << false;
-  QTest::newRow("untracked") << "commit" << "untracked.txt" << false;
-  QTest::newRow("changed, blanks and a leading dash") << "commit" << "-a b.txt" << true;
-  QTest::newRow("no commit yet: against the index") << "index" << "changed.txt" << true;
-  QTest::newRow("outside any repository") << "none" << "changed.txt" << false;
+  QTest::newRow("clean, its name a pattern") << "commit"
+                                             << "[ch]*" << false;
+  QTest::newRow("untracked") << "commit"
+                             << "untracked.txt" << false;
+  QTest::newRow("changed, blanks and a leading dash") << "commit"
+                                                      << "-a b.txt" << true;
+  QTest::newRow("no commit yet: against the index") << "index"
+                                                    << "changed.txt" << true;
+  QTest::newRow("outside any repository") << "none"
+                                          << "changed.txt" << false;
 }
 
 void TGitCommandsTest::diffOfOneFile() {

@@ -61,13 +61,23 @@ void TGitStatusTest::initTestCase() {
 
 void TGitStatusTest::MakeKinds() {
   FKinds = FGit->NewFolder() + QStringLiteral("/kinds");
-  const QList<std::pair<QString, QByteArray>> Files = {
-      {"modified.txt", "1\n"},          {"staged.txt", "1\n"},          {"deleted.txt", "1\n"},
-      {"renamed-old.txt", "rename me\n"}, {"deep/a/b/c.txt", "1\n"},    {"swap", "a file first\n"},
-      {"clean.txt", "1\n"},             {"Case.txt", "1\n"},            {"case.txt", "1\n"},
-      {"name with blanks.txt", "1\n"},  {"quote\"d 'x'.txt", "1\n"},    {"back\\slash.txt", "1\n"},
-      {"line\nbreak.txt", "1\n"},       {"-dash.txt", "1\n"},           {"ends with blank ", "1\n"},
-      {QStringLiteral("gr\u00FC\u00DF-\u6F22.txt"), "1\n"},           {Raw(), "1\n"}};
+  const QList<std::pair<QString, QByteArray>> Files = {{"modified.txt", "1\n"},
+                                                       {"staged.txt", "1\n"},
+                                                       {"deleted.txt", "1\n"},
+                                                       {"renamed-old.txt", "rename me\n"},
+                                                       {"deep/a/b/c.txt", "1\n"},
+                                                       {"swap", "a file first\n"},
+                                                       {"clean.txt", "1\n"},
+                                                       {"Case.txt", "1\n"},
+                                                       {"case.txt", "1\n"},
+                                                       {"name with blanks.txt", "1\n"},
+                                                       {"quote\"d 'x'.txt", "1\n"},
+                                                       {"back\\slash.txt", "1\n"},
+                                                       {"line\nbreak.txt", "1\n"},
+                                                       {"-dash.txt", "1\n"},
+                                                       {"ends with blank ", "1\n"},
+                                                       {QStringLiteral("gr\u00FC\u00DF-\u6F22.txt"), "1\n"},
+                                                       {Raw(), "1\n"}};
   QVERIFY(TGitSetup::InitRepo(FKinds, Files));
   for (const char* Name : {"modified.txt", "staged.txt", "deep/a/b/c.txt", "case.txt", "name with blanks.txt",
                            "quote\"d 'x'.txt", "back\\slash.txt", "line\nbreak.txt", "-dash.txt", "ends with blank "})
