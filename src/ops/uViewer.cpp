@@ -1,5 +1,6 @@
 #include "uViewer.h"
 
+#include "uGit.h"
 #include "uLang.h"
 #include "uPlatform.h"
 #include "uPlatformOps.h"
@@ -148,9 +149,4 @@ TDiffLineKind DiffLineKind(const QString& Line) {
   return dkPlain;
 }
 
-// GitDiffOfFile of the git reader plugs in here; until it exists no file has a diff to show.
-bool FileGitDiff(const QString& FileName, QString& Diff) {
-  Q_UNUSED(FileName);
-  Diff.clear();
-  return false;
-}
+bool FileGitDiff(const QString& FileName, QString& Diff) { return GitDiffOfFile(FileName, Diff); }

@@ -47,8 +47,10 @@ const QString DefaultMask = QStringLiteral("*");
 } // namespace
 
 TFilePanel::TFilePanel(QWidget* Parent)
-    : QWidget(Parent), FWatcher(std::make_unique<TDirWatcher>()), FFetcher(std::make_unique<TListingFetcher>()) {
+    : QWidget(Parent), FWatcher(std::make_unique<TDirWatcher>()), FFetcher(std::make_unique<TListingFetcher>()),
+      FGitFetcher(std::make_unique<TGitStatusFetcher>()) {
   FFetcher->OnRows = [this](QList<TFileEntry> Rows, bool Final) { ReceiveRows(std::move(Rows), Final); };
+  FGitFetcher->OnInfo = [this](TGitStatusFetcher*, std::unique_ptr<TGitInfo> Info) { GitInfoArrived(std::move(Info)); };
   BuildLayout();
   WireList();
   FWatcher->OnChange = [this](TDirWatcher*) { FRefreshTimer.start(); };
@@ -60,6 +62,7 @@ TFilePanel::TFilePanel(QWidget* Parent)
 
 TFilePanel::~TFilePanel() {
   FRemote = nullptr; // only refers to the session its tab frees
+  FGitFetcher.reset();
   FFetcher.reset();
   FWatcher->Stop();
 }
@@ -227,6 +230,7 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
   TListingRequest Request = NewRequest(lkNew);
   Request.SelectName = SelectName;
   RequestListing(LocalSource(), Request, !SameFolder);
+  RefreshGit(true);
   if (FAutoRefresh)
     FWatcher->Watch(FPath);
   UpdateTabs();
@@ -248,6 +252,7 @@ void TFilePanel::ShowResults(const QStringList& Paths) {
   TListingRequest Request = NewRequest(lkNew);
   Request.DefaultRow = 1;
   RequestListing(PathsSource(Paths), Request, true);
+  RefreshGit(false);
   FocusList();
 }
 
@@ -288,6 +293,7 @@ void TFilePanel::Refresh() {
   if (!IsFolder(FPath) || FRemoteRows)
     return ShowLocalFolder();
   RequestListing(LocalSource(), NewRequest(lkUpdate), false);
+  RefreshGit(false);
 }
 
 void TFilePanel::ShowLocalFolder() {
@@ -532,9 +538,6 @@ void TFilePanel::AskMarkMask(bool Value) {
   FocusList();
 }
 
-// Branch and worktree menus arrive with the git support; until then there is nothing to show.
-void TFilePanel::ShowGitMenu() { QApplication::beep(); }
-
 // Keys of the filter and path edits; true when consumed.
 bool TFilePanel::FilterKey(quint16 Key) {
   if (Key == vkEscape) {
@@ -650,7 +653,6 @@ void TFilePanel::SetShowHidden(bool Value) {
     Refresh();
 }
 
-void TFilePanel::SetShowGit(bool Value) { FShowGit = Value; }
 
 void TFilePanel::SetAutoRefresh(bool Value) {
   FAutoRefresh = Value;

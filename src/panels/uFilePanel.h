@@ -2,6 +2,7 @@
 // One of the two file panels: tabs, path bar, the list of a location, status line and quick filter.
 
 #include "uFileEntry.h"
+#include "uGitStatusFetcher.h"
 #include "uListingFetcher.h"
 #include "uPanelTab.h"
 #include "uTypes.h"
@@ -72,6 +73,10 @@ public:
   QString FolderUnderCursor() const;
   // The git state of the listed row Name; gsNone when there is no such row.
   TGitState GitStateOf(const QString& Name) const;
+  // A git status read was started and its result has not arrived yet.
+  bool GitPending() const { return FGitFetcher->Busy(); }
+  // The branch text at the right of the status row.
+  QLabel* GitLabel() const { return FGitText; }
   QStringList SelectedPaths() const;
   // The location shown, as the path edit shows it.
   QString LocationText() const;
@@ -247,6 +252,19 @@ private:
   void RefreshTick();
   void ResetFilter();
 
+  // ---- Git ----
+  // Local folders only: remote, archive and result rows never carry git states.
+  bool ShowsLocalFolder() const;
+  // Starts a status read of Path (unless Force, at most one per 2 s), or clears the git display where
+  // it is off or the panel shows no local folder.
+  void RefreshGit(bool Force);
+  void GitInfoArrived(std::unique_ptr<TGitInfo> Info);
+  // Each row's Git from the last status read; true when any changed.
+  bool SetGitStates(QList<TFileEntry>& Rows) const;
+  void ApplyGitStates();
+  void ShowGitText(const QString& Text);
+  void SwitchGitBranch(const QString& Root, const QString& Branch);
+
   // One rule of the keyboard map: whether it is about this key, character and modifiers, and what
   // it does. Act returns false when the panel's state does not call for it; the next rule is tried.
   using TKeyTest = std::function<bool(quint16 Key, QChar KeyChar, TShiftState Shift)>;
@@ -290,6 +308,9 @@ private:
   std::unique_ptr<TDirWatcher> FWatcher;
   QTimer FRefreshTimer;
   std::unique_ptr<TListingFetcher> FFetcher;
+  std::unique_ptr<TGitStatusFetcher> FGitFetcher;
+  std::unique_ptr<TGitInfo> FGitInfo; // the last status read; none while nothing was read or git is off
+  QElapsedTimer FGitTick;             // when the last status read started
   TListingRequest FRequest;
   // A Refresh came while a listing was on its way: it runs when that arrives.
   bool FRefreshAfterListing = false;

@@ -50,6 +50,7 @@ void TFilePanel::OpenArchive(const QString& ZipFile, const QString& InnerDir, co
   FWatcher->Watch(QString());
   FPathEdit->setText(LocationText());
   ListArchive(lkNew, SelectName);
+  RefreshGit(false);
   UpdateTabs();
   Raise(OnPathChanged);
 }

@@ -78,6 +78,7 @@ void TFilePanel::ShowOwnRows(QList<TFileEntry> Rows) {
 }
 
 void TFilePanel::ReceiveRows(QList<TFileEntry> Rows, bool Final) {
+  SetGitStates(Rows);
   if (!Final)
     return ShowOwnRows(std::move(Rows));
   if (FRequest.Failure && *FRequest.Failure)

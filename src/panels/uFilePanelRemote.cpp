@@ -175,6 +175,7 @@ void TFilePanel::ShowRemoteItems(const QList<TRemoteItem>& Items, const QString&
   FRemoteRows = true;
   FPathEdit->setText(LocationText());
   FWatcher->Watch(QString());
+  RefreshGit(false);
   UpdateStatus();
   UpdateTabs();
 }

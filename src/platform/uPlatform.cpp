@@ -372,11 +372,16 @@ int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Fo
 }
 
 int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder, QByteArray& Bytes) {
+  return RunAndCaptureBytes(Exe, Args, Folder, {}, -1, Bytes);
+}
+
+int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder,
+                       const QStringList& Environment, int WaitMs, QByteArray& Bytes) {
   Bytes.clear();
   int ReadEnd, WriteEnd;
   if (!CreatePipe(ReadEnd, WriteEnd))
     return -1;
-  const qint64 Pid = CreateChildProcess(QStringList{Exe} + Args, {}, Folder, NoHandle, WriteEnd, WriteEnd);
+  const qint64 Pid = CreateChildProcess(QStringList{Exe} + Args, Environment, Folder, NoHandle, WriteEnd, WriteEnd);
   ClosePipe(WriteEnd); // the read below ends when the child's copies are gone
   if (Pid == 0) {
     ClosePipe(ReadEnd);
@@ -392,7 +397,12 @@ int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QStrin
       break;
   }
   ClosePipe(ReadEnd);
-  return WaitChildProcess(Pid);
+  const int ExitCode = WaitChildProcess(Pid, WaitMs);
+  if (ExitCode != ChildStillRunning)
+    return ExitCode;
+  TerminateChildProcess(Pid);
+  WaitChildProcess(Pid);
+  return -1;
 }
 
 // ---- Command lines

@@ -70,6 +70,10 @@ void ClosePipe(int& Fd);
 int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Folder, QString& Output);
 // RunAndCapture with the output as the bytes written, for output that carries file names.
 int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder, QByteArray& Output);
+// The same with Environment ("NAME=value" entries; empty: ours) and a limit for a child that hangs
+// after its output: one still running WaitMs after it closed its output is killed, and the result is -1.
+int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder,
+                       const QStringList& Environment, int WaitMs, QByteArray& Output);
 
 // Arg in the POSIX shell's single-quote form, unchanged when it is a plain word.
 QString QuoteForCommandLine(const QString& Arg);

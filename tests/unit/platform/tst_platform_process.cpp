@@ -83,6 +83,8 @@ private slots:
   void runAndCapture_data();
   void runAndCapture();
   void runAndCaptureOnManyThreads();
+  void runAndCaptureWithLimit_data();
+  void runAndCaptureWithLimit();
   void writeToClosedPipeFailsWithoutSignal();
 
 private:
@@ -222,6 +224,30 @@ void TPlatformProcessTest::waitWithTimeoutAndTerminate() {
   const qint64 Quick = CreateChildProcess({"/bin/sh", "-c", "exit 7"}, {}, {}, NoHandle, NoHandle, NoHandle);
   QVERIFY(Quick > 0);
   QCOMPARE(WaitChildProcess(Quick, 60000), 7);
+}
+
+void TPlatformProcessTest::runAndCaptureWithLimit_data() {
+  QTest::addColumn<QString>("Script");
+  QTest::addColumn<int>("WaitMs");
+  QTest::addColumn<int>("ExitCode");
+  QTest::addColumn<QByteArray>("Output");
+  QTest::newRow("ends in time, own environment")
+      << "printf '%s|' \"$PARLANE_T\"; echo err >&2; exit 3" << 60000 << 3 << QByteArray("a b|err\n");
+  // The output has ended but the child runs on: killed when the limit is up, what it wrote is kept.
+  QTest::newRow("hangs after its output") << "echo before; exec >&- 2>&-; exec sleep 60" << 50 << -1
+                                          << QByteArray("before\n");
+}
+
+void TPlatformProcessTest::runAndCaptureWithLimit() {
+  QFETCH(QString, Script);
+  QFETCH(int, WaitMs);
+  QFETCH(int, ExitCode);
+  QFETCH(QByteArray, Output);
+  QByteArray Got = "stale";
+  QCOMPARE(RunAndCaptureBytes(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), Script}, {},
+                              CurrentEnvironment() << QStringLiteral("PARLANE_T=a b"), WaitMs, Got),
+           ExitCode);
+  QCOMPARE(Got, Output);
 }
 
 void TPlatformProcessTest::environmentAndFolderHonoured() {
