@@ -10,7 +10,10 @@ struct TGitStatusFetcher::TReader {
 
 TGitStatusFetcher::TGitStatusFetcher() = default;
 
-TGitStatusFetcher::~TGitStatusFetcher() { CancelAll(); }
+TGitStatusFetcher::~TGitStatusFetcher() {
+  ++FGeneration;
+  ReapThreads(true);
+}
 
 void TGitStatusFetcher::Fetch(const QString& Dir) {
   ReapThreads(false);
@@ -44,9 +47,11 @@ void TGitStatusFetcher::Deliver(int Generation, std::unique_ptr<TGitInfo> Info) 
     OnInfo(this, std::move(Info));
 }
 
+// Does not wait for the reads still running: a status of a large repository can take seconds, and the
+// window must not stand still meanwhile. Their results are dropped when they arrive.
 void TGitStatusFetcher::CancelAll() {
   ++FGeneration;
-  ReapThreads(true);
+  ReapThreads(false);
 }
 
 void TGitStatusFetcher::ReapThreads(bool All) {

@@ -23,8 +23,7 @@ public:
   // Starts reading Dir; its result goes to OnInfo (which owns it from then on) unless another request
   // comes first.
   void Fetch(const QString& Dir);
-  // Drops every result still to come and waits for the reads that are running (each ends at the
-  // latest 10 s after its git's output ended).
+  // Drops every result still to come; the reads still running end on their own.
   void CancelAll();
   // A read was started whose result has not been delivered or dropped yet.
   bool Busy() const { return FPending > 0; }

@@ -91,7 +91,7 @@ void TGitFetcherTest::cancelDropsWhatIsStillToCome() {
   Got.Watch(Fetcher);
   Fetcher.Fetch(FRepos[0]);
   Fetcher.Fetch(FRepos[1]);
-  Fetcher.CancelAll(); // the reads have ended when it returns; their results are queued
+  Fetcher.CancelAll(); // returns at once; the results still to come are dropped
   QVERIFY(Fetcher.Busy());
   QTRY_VERIFY_WITH_TIMEOUT(!Fetcher.Busy(), 30000);
   QCOMPARE(Got.Roots, QStringList());
