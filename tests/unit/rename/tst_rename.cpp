@@ -56,6 +56,13 @@ QByteArray Contents(const QString& Path) {
   return ReadRegularFile(Path, 1 << 20, Data) ? Data : QByteArray("<missing>");
 }
 
+QStringList PathsIn(const QString& Dir, const QStringList& Names) {
+  QStringList Paths;
+  for (const QString& Name : Names)
+    Paths << Dir + u'/' + Name;
+  return Paths;
+}
+
 QStringList NamesOf(const QList<TRenameItem>& Items) {
   QStringList Names;
   for (const TRenameItem& Item : Items)
@@ -238,9 +245,7 @@ void TRenameTest::plans() {
   QFETCH(QStringList, NewNames);
   QFETCH(QStringList, Errors);
   const QString Dir = Folder(Files);
-  QStringList Paths;
-  for (const QString& Name : Selected)
-    Paths << Dir + u'/' + Name;
+  const QStringList Paths = PathsIn(Dir, Selected);
   const QList<TRenameItem> Items = PlanRenames(Paths, Options);
   QCOMPARE(NamesOf(Items), NewNames);
   for (qsizetype I = 0; I < Items.size(); ++I) {
@@ -315,9 +320,7 @@ void TRenameTest::appliesInTwoPhases() {
   QFETCH(TRenameOptions, Options);
   QFETCH(QStringList, After);
   const QString Dir = Folder(Files);
-  QStringList Paths;
-  for (const QString& Name : Selected)
-    Paths << Dir + u'/' + Name;
+  const QStringList Paths = PathsIn(Dir, Selected);
   const QList<TRenameItem> Items = PlanRenames(Paths, Options);
   QCOMPARE(ErrorsOf(Items), QStringList(Items.size()));
   QCOMPARE(ApplyRenames(Items), QStringList());
