@@ -20,14 +20,27 @@ const QString& GitPath() {
   return Path;
 }
 
-// Ours, with the two variables that keep a background git from locking the index and from asking.
+// Variables that tell git which repository to use (the list of `git rev-parse --local-env-vars`). One
+// inherited from a git hook that started us would make every folder show that repository.
+const QStringList RepositoryVariables{
+    QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"), QStringLiteral("GIT_CONFIG"),
+    QStringLiteral("GIT_CONFIG_PARAMETERS"), QStringLiteral("GIT_CONFIG_COUNT"),
+    QStringLiteral("GIT_OBJECT_DIRECTORY"), QStringLiteral("GIT_DIR"), QStringLiteral("GIT_WORK_TREE"),
+    QStringLiteral("GIT_IMPLICIT_WORK_TREE"), QStringLiteral("GIT_GRAFT_FILE"), QStringLiteral("GIT_INDEX_FILE"),
+    QStringLiteral("GIT_NO_REPLACE_OBJECTS"), QStringLiteral("GIT_REPLACE_REF_BASE"), QStringLiteral("GIT_PREFIX"),
+    QStringLiteral("GIT_SHALLOW_FILE"), QStringLiteral("GIT_COMMON_DIR")};
+
+// Ours without the repository variables, with the two that keep a background git from locking the
+// index and from asking.
 QStringList GitEnvironment() {
   static const QStringList Own{QStringLiteral("GIT_OPTIONAL_LOCKS=0"), QStringLiteral("GIT_TERMINAL_PROMPT=0")};
   QStringList Env;
-  for (const QString& Entry : CurrentEnvironment())
-    if (!Entry.startsWith(QLatin1String("GIT_OPTIONAL_LOCKS=")) &&
-        !Entry.startsWith(QLatin1String("GIT_TERMINAL_PROMPT=")))
+  for (const QString& Entry : CurrentEnvironment()) {
+    const QString Name = Entry.section(u'=', 0, 0);
+    if (!RepositoryVariables.contains(Name) && !Own.contains(Entry) && Name != QLatin1String("GIT_OPTIONAL_LOCKS") &&
+        Name != QLatin1String("GIT_TERMINAL_PROMPT"))
       Env << Entry;
+  }
   return Env + Own;
 }
 

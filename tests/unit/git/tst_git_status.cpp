@@ -40,6 +40,7 @@ private slots:
   void detachedHeadShowsTheShortHash();
   void outsideAnyRepository();
   void repositoryConfigStartsNoProgram();
+  void inheritedRepositoryVariablesAreIgnored();
 
 private:
   void MakeKinds();
@@ -286,6 +287,27 @@ void TGitStatusTest::repositoryConfigStartsNoProgram() {
   QString Diff;
   QVERIFY(GitDiffOfFile(Repo + QStringLiteral("/f.txt"), Diff));
   QVERIFY(!PathExists(Marker));
+}
+
+// Started from a git hook, the program inherits GIT_DIR and GIT_WORK_TREE; they must not make a
+// browsed repository read as that one.
+void TGitStatusTest::inheritedRepositoryVariablesAreIgnored() {
+  const QString Browsed = FGit->NewFolder();
+  const QString Other = FGit->NewFolder();
+  QVERIFY(TGitSetup::InitRepo(Browsed, {{"f.txt", "1\n"}}));
+  QVERIFY(TGitSetup::InitRepo(Other, {{"g.txt", "1\n"}}));
+  QVERIFY(TGitSetup::WriteFile(Browsed + QStringLiteral("/f.txt"), "2\n"));
+  qputenv("GIT_DIR", EncodeFileName(Other + QStringLiteral("/.git")));
+  qputenv("GIT_WORK_TREE", EncodeFileName(Other));
+  const TGitInfo Info = ReadGitInfo(Browsed);
+  QString Diff;
+  const bool HasDiff = GitDiffOfFile(Browsed + QStringLiteral("/f.txt"), Diff);
+  qunsetenv("GIT_DIR");
+  qunsetenv("GIT_WORK_TREE");
+  QCOMPARE(StateName(Info.StateOf(Browsed + QStringLiteral("/f.txt"))), StateName(gsChanged));
+  QCOMPARE(Info.ChangedCount, 1);
+  QVERIFY(HasDiff);
+  QVERIFY(Diff.contains(QLatin1String("+2")));
 }
 
 QTEST_GUILESS_MAIN(TGitStatusTest)
