@@ -8,6 +8,7 @@
 #include "uTarReader.h"
 
 #include <QtTest>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +34,8 @@ QString Truncation() { return Translate(QStringLiteral("Archive.Truncated")); }
 class TTarReaderTest : public QObject {
   Q_OBJECT
 private slots:
+  void HeaderNumbers_data();
+  void HeaderNumbers();
   void GnuTarLongNames_data();
   void GnuTarLongNames();
   void NamesFromHeaders_data();
@@ -48,6 +51,36 @@ private slots:
 private:
   QTemporaryDir FDir;
 };
+
+void TTarReaderTest::HeaderNumbers_data() {
+  QTest::addColumn<QByteArray>("Field");
+  QTest::addColumn<bool>("Fits");
+  QTest::addColumn<qint64>("Value");
+  QTest::newRow("11 digits and a NUL") << QByteArray("00000000644\0", 12) << true << qint64(0644);
+  QTest::newRow("11 digits and a space") << QByteArray("00000001750 ") << true << qint64(01750);
+  QTest::newRow("leading spaces") << QByteArray("     1750 \0\0", 12) << true << qint64(01750);
+  QTest::newRow("12 digits, no end mark") << QByteArray("777777777777") << true << qint64(0777777777777);
+  QTest::newRow("an 8 among the first eight ends it") << QByteArray("12345678123\0", 12) << true << qint64(01234567);
+  QTest::newRow("a 9 after the first eight ends it") << QByteArray("00000000194\0", 12) << true << qint64(01);
+  QTest::newRow("a NUL among the first eight ends it") << QByteArray("0001750\0\0\0\0\0", 12) << true << qint64(01750);
+  QTest::newRow("a digit with its high bit set ends it") << QByteArray("1234\xb0" "567123\0", 12) << true << qint64(01234);
+  QTest::newRow("no digits") << QByteArray(12, 0) << true << qint64(0);
+  QTest::newRow("21 octal digits fit") << QByteArray(21, '7') << true << std::numeric_limits<qint64>::max();
+  QTest::newRow("22 octal digits overflow") << QByteArray(22, '7') << false << qint64(0);
+  QTest::newRow("base-256") << QByteArray("\x80\0\0\0\0\0\0\0\x02\0\0\x01", 12) << true << qint64(0x02000001);
+  QTest::newRow("base-256 beyond 63 bits") << QByteArray("\x80\0\0\0\x80\0\0\0\0\0\0\0", 12) << false << qint64(0);
+}
+
+// Octal fields, eight digits at a time where they allow it, end where a digit by digit parse ends.
+void TTarReaderTest::HeaderNumbers() {
+  QFETCH(QByteArray, Field);
+  QFETCH(bool, Fits);
+  QFETCH(qint64, Value);
+  qint64 Got = -1;
+  QCOMPARE(ParseTarNumber(Field.constData(), int(Field.size()), Got), Fits);
+  if (Fits)
+    QCOMPARE(Got, Value);
+}
 
 void TTarReaderTest::GnuTarLongNames_data() {
   QTest::addColumn<QString>("Format");
