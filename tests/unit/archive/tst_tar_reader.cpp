@@ -5,11 +5,13 @@
 #include "uLang.h"
 #include "uPlatform.h"
 #include "uPlatformIo.h"
+#include "uInflateStream.h"
 #include "uTarReader.h"
 
 #include <QtTest>
 #include <limits>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -29,6 +31,22 @@ QList<TRead> ReadAll(const QString& Path, bool Gzip) {
 
 QString Truncation() { return Translate(QStringLiteral("Archive.Truncated")); }
 
+// One gzip member of Data, stored without compression, so its size is known from Data's.
+QByteArray StoredGzipMember(const QByteArray& Data) {
+  z_stream S{};
+  if (deflateInit2(&S, 0, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return {};
+  QByteArray Out(int(deflateBound(&S, uLong(Data.size()))), '\0');
+  S.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
+  S.avail_in = uInt(Data.size());
+  S.next_out = reinterpret_cast<Bytef*>(Out.data());
+  S.avail_out = uInt(Out.size());
+  const bool Done = deflate(&S, Z_FINISH) == Z_STREAM_END;
+  Out.resize(qsizetype(S.total_out));
+  deflateEnd(&S);
+  return Done ? Out : QByteArray();
+}
+
 } // namespace
 
 class TTarReaderTest : public QObject {
@@ -47,6 +65,8 @@ private slots:
   void PaxRecordsThatLie_data();
   void PaxRecordsThatLie();
   void GzipMembers();
+  void GzipTrailers_data();
+  void GzipTrailers();
 
 private:
   QTemporaryDir FDir;
@@ -276,6 +296,46 @@ void TTarReaderTest::GzipMembers() {
   const QString Path = FDir.filePath(QStringLiteral("members.tar.gz"));
   WriteTestFile(Path, ReadTestFile(One + QStringLiteral(".gz")) + ReadTestFile(Two + QStringLiteral(".gz")));
   QCOMPARE(IndexNames(Path), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+void TTarReaderTest::GzipTrailers_data() {
+  QTest::addColumn<int>("Flip"); // offset from the first member's end, 0 for none
+  QTest::addColumn<QString>("Message");
+  QTest::newRow("intact") << 0 << QString();
+  QTest::newRow("first CRC byte") << -8 << Translate(QStringLiteral("Archive.Damaged"));
+  QTest::newRow("last CRC byte") << -5 << Translate(QStringLiteral("Archive.Damaged"));
+  QTest::newRow("length") << -4 << Translate(QStringLiteral("Archive.Damaged"));
+}
+
+// Each member's CRC-32 and length are checked, also when the trailer lies across two pieces of input.
+void TTarReaderTest::GzipTrailers() {
+  QFETCH(int, Flip);
+  QFETCH(QString, Message);
+  const QByteArray Tar = TTarBuilder().File("a", QByteArray(400000, 'a')).File("b", "second").Bytes();
+  // The first member ends four bytes into the second piece read.
+  QByteArray First;
+  for (qsizetype Cut = TInflateStream::InputPiece - 64; Cut < TInflateStream::InputPiece + 64; ++Cut) {
+    First = StoredGzipMember(Tar.first(Cut));
+    if (First.size() == TInflateStream::InputPiece + 4) {
+      First += StoredGzipMember(Tar.sliced(Cut));
+      break;
+    }
+  }
+  QCOMPARE(First.size() > TInflateStream::InputPiece + 4, true);
+  if (Flip)
+    First[TInflateStream::InputPiece + 4 + Flip] = char(First[TInflateStream::InputPiece + 4 + Flip] ^ 0x01);
+  const QString Path = FDir.filePath(QStringLiteral("trailer-%1.tar.gz").arg(-Flip));
+  WriteTestFile(Path, First);
+  QString Got;
+  QList<TRead> Entries;
+  try {
+    Entries = ReadAll(Path, true);
+  } catch (const Exception& E) {
+    Got = E.Message();
+  }
+  QCOMPARE(Got, Message);
+  if (Message.isEmpty())
+    QCOMPARE(Entries.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TTarReaderTest)
