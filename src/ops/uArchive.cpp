@@ -12,6 +12,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace {
 
@@ -61,6 +64,13 @@ QList<TIndexEntry> TarIndex(const QString& TarFile, bool Gzip) {
     Entries.append({Reader.Name(), Reader.IsDir() ? 0 : Reader.Size(), Time});
   }
   return Entries;
+}
+
+// Freeing the names of a replaced index takes a good part of the time the new one took to build: a pool
+// thread does it, so the listing does not wait for it.
+void DropStaleIndex(TIndexCache&& Stale) {
+  if (!Stale.Entries.isEmpty())
+    QThreadPool::globalInstance()->start([Stale = std::move(Stale)]() mutable { Stale = {}; });
 }
 
 TIndexCache BuildIndex(const QString& ZipFile) {
@@ -178,9 +188,14 @@ QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile) {
   TIndexCache Value = BuildIndex(ZipFile);
   Value.Stamp = Stamp;
   TarFile = Value.TarFile;
-  const QMutexLocker Lock(&IndexCacheLock());
-  IndexCache().insert(ZipFile, Value);
-  return Value.Entries;
+  const QList<TIndexEntry> Entries = Value.Entries;
+  TIndexCache Stale;
+  {
+    const QMutexLocker Lock(&IndexCacheLock());
+    Stale = std::exchange(IndexCache()[ZipFile], std::move(Value));
+  }
+  DropStaleIndex(std::move(Stale));
+  return Entries;
 }
 
 QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir) {

@@ -4,11 +4,18 @@
 #include "uRegularFile.h"
 #include "uTypes.h"
 
+#include <cstring>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace {
 
 constexpr int GzipWindowBits = 31; // 15 bits of window, gzip header and trailer
+constexpr qsizetype TrailerSize = 8; // CRC-32 and length, little-endian
+
+quint32 LittleEndian32(const unsigned char* P) {
+  return quint32(P[0]) | quint32(P[1]) << 8 | quint32(P[2]) << 16 | quint32(P[3]) << 24;
+}
 
 [[noreturn]] void Damaged() { throw Exception(Translate(QStringLiteral("Archive.Damaged"))); }
 
@@ -18,18 +25,29 @@ TInflateStream::TInflateStream(TRegularFile& File) : FFile(File), FStream(std::m
   *FStream = {};
   if (inflateInit2(FStream.get(), GzipWindowBits) != Z_OK)
     throw Exception(Translate(QStringLiteral("Archive.Damaged")));
-  FInput.resize(InputPiece);
+  inflateValidate(FStream.get(), 0); // the check is ours, see CheckTrailer
+  FInput.fill('\0', TrailerSize + InputPiece);
 }
 
 TInflateStream::~TInflateStream() { inflateEnd(FStream.get()); }
 
 bool TInflateStream::FillInput() {
-  const qsizetype Got = FFile.Read(FInput.data(), FInput.size());
+  // All of the piece before was used: its last bytes (with the ones before it) move to the front.
+  if (FStream->next_in)
+    std::memmove(FInput.data(), FStream->next_in - TrailerSize, TrailerSize);
+  char* Piece = FInput.data() + TrailerSize;
+  const qsizetype Got = FFile.Read(Piece, InputPiece);
   if (Got < 0)
     throw Exception(Translate(QStringLiteral("Archive.ReadFailed")));
-  FStream->next_in = reinterpret_cast<Bytef*>(FInput.data());
+  FStream->next_in = reinterpret_cast<Bytef*>(Piece);
   FStream->avail_in = uInt(Got);
   return Got > 0;
+}
+
+void TInflateStream::CheckTrailer() const {
+  const unsigned char* Trailer = FStream->next_in - TrailerSize;
+  if (LittleEndian32(Trailer) != FCrc || LittleEndian32(Trailer + 4) != FSize)
+    Damaged();
 }
 
 qsizetype TInflateStream::Read(char* Into, qsizetype Max) {
@@ -43,10 +61,17 @@ qsizetype TInflateStream::Read(char* Into, qsizetype Max) {
       break;
     }
     FInMember = true;
+    const Bytef* Out = FStream->next_out;
     const int Rc = inflate(FStream.get(), Z_NO_FLUSH);
+    const size_t Produced = size_t(FStream->next_out - Out);
+    FCrc = quint32(libdeflate_crc32(FCrc, Out, Produced));
+    FSize += quint32(Produced);
     if (Rc == Z_STREAM_END) {
+      CheckTrailer();
       // Another member may follow; what comes after the last one ends the data.
       FInMember = false;
+      FCrc = 0;
+      FSize = 0;
       inflateReset(FStream.get());
     } else if (Rc != Z_OK && Rc != Z_BUF_ERROR) {
       Damaged();

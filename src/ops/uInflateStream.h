@@ -1,5 +1,8 @@
 #pragma once
 // The decompressed bytes of a gzip file (members one after another, as gzip writes them), read in order.
+// zlib inflates; the CRC-32 of each member is computed with libdeflate's, which is several times faster
+// than zlib's own (a fifth of a listing's time went into it), and checked against the trailer with the
+// length, as gzip does.
 
 #include <QByteArray>
 #include <memory>
@@ -24,10 +27,15 @@ public:
 
 private:
   bool FillInput();
+  void CheckTrailer() const;
 
   TRegularFile& FFile;
   std::unique_ptr<z_stream_s> FStream;
+  // The last bytes read before the current piece stand in front of it, so the member's trailer is
+  // always the TrailerSize bytes before next_in when the member ends.
   QByteArray FInput;
+  quint32 FCrc = 0;
+  quint32 FSize = 0; // of the member, modulo 2^32 as the trailer holds it
   bool FEnded = false;    // the last member ended with the file
   bool FInMember = false; // a member has begun and not ended
 };

@@ -5,6 +5,8 @@
 #include "uPlatformNames.h"
 #include "uRegularFile.h"
 
+#include <QtEndian>
+
 #include <cstring>
 #include <limits>
 
@@ -24,6 +26,18 @@ QByteArrayView FieldText(const char* Field, qsizetype Length) {
 }
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+
+// The value of the eight octal digits at P, or -1 when one of them is none. Digit by digit, the two
+// numbers of every header were the reader's largest own cost.
+qint64 EightOctalDigits(const char* P) {
+  quint64 X = qFromLittleEndian<quint64>(P); // the first digit in the lowest byte
+  if ((X & 0xF8F8F8F8F8F8F8F8) != 0x3030303030303030)
+    return -1;
+  X -= 0x3030303030303030;
+  X = ((X & 0x00FF00FF00FF00FF) << 3) + ((X >> 8) & 0x00FF00FF00FF00FF);  // pairs of digits
+  X = ((X & 0x0000FFFF0000FFFF) << 6) + ((X >> 16) & 0x0000FFFF0000FFFF); // fours
+  return qint64(((X & 0xFFFFFFFF) << 12) + (X >> 32));
+}
 
 // Decimal digits (an optional '-' first with Signed); false for anything else or an overflow.
 bool ParseDecimal(QByteArrayView Text, bool Signed, qint64& Value) {
@@ -70,6 +84,14 @@ bool ParseTarNumber(const char* Field, int Length, qint64& Value) {
     }
     Value = V;
     return true;
+  }
+  // The usual form, 11 digits and an end mark, in two overlapping loads of eight digits.
+  if (Length == 12 && unsigned(Field[11]) - '0' > 7) {
+    const qint64 High = EightOctalDigits(Field), Low = EightOctalDigits(Field + 3);
+    if ((High | Low) >= 0) {
+      Value = High << 9 | (Low & 0777);
+      return true;
+    }
   }
   int I = 0;
   while (I < Length && Field[I] == ' ')

@@ -5,10 +5,13 @@
 #include "uLang.h"
 #include "uPlatform.h"
 #include "uPlatformIo.h"
+#include "uInflateStream.h"
 #include "uTarReader.h"
 
 #include <QtTest>
+#include <limits>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -28,11 +31,29 @@ QList<TRead> ReadAll(const QString& Path, bool Gzip) {
 
 QString Truncation() { return Translate(QStringLiteral("Archive.Truncated")); }
 
+// One gzip member of Data, stored without compression, so its size is known from Data's.
+QByteArray StoredGzipMember(const QByteArray& Data) {
+  z_stream S{};
+  if (deflateInit2(&S, 0, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return {};
+  QByteArray Out(int(deflateBound(&S, uLong(Data.size()))), '\0');
+  S.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
+  S.avail_in = uInt(Data.size());
+  S.next_out = reinterpret_cast<Bytef*>(Out.data());
+  S.avail_out = uInt(Out.size());
+  const bool Done = deflate(&S, Z_FINISH) == Z_STREAM_END;
+  Out.resize(qsizetype(S.total_out));
+  deflateEnd(&S);
+  return Done ? Out : QByteArray();
+}
+
 } // namespace
 
 class TTarReaderTest : public QObject {
   Q_OBJECT
 private slots:
+  void HeaderNumbers_data();
+  void HeaderNumbers();
   void GnuTarLongNames_data();
   void GnuTarLongNames();
   void NamesFromHeaders_data();
@@ -44,10 +65,42 @@ private slots:
   void PaxRecordsThatLie_data();
   void PaxRecordsThatLie();
   void GzipMembers();
+  void GzipTrailers_data();
+  void GzipTrailers();
 
 private:
   QTemporaryDir FDir;
 };
+
+void TTarReaderTest::HeaderNumbers_data() {
+  QTest::addColumn<QByteArray>("Field");
+  QTest::addColumn<bool>("Fits");
+  QTest::addColumn<qint64>("Value");
+  QTest::newRow("11 digits and a NUL") << QByteArray("00000000644\0", 12) << true << qint64(0644);
+  QTest::newRow("11 digits and a space") << QByteArray("00000001750 ") << true << qint64(01750);
+  QTest::newRow("leading spaces") << QByteArray("     1750 \0\0", 12) << true << qint64(01750);
+  QTest::newRow("12 digits, no end mark") << QByteArray("777777777777") << true << qint64(0777777777777);
+  QTest::newRow("an 8 among the first eight ends it") << QByteArray("12345678123\0", 12) << true << qint64(01234567);
+  QTest::newRow("a 9 after the first eight ends it") << QByteArray("00000000194\0", 12) << true << qint64(01);
+  QTest::newRow("a NUL among the first eight ends it") << QByteArray("0001750\0\0\0\0\0", 12) << true << qint64(01750);
+  QTest::newRow("a digit with its high bit set ends it") << QByteArray("1234\xb0" "567123\0", 12) << true << qint64(01234);
+  QTest::newRow("no digits") << QByteArray(12, 0) << true << qint64(0);
+  QTest::newRow("21 octal digits fit") << QByteArray(21, '7') << true << std::numeric_limits<qint64>::max();
+  QTest::newRow("22 octal digits overflow") << QByteArray(22, '7') << false << qint64(0);
+  QTest::newRow("base-256") << QByteArray("\x80\0\0\0\0\0\0\0\x02\0\0\x01", 12) << true << qint64(0x02000001);
+  QTest::newRow("base-256 beyond 63 bits") << QByteArray("\x80\0\0\0\x80\0\0\0\0\0\0\0", 12) << false << qint64(0);
+}
+
+// Octal fields, eight digits at a time where they allow it, end where a digit by digit parse ends.
+void TTarReaderTest::HeaderNumbers() {
+  QFETCH(QByteArray, Field);
+  QFETCH(bool, Fits);
+  QFETCH(qint64, Value);
+  qint64 Got = -1;
+  QCOMPARE(ParseTarNumber(Field.constData(), int(Field.size()), Got), Fits);
+  if (Fits)
+    QCOMPARE(Got, Value);
+}
 
 void TTarReaderTest::GnuTarLongNames_data() {
   QTest::addColumn<QString>("Format");
@@ -243,6 +296,46 @@ void TTarReaderTest::GzipMembers() {
   const QString Path = FDir.filePath(QStringLiteral("members.tar.gz"));
   WriteTestFile(Path, ReadTestFile(One + QStringLiteral(".gz")) + ReadTestFile(Two + QStringLiteral(".gz")));
   QCOMPARE(IndexNames(Path), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+void TTarReaderTest::GzipTrailers_data() {
+  QTest::addColumn<int>("Flip"); // offset from the first member's end, 0 for none
+  QTest::addColumn<QString>("Message");
+  QTest::newRow("intact") << 0 << QString();
+  QTest::newRow("first CRC byte") << -8 << Translate(QStringLiteral("Archive.Damaged"));
+  QTest::newRow("last CRC byte") << -5 << Translate(QStringLiteral("Archive.Damaged"));
+  QTest::newRow("length") << -4 << Translate(QStringLiteral("Archive.Damaged"));
+}
+
+// Each member's CRC-32 and length are checked, also when the trailer lies across two pieces of input.
+void TTarReaderTest::GzipTrailers() {
+  QFETCH(int, Flip);
+  QFETCH(QString, Message);
+  const QByteArray Tar = TTarBuilder().File("a", QByteArray(400000, 'a')).File("b", "second").Bytes();
+  // The first member ends four bytes into the second piece read.
+  QByteArray First;
+  for (qsizetype Cut = TInflateStream::InputPiece - 64; Cut < TInflateStream::InputPiece + 64; ++Cut) {
+    First = StoredGzipMember(Tar.first(Cut));
+    if (First.size() == TInflateStream::InputPiece + 4) {
+      First += StoredGzipMember(Tar.sliced(Cut));
+      break;
+    }
+  }
+  QCOMPARE(First.size() > TInflateStream::InputPiece + 4, true);
+  if (Flip)
+    First[TInflateStream::InputPiece + 4 + Flip] = char(First[TInflateStream::InputPiece + 4 + Flip] ^ 0x01);
+  const QString Path = FDir.filePath(QStringLiteral("trailer-%1.tar.gz").arg(-Flip));
+  WriteTestFile(Path, First);
+  QString Got;
+  QList<TRead> Entries;
+  try {
+    Entries = ReadAll(Path, true);
+  } catch (const Exception& E) {
+    Got = E.Message();
+  }
+  QCOMPARE(Got, Message);
+  if (Message.isEmpty())
+    QCOMPARE(Entries.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TTarReaderTest)
