@@ -31,13 +31,13 @@ const QStringList RepositoryVariables{
     QStringLiteral("GIT_SHALLOW_FILE"), QStringLiteral("GIT_COMMON_DIR")};
 
 // Ours without the repository variables, with the two that keep a background git from locking the
-// index and from asking.
+// index and from asking in place of inherited ones.
 QStringList GitEnvironment() {
   static const QStringList Own{QStringLiteral("GIT_OPTIONAL_LOCKS=0"), QStringLiteral("GIT_TERMINAL_PROMPT=0")};
   QStringList Env;
   for (const QString& Entry : CurrentEnvironment()) {
     const QString Name = Entry.section(u'=', 0, 0);
-    if (!RepositoryVariables.contains(Name) && !Own.contains(Entry) && Name != QLatin1String("GIT_OPTIONAL_LOCKS") &&
+    if (!RepositoryVariables.contains(Name) && Name != QLatin1String("GIT_OPTIONAL_LOCKS") &&
         Name != QLatin1String("GIT_TERMINAL_PROMPT"))
       Env << Entry;
   }

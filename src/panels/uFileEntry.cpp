@@ -176,6 +176,14 @@ QString EntryTimeText(const TFileEntry& E) {
   return DateTimeToQDateTime(E.Time).toString(Translate(QStringLiteral("List.DateTimeFormat")));
 }
 
+int RowOf(const QList<TFileEntry>& Rows, const QString& Name, int DefaultRow) {
+  if (!Name.isEmpty())
+    for (qsizetype I = 0; I < Rows.size(); ++I)
+      if (Rows[I].Name == Name)
+        return int(I);
+  return DefaultRow;
+}
+
 QString GitGlyph(TGitState State) {
   switch (State) {
   case gsNone:

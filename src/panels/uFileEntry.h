@@ -42,6 +42,9 @@ TSortMode SortModeFromName(const QString& Name);
 QString EntryExtension(const QString& Name);
 QStringView EntryExtensionView(QStringView Name);
 
+// The index of the row called Name, DefaultRow when there is none (or Name is '').
+int RowOf(const QList<TFileEntry>& Rows, const QString& Name, int DefaultRow);
+
 QString EntrySizeText(const TFileEntry& E);
 QString EntryTimeText(const TFileEntry& E);
 QString GitGlyph(TGitState State);

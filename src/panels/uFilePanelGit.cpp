@@ -7,9 +7,9 @@
 #include "uLang.h"
 #include "uPlatformNames.h"
 #include "uProgressForm.h"
+#include "uThemeStyle.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <cmath>
 #include <utility>
@@ -108,18 +108,14 @@ void TFilePanel::ApplyGitStates() {
   QList<TFileEntry> Rows = FList->AllEntries();
   if (!SetGitStates(Rows))
     return;
-  const QString Cursor = CursorRowName();
-  int CursorIndex = -1;
-  for (qsizetype I = 0; I < Rows.size() && CursorIndex < 0; ++I)
-    if (Rows[I].Name == Cursor)
-      CursorIndex = int(I);
-  FList->UpdateEntries(std::move(Rows), CursorIndex);
+  const int Cursor = RowOf(Rows, CursorRowName(), -1);
+  FList->UpdateEntries(std::move(Rows), Cursor);
 }
 
 void TFilePanel::ShowGitText(const QString& Text) {
   FGitText->setText(Text);
   FGitText->setFixedWidth(
-      Text.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(FGitText->font()).horizontalAdvance(Text))) + GitTextPadding);
+      Text.isEmpty() ? 0 : int(std::ceil(TextWidth(FGitText->font(), Text))) + GitTextPadding);
 }
 
 void TFilePanel::SetShowGit(bool Value) {

@@ -16,14 +16,6 @@ namespace {
 // shows at once, without the reading row.
 constexpr int SettleMs = 40;
 
-int RowOf(const QList<TFileEntry>& Rows, const QString& Name, int DefaultRow) {
-  if (!Name.isEmpty())
-    for (qsizetype I = 0; I < Rows.size(); ++I)
-      if (Rows[I].Name == Name)
-        return int(I);
-  return DefaultRow;
-}
-
 } // namespace
 
 TFilePanel::TListingRequest TFilePanel::NewRequest(TListingKind Kind) const {
