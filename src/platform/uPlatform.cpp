@@ -4,6 +4,7 @@
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
 #include "uPlatformPaths.h"
+#include "uPlatformRun.h"
 
 #include "uTypes.h"
 
@@ -175,16 +176,22 @@ int AddFileActions(posix_spawn_file_actions_t& Actions, const TStdCopies& Copies
   return Rc;
 }
 
+// Where a child stands among the processes: in ours, leading a group of its own, or leading a session
+// of its own (detached from our terminal too).
+enum TSpawnPlace { spOurGroup, spOwnGroup, spOwnSession };
+
 // The child starts with no signal blocked and SIGPIPE at its default, whatever this thread and the
-// libraries in this process changed. NewSession detaches it from our terminal and process group.
-int SetAttributes(posix_spawnattr_t& Attributes, bool NewSession) {
+// libraries in this process changed.
+int SetAttributes(posix_spawnattr_t& Attributes, TSpawnPlace Place) {
   sigset_t None, Defaults;
   sigemptyset(&None);
   sigemptyset(&Defaults);
   sigaddset(&Defaults, SIGPIPE);
   short Flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (NewSession)
+  if (Place == spOwnSession)
     Flags |= POSIX_SPAWN_SETSID;
+  if (Place == spOwnGroup)
+    Flags |= POSIX_SPAWN_SETPGROUP; // group 0: the child's own pid
   int Rc = posix_spawnattr_setsigmask(&Attributes, &None);
   if (Rc == 0)
     Rc = posix_spawnattr_setsigdefault(&Attributes, &Defaults);
@@ -196,7 +203,7 @@ int SetAttributes(posix_spawnattr_t& Attributes, bool NewSession) {
 // posix_spawn of glibc reports a failed exec (missing program, no permission, no executable format)
 // as its result, so a start either succeeds or returns the reason here.
 pid_t SpawnChild(const QStringList& Argv, const QStringList& Environment, const QString& Folder,
-                 const std::array<int, 3>& Std, bool NewSession, int& Error) {
+                 const std::array<int, 3>& Std, TSpawnPlace Place, int& Error) {
   if (Argv.isEmpty()) {
     Error = EINVAL;
     return 0;
@@ -217,7 +224,7 @@ pid_t SpawnChild(const QStringList& Argv, const QStringList& Environment, const 
   pid_t Pid = 0;
   Error = AddFileActions(Actions, Copies, EncodeFileName(Folder));
   if (Error == 0)
-    Error = SetAttributes(Attributes, NewSession);
+    Error = SetAttributes(Attributes, Place);
   if (Error == 0) {
     const QByteArray Program = EncodeFileName(Argv.first());
     char* const* EnvP = Environment.isEmpty() ? environ : Env.Data();
@@ -232,9 +239,10 @@ pid_t SpawnChild(const QStringList& Argv, const QStringList& Environment, const 
 } // namespace
 
 qint64 CreateChildProcess(const QStringList& Argv, const QStringList& Environment, const QString& Folder,
-                          int StdIn, int StdOut, int StdErr) {
+                          int StdIn, int StdOut, int StdErr, bool OwnGroup) {
   int Error = 0;
-  const pid_t Pid = SpawnChild(Argv, Environment, Folder, {StdIn, StdOut, StdErr}, false, Error);
+  const pid_t Pid =
+      SpawnChild(Argv, Environment, Folder, {StdIn, StdOut, StdErr}, OwnGroup ? spOwnGroup : spOurGroup, Error);
   if (Pid == 0)
     errno = Error;
   return Pid;
@@ -242,7 +250,7 @@ qint64 CreateChildProcess(const QStringList& Argv, const QStringList& Environmen
 
 bool StartDetached(const QStringList& Argv, const QString& Folder) {
   int Error = 0;
-  const pid_t Pid = SpawnChild(Argv, {}, Folder, {NoHandle, NoHandle, NoHandle}, true, Error);
+  const pid_t Pid = SpawnChild(Argv, {}, Folder, {NoHandle, NoHandle, NoHandle}, spOwnSession, Error);
   if (Pid == 0) {
     errno = Error;
     return false;
@@ -292,6 +300,11 @@ int WaitChildProcess(qint64 Pid, int TimeoutMs) {
 void TerminateChildProcess(qint64 Pid) {
   if (Pid > 0)
     kill(pid_t(Pid), SIGKILL);
+}
+
+void TerminateProcessGroup(qint64 Pid) {
+  if (Pid > 1)
+    kill(-pid_t(Pid), SIGKILL);
 }
 
 bool CreatePipe(int& ReadEnd, int& WriteEnd) {
@@ -377,32 +390,13 @@ int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QStrin
 
 int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder,
                        const QStringList& Environment, int WaitMs, QByteArray& Bytes) {
-  Bytes.clear();
-  int ReadEnd, WriteEnd;
-  if (!CreatePipe(ReadEnd, WriteEnd))
-    return -1;
-  const qint64 Pid = CreateChildProcess(QStringList{Exe} + Args, Environment, Folder, NoHandle, WriteEnd, WriteEnd);
-  ClosePipe(WriteEnd); // the read below ends when the child's copies are gone
-  if (Pid == 0) {
-    ClosePipe(ReadEnd);
-    return -1;
-  }
-  constexpr qint64 Piece = 65536;
-  for (;;) {
-    const qint64 Used = Bytes.size();
-    Bytes.resize(Used + Piece);
-    const qint64 Got = ReadPipe(ReadEnd, Bytes.data() + Used, Piece);
-    Bytes.resize(Used + std::max<qint64>(Got, 0));
-    if (Got <= 0)
-      break;
-  }
-  ClosePipe(ReadEnd);
-  const int ExitCode = WaitChildProcess(Pid, WaitMs);
-  if (ExitCode != ChildStillRunning)
-    return ExitCode;
-  TerminateChildProcess(Pid);
-  WaitChildProcess(Pid);
-  return -1;
+  TCaptureOptions Options;
+  Options.Folder = Folder;
+  Options.Environment = Environment;
+  Options.ExitWaitMs = WaitMs;
+  TCaptureResult Run = RunCaptured(QStringList{Exe} + Args, Options);
+  Bytes = std::move(Run.Output);
+  return Run.End == ceExited ? Run.ExitCode : -1;
 }
 
 // ---- Command lines

@@ -36,9 +36,10 @@ inline constexpr int ChildStillRunning = -2;
 // shell. The child gets exactly StdIn, StdOut and StdErr as its descriptors 0, 1 and 2 and no other
 // descriptor of ours. Environment holds "NAME=value" entries (empty: our own environment); Folder is
 // the working folder ('': ours). Returns the child's pid, 0 on failure with errno telling why (also
-// when the program is missing or cannot be executed). The caller waits for the child.
+// when the program is missing or cannot be executed). The caller waits for the child. OwnGroup: the
+// child leads a process group of its own (its pid), which TerminateProcessGroup ends with all it started.
 qint64 CreateChildProcess(const QStringList& Argv, const QStringList& Environment, const QString& Folder,
-                          int StdIn, int StdOut, int StdErr);
+                          int StdIn, int StdOut, int StdErr, bool OwnGroup = false);
 // Starts Argv like CreateChildProcess, in a session of its own and without our descriptors, and lets
 // it run on after us; nothing waits for it. False (errno telling why) when it cannot be started.
 bool StartDetached(const QStringList& Argv, const QString& Folder);
@@ -47,6 +48,8 @@ bool StartDetached(const QStringList& Argv, const QString& Folder);
 int WaitChildProcess(qint64 Pid, int TimeoutMs = -1);
 // Kills a child that has not been reaped yet (SIGKILL, it cannot refuse). Callable from any thread.
 void TerminateChildProcess(qint64 Pid);
+// Kills every process of the group that the child Pid (started with OwnGroup, not reaped yet) leads.
+void TerminateProcessGroup(qint64 Pid);
 
 // A pipe whose two ends are close-on-exec (CreateChildProcess hands them over explicitly).
 bool CreatePipe(int& ReadEnd, int& WriteEnd);

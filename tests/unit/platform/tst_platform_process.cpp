@@ -1,11 +1,14 @@
 // Child processes, pipes and RunAndCapture with real programs, found by name on a search path that
 // holds exactly these.
 #include "uPlatform.h"
+#include "uPlatformRun.h"
 #include "uTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -56,6 +59,16 @@ TCaptured Capture(const QStringList& Argv, const QStringList& Environment = {}, 
   return Result;
 }
 
+// The process Pid still runs (a zombie has ended).
+bool IsRunning(qint64 Pid) {
+  QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+  if (!Stat.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray Line = Stat.readAll();
+  const qsizetype Close = Line.lastIndexOf(')');
+  return Close > 0 && Close + 2 < Line.size() && Line[Close + 2] != 'Z' && Line[Close + 2] != 'X';
+}
+
 QByteArray ReadLine(int Fd) {
   QByteArray Line;
   char C;
@@ -86,6 +99,8 @@ private slots:
   void runAndCaptureWithLimit_data();
   void runAndCaptureWithLimit();
   void writeToClosedPipeFailsWithoutSignal();
+  void runCapturedEnds_data();
+  void runCapturedEnds();
 
 private:
   const TTestPath FPrograms;
@@ -315,6 +330,67 @@ void TPlatformProcessTest::writeToClosedPipeFailsWithoutSignal() {
   sigpending(&Pending);
   QVERIFY(!sigismember(&Pending, SIGPIPE));
   ClosePipe(WriteEnd);
+}
+
+void TPlatformProcessTest::runCapturedEnds_data() {
+  QTest::addColumn<QString>("Script"); // $1 is a file that receives the pid of a child it leaves running
+  QTest::addColumn<int>("TimeLimitMs");
+  QTest::addColumn<int>("CancelAfterMs"); // -1: never
+  QTest::addColumn<qint64>("OutputLimit");
+  QTest::addColumn<int>("End");
+  QTest::addColumn<int>("ExitCode");
+  QTest::addColumn<QByteArray>("Output");
+  QTest::addColumn<QByteArray>("Errors");
+
+  QTest::newRow("ends by itself: its code, the two streams apart")
+      << "printf out; printf err >&2; exit 4" << -1 << -1 << qint64(-1) << int(ceExited) << 4 << QByteArray("out")
+      << QByteArray("err");
+  QTest::newRow("the time limit ends it and what it started")
+      << "sleep 60 & echo $! > \"$1\"; printf early; sleep 60" << 300 << -1 << qint64(-1) << int(ceTimedOut) << -1
+      << QByteArray("early") << QByteArray();
+  QTest::newRow("a cancel ends it and what it started")
+      << "sleep 60 & echo $! > \"$1\"; sleep 60" << -1 << 300 << qint64(-1) << int(ceCancelled) << -1 << QByteArray()
+      << QByteArray();
+  QTest::newRow("too much output ends it with what fits")
+      << "head -c 1000000 /dev/zero | tr '\\0' a; sleep 60" << -1 << -1 << qint64(1000) << int(ceOutputLimit) << -1
+      << QByteArray(1000, 'a') << QByteArray();
+  // The child it leaves behind holds the output open: the run ends all the same, and so does the child.
+  QTest::newRow("ended, but its child holds the output")
+      << "sleep 60 & echo $! > \"$1\"; echo done" << -1 << -1 << qint64(-1) << int(ceExited) << 0
+      << QByteArray("done\n") << QByteArray();
+}
+
+void TPlatformProcessTest::runCapturedEnds() {
+  QFETCH(QString, Script);
+  QFETCH(int, TimeLimitMs);
+  QFETCH(int, CancelAfterMs);
+  QFETCH(qint64, OutputLimit);
+  QFETCH(int, End);
+  QFETCH(int, ExitCode);
+  QFETCH(QByteArray, Output);
+  QFETCH(QByteArray, Errors);
+  const QString PidFile = FDir.filePath(QStringLiteral("left.pid"));
+  QFile::remove(PidFile);
+  TCaptureOptions Options;
+  Options.TimeLimitMs = TimeLimitMs;
+  Options.OutputLimit = OutputLimit;
+  Options.SeparateErrors = true;
+  QElapsedTimer Clock;
+  Clock.start();
+  if (CancelAfterMs >= 0)
+    Options.Cancelled = [&] { return Clock.elapsed() >= CancelAfterMs; };
+  const TCaptureResult Run = RunCaptured({QStringLiteral("sh"), QStringLiteral("-c"), Script, QStringLiteral("sh"), PidFile}, Options);
+  QVERIFY2(Clock.elapsed() < 10000, "the run was not ended");
+  QCOMPARE(int(Run.End), End);
+  QCOMPARE(Run.ExitCode, ExitCode);
+  QCOMPARE(Run.Output, Output);
+  QCOMPARE(Run.Errors, Errors);
+  QFile Left(PidFile);
+  if (Left.open(QIODevice::ReadOnly)) {
+    const qint64 Pid = Left.readAll().trimmed().toLongLong();
+    QVERIFY(Pid > 0);
+    QVERIFY2(QTest::qWaitFor([&] { return !IsRunning(Pid); }, 2000), "a process it started still runs");
+  }
 }
 
 QTEST_GUILESS_MAIN(TPlatformProcessTest)
