@@ -73,9 +73,9 @@ public:
     try {
       Session->Connect();
       if (Down)
-        Session->Download(From, To, Progress);
+        Session->DownloadFile(From, To, Progress);
       else
-        Session->Upload(From, To, Progress);
+        Session->UploadFile(From, To, false, Progress);
       Session->Disconnect();
     } catch (const Exception& E) {
       Fail(E.Message());

@@ -94,10 +94,6 @@ const TText BuiltinTexts[] = {
     {"Sftp.LocalOpenFailed", "Het lokale bestand %1 kan niet worden geopend om te lezen.",
      "Cannot open the local file %1 for reading."},
     {"Sftp.LocalReadFailed", "Het lokale bestand %1 kan niet worden gelezen: %2", "Cannot read the local file %1: %2"},
-    {"Sftp.LocalCreateFailed", "Het lokale bestand %1 kan niet worden aangemaakt: %2",
-     "Cannot create the local file %1: %2"},
-    {"Sftp.LocalWriteFailed", "Het lokale bestand %1 kan niet worden geschreven: %2",
-     "Cannot write the local file %1: %2"},
 
     // Drive list and drive menu
     {"Drive.MenuTitle", "Stations", "Drives"},
@@ -279,8 +275,18 @@ const TText BuiltinTexts[] = {
     {"Remote.LinkedFolder", "%1 is een koppeling naar een map; koppelingen naar mappen worden niet verzonden.",
      "%1 is a link to a folder; links to folders are not uploaded."},
     {"Remote.Exists", "%1 bestaat al op de server.", "%1 already exists on the server."},
+    {"Remote.LocalFolderInTheWay", "%1 is hier een map; een bestand kan die niet vervangen.",
+     "%1 is a folder here; a file cannot replace it."},
     {"Remote.SetTimeFailed", "Het bestand is overgekomen, maar de wijzigingstijd kan niet worden gezet: %1",
      "The file arrived, but its modification time cannot be set: %1"},
+    {"Remote.LocalCreateFailed", "Naast het lokale bestand %1 kan geen nieuw bestand worden aangemaakt: %2",
+     "Cannot create a new file beside the local file %1: %2"},
+    {"Remote.LocalWriteFailed", "Het lokale bestand %1 kan niet worden geschreven: %2; wat er stond is gebleven.",
+     "Cannot write the local file %1: %2; what was there is left as it was."},
+    {"Remote.LocalReplaceFailed", "Het nieuwe bestand kan niet in de plaats van %1 komen: %2",
+     "The new file cannot take the place of %1: %2"},
+    {"Remote.OldCopyLeft", "Het bestand is vervangen, maar de oude kopie %1 kan niet worden verwijderd: %2",
+     "The file was replaced, but its old copy %1 cannot be removed: %2"},
 
     // Launchers and editor associations
     {"Launch.PromptDefault", "Invoer", "Input"},

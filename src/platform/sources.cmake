@@ -5,6 +5,6 @@ target_sources(parlane_core PRIVATE platform/uPlatform.cpp platform/uPlatformFil
 target_sources(parlane_core PRIVATE platform/uPlatformFolder.cpp platform/uPlatformWatch.cpp platform/uPlatformTrash.cpp)
 target_sources(parlane_core PRIVATE platform/uPlatformIo.cpp platform/uRegularFile.cpp platform/uNameMasks.cpp)
 target_sources(parlane_core PRIVATE platform/uPlatformRemove.cpp platform/uTargetFolder.cpp)
-target_sources(parlane_core PRIVATE platform/uPlatformRun.cpp)
+target_sources(parlane_core PRIVATE platform/uPlatformRun.cpp platform/uReplacementFile.cpp)
 target_sources(parlane_core PRIVATE platform/uIniFile.cpp)
 target_sources(parlane_gui PRIVATE platform/uPlatformGui.cpp)

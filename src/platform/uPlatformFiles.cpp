@@ -5,6 +5,7 @@
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uReplacementFile.h"
 
 #include <QHash>
 #include <QMutex>
@@ -31,55 +32,6 @@ namespace {
 
 constexpr size_t RangeChunk = 8 * 1024 * 1024;
 constexpr size_t BufferSize = 1024 * 1024;
-
-// The file being written: the target itself when it did not exist yet, else a temporary sibling
-// that replaces it on Commit, so an existing target survives a failed copy. Removed unless committed.
-class TTargetFile {
-public:
-  explicit TTargetFile(const QString& Target) : FTarget(EncodeFileName(Target)) {
-    FFd = ::open(FTarget.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (FFd >= 0) {
-      FPath = FTarget;
-      return;
-    }
-    if (errno != EEXIST)
-      return;
-    for (int Attempt = 0; Attempt < 16; ++Attempt) {
-      FPath = EncodeFileName(TemporaryNameBeside(Target));
-      FFd = ::open(FPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (FFd >= 0 || errno != EEXIST)
-        break;
-    }
-    if (FFd < 0)
-      FPath.clear();
-  }
-  ~TTargetFile() {
-    if (FFd >= 0)
-      ::close(FFd);
-    if (!FPath.isEmpty())
-      ::unlink(FPath.constData());
-  }
-  TTargetFile(const TTargetFile&) = delete;
-  TTargetFile& operator=(const TTargetFile&) = delete;
-  int Fd() const { return FFd; }
-  // Closes now and tells whether the close reported an error (late write errors can show up here).
-  bool Close() {
-    const int Fd = FFd;
-    FFd = -1;
-    return ::close(Fd) == 0;
-  }
-  bool Commit() {
-    if (FPath != FTarget && ::rename(FPath.constData(), FTarget.constData()) != 0)
-      return false;
-    FPath.clear();
-    return true;
-  }
-
-private:
-  QByteArray FTarget;
-  QByteArray FPath;
-  int FFd = -1;
-};
 
 bool WriteAllAt(int Fd, const char* Data, size_t Size, qint64 Offset) {
   while (Size > 0) {
@@ -234,27 +186,26 @@ TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, c
   // Read once from start to end: the kernel may read further ahead, which a source not in the cache needs.
   ::posix_fadvise(In.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  TTargetFile Out(Target);
-  if (Out.Fd() < 0) {
-    Failure = {csCreateTarget, errno};
+  TReplacementFile Out(Target);
+  if (Out.OpenError() != 0) {
+    Failure = {csCreateTarget, Out.OpenError()};
     return crFailed;
   }
-  const TCopyResult Result = CopyData(In.Get(), Out.Fd(), St, Progress, Failure);
+  const TCopyResult Result = CopyData(In.Get(), Out.Descriptor(), St, Progress, Failure);
   if (Result != crOk)
     return Result;
 
   // Mode and times are kept where the target file system can hold them; one that cannot (FAT has no
   // permission bits) still gets the data.
-  ::fchmod(Out.Fd(), St.st_mode & 0777);
+  Out.SetMode(St.st_mode & 0777);
   const struct timespec Times[2] = {St.st_atim, St.st_mtim};
-  ::futimens(Out.Fd(), Times);
-
-  if (!Out.Close()) {
-    Failure = {csWriteTarget, errno};
+  ::futimens(Out.Descriptor(), Times);
+  if (const int Code = Out.Close()) {
+    Failure = {csWriteTarget, Code};
     return crFailed;
   }
-  if (!Out.Commit()) {
-    Failure = {csReplaceTarget, errno};
+  if (const int Code = Out.Commit()) {
+    Failure = {csReplaceTarget, Code};
     return crFailed;
   }
   return crOk;

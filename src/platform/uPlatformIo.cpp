@@ -3,8 +3,10 @@
 #include "uPlatform.h"
 #include "uPlatformFolder.h"
 #include "uPlatformNames.h"
+#include "uPlatformOps.h"
 #include "uPlatformPaths.h"
 #include "uRegularFile.h"
+#include "uReplacementFile.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -68,11 +70,6 @@ int WriteFullyAt(int Fd, QByteArrayView Data, qint64 Offset) {
   return WriteAll(Data, [Fd, Offset](const char* P, size_t N, qsizetype Done) {
     return ::pwrite(Fd, P, N, off_t(Offset + Done));
   });
-}
-
-int OpenForReplace(const QString& Path, int& Fd) {
-  Fd = ::open(EncodeFileName(Path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  return Fd < 0 ? errno : 0;
 }
 
 QString TemporaryNameBeside(const QString& Target) {
@@ -154,30 +151,12 @@ int CreateNewFile(const QString& Path, quint32 Mode) {
 }
 
 int WriteFileAtomically(const QString& Path, const QByteArray& Data, quint32 Mode) {
-  const QByteArray Target = EncodeFileName(Path);
-  struct stat Old {};
-  const bool Replaces = ::stat(Target.constData(), &Old) == 0;
-  const mode_t NewMode = Replaces ? (Old.st_mode & 07777) : mode_t(Mode);
-  int Fd = -1;
-  QByteArray Temp;
-  for (int Attempt = 0; Attempt < 16 && Fd < 0; ++Attempt) {
-    Temp = EncodeFileName(TemporaryNameBeside(Path));
-    Fd = ::open(Temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (Fd < 0 && errno != EEXIST)
-      return errno;
-  }
-  if (Fd < 0)
-    return EEXIST;
-  int Code = WriteFully(Fd, Data);
-  if (Code == 0 && ::fchmod(Fd, NewMode) != 0)
-    Code = errno;
-  if (Code == 0 && ::fsync(Fd) != 0)
-    Code = errno;
-  if (::close(Fd) != 0 && Code == 0)
-    Code = errno;
-  if (Code == 0 && ::rename(Temp.constData(), Target.constData()) != 0)
-    Code = errno;
-  if (Code != 0)
-    ::unlink(Temp.constData());
-  return Code;
+  TReplacementFile File(Path);
+  // A link in the place is replaced too; only a file that stands there itself keeps its mode.
+  if (GetEntryInfo(Path, false).Kind != ekFile)
+    File.SetMode(Mode);
+  File.SetDurable();
+  if (const int Code = File.OpenError() ? File.OpenError() : File.Write(Data))
+    return Code;
+  return File.Commit();
 }

@@ -36,8 +36,6 @@ int WriteFully(int Fd, QByteArrayView Data);
 // Writes all of Data at Offset of the file Fd (the file position stays where it is); 0 or the system's
 // error code.
 int WriteFullyAt(int Fd, QByteArrayView Data, qint64 Offset);
-// Opens Path for writing, created or emptied (links followed), into Fd; 0 or the system's error code.
-int OpenForReplace(const QString& Path, int& Fd);
 
 // A free-looking hidden name beside Target for a file that is renamed over Target once complete.
 QString TemporaryNameBeside(const QString& Target);

@@ -1,10 +1,14 @@
 #include "uRemote.h"
 
+#include "uLang.h"
 #include "uPlatformNames.h"
+#include "uPlatformOps.h"
+#include "uReplacementFile.h"
 #include "uSftpSession.h"
 
 #include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <array>
 
 namespace {
@@ -195,6 +199,78 @@ QString RemoteBaseName(const QString& Path) {
 bool IsSafeRemoteName(const QString& Name) {
   return !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..") &&
          !Name.contains(QLatin1Char('/')) && !Name.contains(QChar(0));
+}
+
+QString TemporaryRemoteName() {
+  return QStringLiteral(".parlane-%1.tmp").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+namespace {
+
+[[noreturn]] void ThrowLocalError(const char* Key, const QString& LocalFile, int Code) {
+  throw Exception(TranslateFmt(QString::fromLatin1(Key), {QuotedName(LocalFile), SystemErrorText(Code)}));
+}
+
+// A request that tidies up after a failure: its own failure must not hide the one that matters.
+template <typename TStep> void BestEffort(TStep Step) {
+  try {
+    Step();
+  } catch (const std::exception&) {
+  }
+}
+
+} // namespace
+
+void WriteDownloaded(TReplacementFile& File, QByteArrayView Data, qint64 Offset) {
+  if (const int Code = File.WriteAt(Data, Offset))
+    ThrowLocalError("Remote.LocalWriteFailed", File.TargetName(), Code);
+}
+
+void TRemoteSession::DownloadFile(const QString& RemoteFile, const QString& LocalFile,
+                                  const TRemoteProgress& OnProgress, TDateTime Time) {
+  TReplacementFile File(LocalFile);
+  if (const int Code = File.OpenError())
+    ThrowLocalError("Remote.LocalCreateFailed", LocalFile, Code);
+  Download(RemoteFile, File, OnProgress);
+  const int TimeCode = Time > 0 ? File.SetModifiedTimeMs(DateTimeToQDateTime(Time).toMSecsSinceEpoch()) : 0;
+  if (const int Code = File.Close())
+    ThrowLocalError("Remote.LocalWriteFailed", LocalFile, Code);
+  if (const int Code = File.Commit())
+    ThrowLocalError("Remote.LocalReplaceFailed", LocalFile, Code);
+  if (TimeCode != 0)
+    throw Exception(TranslateFmt(QStringLiteral("Remote.SetTimeFailed"), {SystemErrorText(TimeCode)}));
+}
+
+void TRemoteSession::UploadFile(const QString& LocalFile, const QString& RemoteFile, bool Replace,
+                                const TRemoteProgress& OnProgress) {
+  const QString Written = Replace ? JoinRemotePath(RemoteParentDir(RemoteFile), TemporaryRemoteName()) : RemoteFile;
+  bool Created = false;
+  try {
+    Upload(LocalFile, Written, OnProgress, Created);
+    if (Replace)
+      RenameOver(Written, RemoteFile);
+  } catch (...) {
+    // Only what this upload created goes; a connection that broke is made again for it.
+    if (Created)
+      BestEffort([&] { DeleteFile(Written); });
+    throw;
+  }
+}
+
+void TRemoteSession::RenameOver(const QString& From, const QString& To) {
+  const QString Aside = JoinRemotePath(RemoteParentDir(To), TemporaryRemoteName());
+  Rename(To, Aside);
+  try {
+    Rename(From, To);
+  } catch (...) {
+    BestEffort([&] { Rename(Aside, To); });
+    throw;
+  }
+  try {
+    DeleteFile(Aside);
+  } catch (const Exception& E) {
+    throw Exception(TranslateFmt(QStringLiteral("Remote.OldCopyLeft"), {QuotedName(RemoteBaseName(Aside)), E.Message()}));
+  }
 }
 
 QString RememberedPassword(const QString& Key) {

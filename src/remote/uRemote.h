@@ -14,6 +14,7 @@
 #include <memory>
 
 class TRemoteSession;
+class TReplacementFile;
 
 enum TRemoteKind { rkFtp, rkSftp, rkDav, rkDavs };
 
@@ -37,6 +38,7 @@ struct TRemoteAddress {
 struct TRemoteItem {
   QString Name; // a single name, never a path
   bool IsDir = false; // folders, and links that lead to folders
+  bool IsLink = false; // a link, listed as what it leads to
   qint64 Size = 0;
   TDateTime Time = 0; // local time, 0 when unknown
 };
@@ -71,17 +73,23 @@ public:
   virtual QList<TRemoteItem> List(const QString& Dir) = 0;
   // False when Path does not exist; throws on any other failure.
   virtual bool Stat(const QString& Path, TRemoteItem& Item) = 0;
-  // Creates or replaces LocalFile with RemoteFile's bytes. On failure LocalFile may remain partly
-  // written; the caller removes it.
-  virtual void Download(const QString& RemoteFile, const QString& LocalFile, const TRemoteProgress& OnProgress) = 0;
+  // Writes RemoteFile's bytes into Into (WriteDownloaded), which the caller commits.
+  virtual void Download(const QString& RemoteFile, TReplacementFile& Into, const TRemoteProgress& OnProgress) = 0;
   // Creates or truncates RemoteFile with LocalFile's bytes, then sets its time where the protocol can.
-  virtual void Upload(const QString& LocalFile, const QString& RemoteFile, const TRemoteProgress& OnProgress) = 0;
+  // Created is set once the server made (or emptied) RemoteFile, so a failure after it leaves a file there.
+  virtual void Upload(const QString& LocalFile, const QString& RemoteFile, const TRemoteProgress& OnProgress,
+                      bool& Created) = 0;
   virtual void DeleteFile(const QString& Path) = 0;
   // Path must be empty; with or without the trailing '/'.
   virtual void RemoveDir(const QString& Path) = 0;
   // The parent must exist; with or without the trailing '/'.
   virtual void MakeDir(const QString& Path) = 0;
+  // Never replaces an existing NewPath.
   virtual void Rename(const QString& OldPath, const QString& NewPath) = 0;
+  // Puts the file From in the place of the existing file To, where the protocol can in one step (else
+  // To is moved aside first and comes back if From cannot take its place). From takes To's permissions
+  // where the protocol has them.
+  virtual void RenameOver(const QString& From, const QString& To);
   // From any thread: breaks the connection so a blocked request fails at once. Never throws.
   virtual void Abort() = 0;
   // Path (with or without the trailing '/') is a symbolic link itself, whatever it leads to. A link
@@ -91,6 +99,16 @@ public:
     Q_UNUSED(Path);
     return false;
   }
+
+  // The transfer rule of every protocol. LocalFile gets RemoteFile's bytes (and, when Time > 0, that
+  // modification time) only once all of them arrived: a failure or a cancel leaves what stood at
+  // LocalFile as it was, and a link there is replaced, never written through.
+  void DownloadFile(const QString& RemoteFile, const QString& LocalFile, const TRemoteProgress& OnProgress,
+                    TDateTime Time = 0);
+  // RemoteFile gets LocalFile's bytes. Over an existing file (Replace) they go to a temporary sibling on
+  // the server that takes its place once complete; a failed or cancelled new file is removed. So the
+  // server keeps no partial file and loses no old one.
+  void UploadFile(const QString& LocalFile, const QString& RemoteFile, bool Replace, const TRemoteProgress& OnProgress);
 
   void EnsureConnected() {
     if (!IsConnected())
@@ -122,6 +140,12 @@ QString RemoteBaseName(const QString& Path);
 // Name can stand as one entry of a folder: not empty, not "." or "..", no '/' and no NUL. A server
 // is untrusted: other names are never joined into a path.
 bool IsSafeRemoteName(const QString& Name);
+
+// A free-looking hidden name for a temporary file beside a remote file; short, so it fits wherever
+// that file's name fits.
+QString TemporaryRemoteName();
+// Writes the downloaded Data at Offset of File; throws Exception naming the local file when it fails.
+void WriteDownloaded(TReplacementFile& File, QByteArrayView Data, qint64 Offset);
 
 // The passwords that worked during this run, by SessionKey; never written anywhere.
 QString RememberedPassword(const QString& Key);

@@ -3,7 +3,10 @@
 #include "uLang.h"
 #include "uPlatformIo.h"
 #include "uPlatformOps.h"
+#include "uPlatformFiles.h"
 #include "uPlatformPaths.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -57,7 +60,7 @@ void TRemoteTransfer::Download(const QStringList& Items, const QString& Dest, bo
       PerItem(T.RemotePath, [&] { DownloadEntry(T); });
     }
     if (Move && !Group.Refused && Errors().size() == ErrorsBefore && FSkipped == SkippedBefore)
-      PerItem(Group.Item, [&] { DeleteRemoteItem(Group.Item, IsRemoteFolder(Group.Item)); });
+      PerItem(Group.Item, [&] { DeleteMovedDown(Group, Plan); });
   }
 }
 
@@ -74,10 +77,10 @@ void TRemoteTransfer::PlanItem(const QString& Item, const QString& Dest, QList<T
   }
   const QString Local = JoinPath(Dest, Name);
   if (IsRemoteFolder(Item)) {
-    PlanRemoteTree(Item, Local, Plan, Group);
+    PlanRemoteTree({Item, Local, true}, Plan, Group);
     return;
   }
-  TTransferItem T{Item, Local, false, 0, 0};
+  TTransferItem T{Item, Local};
   TRemoteItem Remote;
   if (FSession.Stat(Item, Remote)) {
     T.Size = Remote.Size;
@@ -86,20 +89,21 @@ void TRemoteTransfer::PlanItem(const QString& Item, const QString& Dest, QList<T
   Plan << T;
 }
 
-void TRemoteTransfer::PlanRemoteTree(const QString& R, const QString& L, QList<TTransferItem>& Plan,
-                                     TDownloadGroup& Group) {
+void TRemoteTransfer::PlanRemoteTree(const TTransferItem& Folder, QList<TTransferItem>& Plan, TDownloadGroup& Group) {
   CheckCancelled();
-  SetCurrent(R);
-  Plan << TTransferItem{R, L, true, 0, 0};
-  for (const TRemoteItem& E : FSession.List(R)) {
-    const QString Remote = JoinRemotePath(R, E.Name);
+  SetCurrent(Folder.RemotePath);
+  Plan << Folder;
+  const bool BelowLink = Folder.IsLink || Folder.BelowLink;
+  for (const TRemoteItem& E : FSession.List(Folder.RemotePath)) {
+    const QString Remote = JoinRemotePath(Folder.RemotePath, E.Name);
+    const QString Local = JoinPath(Folder.LocalPath, E.Name);
     if (!IsSafeRemoteName(E.Name)) {
       AddError(Remote, TranslateFmt(QStringLiteral("Remote.UnsafeName"), {QuotedName(E.Name)}));
       Group.Refused = true;
     } else if (E.IsDir) {
-      PlanRemoteTree(Remote + RemoteSeparator, JoinPath(L, E.Name), Plan, Group);
+      PlanRemoteTree({Remote + RemoteSeparator, Local, true, 0, 0, E.IsLink, BelowLink}, Plan, Group);
     } else {
-      Plan << TTransferItem{Remote, JoinPath(L, E.Name), false, E.Size, E.Time};
+      Plan << TTransferItem{Remote, Local, false, E.Size, E.Time, false, BelowLink};
     }
   }
 }
@@ -110,37 +114,51 @@ void TRemoteTransfer::DownloadEntry(const TTransferItem& T) {
     FileDone(0);
     return;
   }
+  const TEntryKind Local = GetEntryInfo(T.LocalPath, false).Kind;
+  if (Local == ekFolder)
+    ThrowNamed("Remote.LocalFolderInTheWay", LastComponent(T.LocalPath));
   // The full remote location: a bare remote path would read as a local one in the question.
-  if (!PathExists(T.LocalPath) || AskOverwrite(FSession.Address().ToUrl(false) + T.RemotePath, T.LocalPath)) {
-    try {
-      FSession.Download(T.RemotePath, T.LocalPath, Progress());
-    } catch (...) {
-      // No partial file stays; a folder in the way is not ours to remove.
-      if (GetEntryInfo(T.LocalPath, true).Kind != ekFolder)
-        RemoveEntry(T.LocalPath);
-      throw;
-    }
-    if (T.Time > 0)
-      if (const int Code = SetModifiedTime(T.LocalPath, T.Time))
-        throw Exception(TranslateFmt(QStringLiteral("Remote.SetTimeFailed"), {SystemErrorText(Code)}));
-  } else {
+  if (Local == ekMissing || AskOverwrite(FSession.Address().ToUrl(false) + T.RemotePath, T.LocalPath))
+    FSession.DownloadFile(T.RemotePath, T.LocalPath, Progress(), T.Time);
+  else
     ++FSkipped;
-  }
   FileDone(T.Size);
+}
+
+// Deepest first: the files that came, then their folders where nothing else appeared in them meanwhile.
+// A link to a folder goes as a link; what lies behind it is never touched.
+void TRemoteTransfer::DeleteMovedDown(const TDownloadGroup& Group, const QList<TTransferItem>& Plan) {
+  if (IsRemoteFolder(Group.Item) && FSession.IsLink(Group.Item)) {
+    FSession.DeleteFile(Group.Item.chopped(1));
+    return;
+  }
+  for (qsizetype I = Group.End - 1; I >= Group.Start; --I) {
+    const TTransferItem& T = Plan[I];
+    CheckCancelled();
+    if (T.BelowLink)
+      continue;
+    SetCurrent(T.RemotePath);
+    if (!T.IsDir || T.IsLink)
+      FSession.DeleteFile(T.IsDir ? T.RemotePath.chopped(1) : T.RemotePath);
+    else if (FSession.List(T.RemotePath).isEmpty())
+      FSession.RemoveDir(T.RemotePath);
+  }
 }
 
 // ---- Upload ----
 
 void TRemoteTransfer::Upload(const QStringList& Sources, const QString& DestDir, bool Move) {
+  FMove = Move;
   // Like a local copy: a folder that cannot be read is the job's error line, not the end of the count.
   CountForProgress(Sources);
   for (const QString& S : Sources) {
     const QString P = NormalizeFolder(S);
     const qsizetype ErrorsBefore = Errors().size();
     const int SkippedBefore = FSkipped;
+    FArrived.clear();
     PerItem(P, [&] { UploadItem(P, JoinRemotePath(DestDir, LastComponent(P))); });
     if (Move && Errors().size() == ErrorsBefore && FSkipped == SkippedBefore)
-      DeleteLocalSource(P);
+      DeleteMovedUp();
   }
 }
 
@@ -158,7 +176,8 @@ void TRemoteTransfer::UploadFile(const QString& L, const QString& R) {
   if (Info.Kind == ekFolder) // only a link leads here with a folder
     ThrowNamed("Remote.LinkedFolder", LastComponent(L));
   TRemoteItem Remote;
-  if (FSession.Stat(R, Remote)) {
+  const bool Exists = FSession.Stat(R, Remote);
+  if (Exists) {
     if (Remote.IsDir)
       ThrowNamed("Remote.FolderInTheWay", RemoteBaseName(R));
     if (!AskOverwrite(L, FSession.Address().ToUrl(false) + R)) {
@@ -167,12 +186,16 @@ void TRemoteTransfer::UploadFile(const QString& L, const QString& R) {
       return;
     }
   }
-  FSession.Upload(L, R, Progress());
+  FSession.UploadFile(L, R, Exists, Progress());
+  FArrived << L;
   FileDone(Info.Size);
 }
 
-// Merges into a remote folder of that name; folders do not count as done items.
+// Merges into a remote folder of that name; folders do not count as done items. A move leaves a mount
+// point where it is, as a local move does.
 void TRemoteTransfer::UploadFolder(const QString& L, const QString& R) {
+  if (FMove && IsMountRoot(L))
+    throw Exception(Translate(QStringLiteral("Ops.MountPointLeft")));
   TRemoteItem Remote;
   if (!FSession.Stat(R, Remote))
     FSession.MakeDir(R);
@@ -181,17 +204,20 @@ void TRemoteTransfer::UploadFolder(const QString& L, const QString& R) {
   QList<TDirEntry> Entries;
   if (const int Code = ReadFolderEntries(L, Entries))
     throw Exception(TranslateFmt(QStringLiteral("Ops.ReadFolderFailed"), {SystemErrorText(Code)}));
+  FArrived << L;
   for (const TDirEntry& E : Entries) {
     const QString Child = JoinPath(L, E.Name);
     PerItem(Child, [&] { UploadItem(Child, JoinRemotePath(R, E.Name)); });
   }
 }
 
-void TRemoteTransfer::DeleteLocalSource(const QString& P) {
-  TFileOperation Remover;
-  Remover.Delete({P}, false);
-  for (const QString& Line : Remover.Errors())
-    AddFailure(Line);
+// Deepest first: the files that went up, then their folders where nothing else appeared in them meanwhile.
+void TRemoteTransfer::DeleteMovedUp() {
+  for (qsizetype I = FArrived.size() - 1; I >= 0; --I) {
+    const int Code = RemoveEntry(FArrived[I]);
+    if (Code != 0 && Code != ENOTEMPTY && Code != EEXIST)
+      AddError(FArrived[I], TranslateFmt(QStringLiteral("Ops.DeleteSourceFailed"), {SystemErrorText(Code)}));
+  }
 }
 
 // ---- Remote items ----

@@ -13,6 +13,8 @@ struct TTransferItem {
   bool IsDir = false;
   qint64 Size = 0;    // 0 for folders and when unknown
   TDateTime Time = 0; // the remote modification time, 0 when unknown
+  bool IsLink = false;    // a folder that is a link on the server: a move removes the link itself
+  bool BelowLink = false; // reached through such a link: a move leaves it where it is
 };
 
 class TRemoteTransfer : public TFileOperation {
@@ -34,10 +36,11 @@ public:
   QString Summary() const override { return StatusText; }
 
   // Remote files and folders (folders end with '/') into the local folder Dest. A move deletes an
-  // item on the server only when all of it arrived.
+  // item on the server only when all of it arrived, and then exactly the files that came, and a
+  // folder only once it is empty: what appeared on the server meanwhile stays.
   void Download(const QStringList& Items, const QString& Dest, bool Move);
   // Local files and folders into the remote folder DestDir; folders merge into existing ones. A move
-  // deletes a local source permanently only when all of it arrived.
+  // deletes a local source permanently only when all of it arrived, by the same rule.
   void Upload(const QStringList& Sources, const QString& DestDir, bool Move);
   // One local file or folder tree to one remote path. A link is uploaded as the file it leads to; a
   // link to a folder is refused, never descended into.
@@ -61,15 +64,20 @@ private:
   };
 
   void PlanItem(const QString& Item, const QString& Dest, QList<TTransferItem>& Plan, TDownloadGroup& Group);
-  void PlanRemoteTree(const QString& R, const QString& L, QList<TTransferItem>& Plan, TDownloadGroup& Group);
+  // Folder: the entry for R itself, whose IsLink and BelowLink its content inherits.
+  void PlanRemoteTree(const TTransferItem& Folder, QList<TTransferItem>& Plan, TDownloadGroup& Group);
   void DownloadEntry(const TTransferItem& T);
+  void DeleteMovedDown(const TDownloadGroup& Group, const QList<TTransferItem>& Plan);
   void UploadFile(const QString& L, const QString& R);
   void UploadFolder(const QString& L, const QString& R);
-  void DeleteLocalSource(const QString& P);
+  void DeleteMovedUp();
   // AddProgress, then a cancel ends the transfer.
   TRemoteProgress Progress();
 
   TRemoteSession& FSession;
   // Files left as they were after a no to the overwrite question: a move keeps their source.
   int FSkipped = 0;
+  // A move up: what of the current source arrived whole, folders before what they hold.
+  bool FMove = false;
+  QStringList FArrived;
 };

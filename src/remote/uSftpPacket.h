@@ -51,6 +51,7 @@ inline constexpr quint32 AttrExtended = 0x80000000;
 // The file-type bits of a permission word.
 inline constexpr quint32 TypeMask = 0xF000;
 inline constexpr quint32 TypeFolder = 0x4000;
+inline constexpr quint32 TypeFile = 0x8000;
 inline constexpr quint32 TypeLink = 0xA000;
 
 // A failure the server reported (Code: its status code) or a reply the client cannot use (Code 0).

@@ -2,11 +2,12 @@
 
 #include "uLang.h"
 #include "uPlatform.h"
-#include "uPlatformFd.h"
 #include "uPlatformFolder.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformOps.h"
 #include "uRegularFile.h"
+#include "uReplacementFile.h"
 
 #include <QHash>
 #include <QtEndian>
@@ -26,6 +27,8 @@ constexpr quint32 MaxPacketLength = 4 * 1024 * 1024;
 constexpr quint32 DefaultRequestSize = 32 * 1024;
 constexpr quint32 MaxRequestSize = 256 * 1024;
 constexpr const char* LimitsExtension = "limits@openssh.com";
+// A RENAME that replaces its target, as rename(2) does; plain SFTP version 3 refuses an existing one.
+constexpr const char* PosixRenameExtension = "posix-rename@openssh.com";
 // Requests in flight: the window starts at the first and grows by one with every full reply.
 constexpr qsizetype InitialWindow = 16;
 constexpr qsizetype MaxWindow = 64;
@@ -54,10 +57,6 @@ QString LeadingText(QByteArrayView Bytes) {
 
 QByteArray OpenBody(const QString& Path, quint32 Flags) {
   return TPacket().AddString(Path).AddUInt32(Flags).AddUInt32(0).Finish();
-}
-
-[[noreturn]] void ThrowLocalError(const char* Key, const QString& LocalFile, int Code) {
-  throw Exception(TranslateFmt(QString::fromLatin1(Key), {QuotedName(LocalFile), qt_error_string(Code)}));
 }
 
 } // namespace
@@ -107,8 +106,11 @@ void TSftpSession::Handshake() {
   if (Version < ProtocolVersion)
     throw ESftpError(TranslateFmt(QStringLiteral("Sftp.VersionUnsupported"), {QString::number(Version)}));
   bool LimitsOffered = false;
+  FPosixRename = false;
   while (!Reply.Payload.AtEnd()) {
-    LimitsOffered |= Reply.Payload.ReadBlob().toByteArray() == LimitsExtension;
+    const QByteArray Name = Reply.Payload.ReadBlob().toByteArray();
+    LimitsOffered |= Name == LimitsExtension;
+    FPosixRename |= Name == PosixRenameExtension;
     Reply.Payload.ReadBlob(); // the extension's data
   }
   ReadTransferLimits(LimitsOffered);
@@ -279,8 +281,10 @@ QList<TRemoteItem> TSftpSession::List(const QString& Dir) {
   QList<TRemoteItem> Items;
   QList<qsizetype> Links;
   UseHandle(Handle, [&] { ReadFolder(Handle, Items, Links); });
-  for (const qsizetype I : Links)
+  for (const qsizetype I : Links) {
     ResolveLink(Dir, Items[I]);
+    Items[I].IsLink = true;
+  }
   return Items;
 }
 
@@ -343,6 +347,27 @@ void TSftpSession::Rename(const QString& OldPath, const QString& NewPath) {
   CheckStatus(Reply);
 }
 
+qint64 TSftpSession::FilePermissions(const QString& Path) {
+  TReply Reply = Request(ptLStat, TPacket::Payload({Path}));
+  if (Reply.Type != ptAttrs)
+    return -1;
+  TRemoteItem Item;
+  const quint32 Permissions = Reply.Payload.ReadAttrs(Item);
+  return (Permissions & TypeMask) == TypeFile ? qint64(Permissions & 0777) : -1;
+}
+
+void TSftpSession::RenameOver(const QString& From, const QString& To) {
+  // The new file keeps what the old one allowed (a script stays executable); a refusal changes nothing.
+  if (const qint64 Permissions = FilePermissions(To); Permissions >= 0)
+    Request(ptSetStat, TPacket().AddString(From).AddUInt32(AttrPermissions).AddUInt32(quint32(Permissions)).Finish());
+  if (!FPosixRename) {
+    TRemoteSession::RenameOver(From, To);
+    return;
+  }
+  TReply Reply = Request(ptExtended, TPacket::Payload({QLatin1String(PosixRenameExtension), From, To}));
+  CheckStatus(Reply);
+}
+
 bool TSftpSession::Stat(const QString& Path, TRemoteItem& Item) { return StatPath(Path, Item); }
 
 bool TSftpSession::IsLink(const QString& Path) {
@@ -360,23 +385,14 @@ bool TSftpSession::IsLink(const QString& Path) {
 
 // ---- Transfers
 
-void TSftpSession::Download(const QString& RemoteFile, const QString& LocalFile, const TRemoteProgress& OnProgress) {
+void TSftpSession::Download(const QString& RemoteFile, TReplacementFile& Into, const TRemoteProgress& OnProgress) {
   const QByteArray Handle = OpenHandle(ptOpen, OpenBody(RemoteFile, OpenRead));
-  UseHandle(Handle, [&] {
-    int Fd = -1;
-    if (const int Code = OpenForReplace(LocalFile, Fd))
-      ThrowLocalError("Sftp.LocalCreateFailed", LocalFile, Code);
-    TFd File(Fd);
-    ReadRemoteFile(Handle, File, LocalFile, OnProgress);
-    if (const int Code = File.Close())
-      ThrowLocalError("Sftp.LocalWriteFailed", LocalFile, Code);
-  });
+  UseHandle(Handle, [&] { ReadRemoteFile(Handle, Into, OnProgress); });
 }
 
 // Replies come in any order and each piece is written at its own offset. A short reply has the rest
 // of its range asked for again; the end of the file is where the server says so.
-void TSftpSession::ReadRemoteFile(const QByteArray& Handle, TFd& File, const QString& LocalFile,
-                                  const TRemoteProgress& OnProgress) {
+void TSftpSession::ReadRemoteFile(const QByteArray& Handle, TReplacementFile& File, const TRemoteProgress& OnProgress) {
   struct TPending {
     quint64 Offset;
     quint32 Len;
@@ -422,8 +438,7 @@ void TSftpSession::ReadRemoteFile(const QByteArray& Handle, TFd& File, const QSt
       AtEnd = true;
       continue;
     }
-    if (const int Code = WriteFullyAt(File.Get(), Data, qint64(Piece.Offset)))
-      ThrowLocalError("Sftp.LocalWriteFailed", LocalFile, Code);
+    WriteDownloaded(File, Data, qint64(Piece.Offset));
     Done += Data.size();
     if (Data.size() < qsizetype(Piece.Len))
       Retry.push_back({Piece.Offset + quint64(Data.size()), Piece.Len - quint32(Data.size())});
@@ -434,11 +449,13 @@ void TSftpSession::ReadRemoteFile(const QByteArray& Handle, TFd& File, const QSt
   }
 }
 
-void TSftpSession::Upload(const QString& LocalFile, const QString& RemoteFile, const TRemoteProgress& OnProgress) {
+void TSftpSession::Upload(const QString& LocalFile, const QString& RemoteFile, const TRemoteProgress& OnProgress,
+                          bool& Created) {
   TRegularFile File(EncodeFileName(LocalFile));
   if (!File.IsOpen())
     throw Exception(TranslateFmt(QStringLiteral("Sftp.LocalOpenFailed"), {QuotedName(LocalFile)}));
   const QByteArray Handle = OpenHandle(ptOpen, OpenBody(RemoteFile, OpenWriteCreateTruncate));
+  Created = true;
   UseHandle(Handle, [&] { WriteRemoteFile(Handle, File, LocalFile, OnProgress); });
   SetRemoteTime(LocalFile, RemoteFile);
 }
@@ -458,7 +475,7 @@ void TSftpSession::WriteRemoteFile(const QByteArray& Handle, TRegularFile& File,
       Packet.AddUInt32(Id).AddBlob(Handle).AddUInt64(Offset);
       const qsizetype N = File.Read(Packet.BlobSpace(FWriteSize), FWriteSize);
       if (N < 0)
-        ThrowLocalError("Sftp.LocalReadFailed", LocalFile, errno);
+        throw Exception(TranslateFmt(QStringLiteral("Sftp.LocalReadFailed"), {QuotedName(LocalFile), SystemErrorText(errno)}));
       if (N == 0) {
         AtEnd = true;
         break;

@@ -13,7 +13,6 @@
 #include <mutex>
 #include <utility>
 
-class TFd;
 class TRegularFile;
 
 class TSftpSession : public TRemoteSession {
@@ -27,12 +26,15 @@ public:
   QList<TRemoteItem> List(const QString& Dir) override;
   bool Stat(const QString& Path, TRemoteItem& Item) override;
   bool IsLink(const QString& Path) override;
-  void Download(const QString& RemoteFile, const QString& LocalFile, const TRemoteProgress& OnProgress) override;
-  void Upload(const QString& LocalFile, const QString& RemoteFile, const TRemoteProgress& OnProgress) override;
+  void Download(const QString& RemoteFile, TReplacementFile& Into, const TRemoteProgress& OnProgress) override;
+  void Upload(const QString& LocalFile, const QString& RemoteFile, const TRemoteProgress& OnProgress,
+              bool& Created) override;
   void DeleteFile(const QString& Path) override;
   void RemoveDir(const QString& Path) override;
   void MakeDir(const QString& Path) override;
   void Rename(const QString& OldPath, const QString& NewPath) override;
+  // With posix-rename@openssh.com, where the server offers it, in one step.
+  void RenameOver(const QString& From, const QString& To) override;
   void Abort() override;
 
 protected:
@@ -48,6 +50,8 @@ private:
 
   void Handshake();
   void ReadTransferLimits(bool Offered);
+  // The permission bits of the file Path itself (a link is not followed); -1 when it is none or has none.
+  qint64 FilePermissions(const QString& Path);
   void SendPacket(const QByteArray& Bytes);
   TReply ReadPacket();
   // The next reply to one of the Pending requests (ids of earlier, broken-off work are skipped),
@@ -80,7 +84,7 @@ private:
 
   void ReadFolder(const QByteArray& Handle, QList<TRemoteItem>& Items, QList<qsizetype>& Links);
   void ResolveLink(const QString& Dir, TRemoteItem& Item);
-  void ReadRemoteFile(const QByteArray& Handle, TFd& File, const QString& LocalFile, const TRemoteProgress& OnProgress);
+  void ReadRemoteFile(const QByteArray& Handle, TReplacementFile& File, const TRemoteProgress& OnProgress);
   void WriteRemoteFile(const QByteArray& Handle, TRegularFile& File, const QString& LocalFile,
                        const TRemoteProgress& OnProgress);
   void SetRemoteTime(const QString& LocalFile, const QString& RemoteFile);
@@ -91,6 +95,7 @@ private:
   QByteArray FRecvBuffer;
   quint32 FReadSize = 0;  // bytes asked for by one READ
   quint32 FWriteSize = 0; // bytes sent by one WRITE
+  bool FPosixRename = false; // the server offers posix-rename@openssh.com
 };
 
 // A status code as the user reads it: the text of Sftp.Status<Code> for 2 to 8, else the server's.

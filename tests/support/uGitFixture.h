@@ -7,6 +7,7 @@
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uReplacementFile.h"
 #include "uTestSupport.h"
 
 #include <QDir>
@@ -46,12 +47,8 @@ public:
   // Writes Data to the file Path byte for byte, whatever its name holds; its parent folders are made.
   static bool WriteFile(const QString& Path, const QByteArray& Data) {
     QDir().mkpath(ParentFolder(Path));
-    int Fd = -1;
-    if (OpenForReplace(Path, Fd) != 0)
-      return false;
-    const bool Written = WriteFully(Fd, Data) == 0;
-    ::close(Fd);
-    return Written;
+    TReplacementFile File(Path);
+    return File.Write(Data) == 0 && File.Commit() == 0;
   }
   // A new repository Folder with the files given (relative name, contents) in its first commit.
   static bool InitRepo(const QString& Folder, const QList<std::pair<QString, QByteArray>>& Files) {

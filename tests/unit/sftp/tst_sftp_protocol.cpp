@@ -72,10 +72,10 @@ private Q_SLOTS:
     const QByteArray Data = Pattern(3 * 1024 * 1024 + 7);
     WriteTestFile(PathOf("source"), Data);
     const auto S = Session(mode);
-    S->Download(PathOf("source"), PathOf("downloaded"), nullptr);
+    S->DownloadFile(PathOf("source"), PathOf("downloaded"), nullptr);
     QVERIFY(ReadTestFile(PathOf("downloaded")) == Data);
     QTEST(LargestRequest("READ"), "readSize");
-    S->Upload(PathOf("source"), PathOf("uploaded"), nullptr);
+    S->UploadFile(PathOf("source"), PathOf("uploaded"), false, nullptr);
     QVERIFY(ReadTestFile(PathOf("uploaded")) == Data);
     QTEST(LargestRequest("WRITE"), "writeSize");
   }
@@ -95,7 +95,7 @@ private Q_SLOTS:
     WriteTestFile(PathOf("source"), Data);
     const auto S = Session(mode);
     qint64 Last = 0;
-    S->Download(PathOf("source"), PathOf("downloaded"), [&Last](qint64 Done) { Last = Done; });
+    S->DownloadFile(PathOf("source"), PathOf("downloaded"), [&Last](qint64 Done) { Last = Done; });
     QCOMPARE(Last, size);
     QVERIFY(ReadTestFile(PathOf("downloaded")) == Data);
   }
@@ -141,7 +141,7 @@ private Q_SLOTS:
       if (operation == "stat")
         S->Stat(PathOf("source"), Item);
       else if (operation == "download")
-        S->Download(PathOf("source"), PathOf("downloaded"), nullptr);
+        S->DownloadFile(PathOf("source"), PathOf("downloaded"), nullptr);
       QFAIL("no error");
     } catch (const ESftpError& E) {
       QTEST(E.Message(), "message");

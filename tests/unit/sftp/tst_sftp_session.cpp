@@ -119,7 +119,7 @@ private Q_SLOTS:
     QCOMPARE(Find(Items, "to-file")->Size, 5);
     QVERIFY(Find(Items, "file.txt")->Time > 0);
     // The name that is not UTF-8 names that very file on the way back.
-    S->Download(JoinRemotePath(Root(), Odd), LocalPath(Odd), nullptr);
+    S->DownloadFile(JoinRemotePath(Root(), Odd), LocalPath(Odd), nullptr);
     QCOMPARE(ReadTestFile(LocalPath(Odd)), QByteArray("latin-1 name"));
   }
 
@@ -199,7 +199,7 @@ private Q_SLOTS:
     WriteBytes(Root() + "/down.bin", Data);
     const auto S = Session();
     qint64 Last = 0;
-    S->Download(Root() + "/down.bin", LocalPath("down.bin"), [&Last](qint64 Done) {
+    S->DownloadFile(Root() + "/down.bin", LocalPath("down.bin"), [&Last](qint64 Done) {
       QVERIFY(Done > Last);
       Last = Done;
     });
@@ -210,7 +210,7 @@ private Q_SLOTS:
     const timespec Times[2] = {{1000000000, 0}, {1234567890, 0}};
     QCOMPARE(::utimensat(AT_FDCWD, EncodeFileName(LocalPath("up.bin")).constData(), Times, 0), 0);
     Last = 0;
-    S->Upload(LocalPath("up.bin"), Root() + "/up.bin", [&Last](qint64 Done) {
+    S->UploadFile(LocalPath("up.bin"), Root() + "/up.bin", false, [&Last](qint64 Done) {
       QVERIFY(Done > Last);
       Last = Done;
     });
@@ -223,43 +223,43 @@ private Q_SLOTS:
     WriteBytes(Root() + "/f", "new");
     WriteBytes(LocalPath("f"), "an older and longer text");
     const auto S = Session();
-    S->Download(Root() + "/f", LocalPath("f"), nullptr);
+    S->DownloadFile(Root() + "/f", LocalPath("f"), nullptr);
     QCOMPARE(ReadTestFile(LocalPath("f")), QByteArray("new"));
     WriteBytes(Root() + "/g", "an older and longer text");
-    S->Upload(LocalPath("f"), Root() + "/g", nullptr);
+    S->UploadFile(LocalPath("f"), Root() + "/g", false, nullptr);
     QCOMPARE(ReadTestFile(Root() + "/g"), QByteArray("new"));
   }
 
   void reportsTransferFailures() {
     const auto S = Session();
     try {
-      S->Download(Root() + "/missing", LocalPath("x"), nullptr);
+      S->DownloadFile(Root() + "/missing", LocalPath("x"), nullptr);
       QFAIL("no error");
     } catch (const ESftpError& E) {
       QCOMPARE(E.Code, 2);
     }
     QVERIFY2(!PathExists(LocalPath("x")), "nothing is created for a file that could not be opened");
     WriteBytes(Root() + "/f", "x");
-    QVERIFY_THROWS_EXCEPTION(Exception, S->Download(Root() + "/f", LocalPath("no/such/folder/x"), nullptr));
-    QVERIFY_THROWS_EXCEPTION(Exception, S->Upload(LocalPath("missing"), Root() + "/up", nullptr));
+    QVERIFY_THROWS_EXCEPTION(Exception, S->DownloadFile(Root() + "/f", LocalPath("no/such/folder/x"), nullptr));
+    QVERIFY_THROWS_EXCEPTION(Exception, S->UploadFile(LocalPath("missing"), Root() + "/up", false, nullptr));
     QVERIFY(!PathExists(Root() + "/up"));
     // After each failure the same connection goes on.
     QVERIFY(S->IsConnected());
-    S->Download(Root() + "/f", LocalPath("f"), nullptr);
+    S->DownloadFile(Root() + "/f", LocalPath("f"), nullptr);
     QCOMPARE(ReadTestFile(LocalPath("f")), QByteArray("x"));
     QCOMPARE(Server->Starts().size(), 1);
   }
 
   // A cancel from the progress callback: the handle is closed, the replies still on their way are
-  // passed over, and the next request is answered on the same connection.
+  // passed over, the partial upload is removed and the next request is answered on the same connection.
   void aCancelledTransferLeavesTheConnectionUsable() {
     WriteBytes(Root() + "/big", Pattern(4 * 1024 * 1024));
     const auto S = Session();
     struct TCancel {};
-    QVERIFY_THROWS_EXCEPTION(TCancel, S->Download(Root() + "/big", LocalPath("big"), [](qint64) { throw TCancel(); }));
+    QVERIFY_THROWS_EXCEPTION(TCancel, S->DownloadFile(Root() + "/big", LocalPath("big"), [](qint64) { throw TCancel(); }));
     WriteBytes(LocalPath("up"), Pattern(4 * 1024 * 1024));
-    QVERIFY_THROWS_EXCEPTION(TCancel, S->Upload(LocalPath("up"), Root() + "/up", [](qint64) { throw TCancel(); }));
-    QCOMPARE(S->List(Root() + u'/').size(), 2);
+    QVERIFY_THROWS_EXCEPTION(TCancel, S->UploadFile(LocalPath("up"), Root() + "/up", false, [](qint64) { throw TCancel(); }));
+    QCOMPARE(S->List(Root() + u'/').size(), 1);
     QCOMPARE(Server->Starts().size(), 1);
   }
 
@@ -277,7 +277,7 @@ private Q_SLOTS:
     bool First = true;
     bool Failed = false;
     try {
-      S->Download(Root() + "/huge", LocalPath("huge"), [&](qint64) {
+      S->DownloadFile(Root() + "/huge", LocalPath("huge"), [&](qint64) {
         if (!std::exchange(First, false)) {
           return;
         }

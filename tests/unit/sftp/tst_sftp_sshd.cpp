@@ -84,11 +84,11 @@ private Q_SLOTS:
     QVERIFY(Items[1].IsDir);
 
     qint64 Reported = 0;
-    Session->Download(Dir + QStringLiteral("data.bin"), Dir + QStringLiteral("down.bin"),
+    Session->DownloadFile(Dir + QStringLiteral("data.bin"), Dir + QStringLiteral("down.bin"),
                       [&Reported](qint64 Done) { Reported = Done; });
     QCOMPARE(Reported, Data.size());
     QVERIFY(ReadTestFile(Dir + QStringLiteral("down.bin")) == Data);
-    Session->Upload(Dir + QStringLiteral("down.bin"), Dir + QStringLiteral("sub/up.bin"), {});
+    Session->UploadFile(Dir + QStringLiteral("down.bin"), Dir + QStringLiteral("sub/up.bin"), false, {});
     QVERIFY(ReadTestFile(Dir + QStringLiteral("sub/up.bin")) == Data);
   }
 
@@ -180,7 +180,7 @@ private Q_SLOTS:
     };
     bool Thrown = false;
     try {
-      Session->Download(Dir + QStringLiteral("big.bin"), Dir + QStringLiteral("big.part"), Progress);
+      Session->DownloadFile(Dir + QStringLiteral("big.bin"), Dir + QStringLiteral("big.part"), Progress);
     } catch (const Exception&) {
       Thrown = true;
     }
@@ -190,7 +190,7 @@ private Q_SLOTS:
     QVERIFY(Thrown);
     QVERIFY(QFile(Dir + QStringLiteral("big.part")).size() < BigSize);
 
-    Session->Download(Dir + QStringLiteral("small.txt"), Dir + QStringLiteral("small.copy"), {});
+    Session->DownloadFile(Dir + QStringLiteral("small.txt"), Dir + QStringLiteral("small.copy"), {});
     QCOMPARE(ReadTestFile(Dir + QStringLiteral("small.copy")), QByteArray("after the abort"));
   }
 };
