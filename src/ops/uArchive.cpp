@@ -73,7 +73,7 @@ void DropStaleIndex(TIndexCache&& Stale) {
     QThreadPool::globalInstance()->start([Stale = std::move(Stale)]() mutable { Stale = {}; });
 }
 
-TIndexCache BuildIndex(const QString& ZipFile) {
+TIndexCache BuildIndex(const QString& ZipFile, const TArchiverCancel& Cancelled) {
   TIndexCache Value;
   switch (ArchiveKindOf(ZipFile)) {
   case akTar:
@@ -83,11 +83,11 @@ TIndexCache BuildIndex(const QString& ZipFile) {
     Value.Entries = TarIndex(ZipFile, true);
     break;
   case akTarExternal:
-    Value.TarFile = DecompressWithArchiver(ZipFile);
+    Value.TarFile = DecompressWithArchiver(ZipFile, Cancelled);
     Value.Entries = TarIndex(Value.TarFile, false);
     break;
   case akExternal:
-    Value.Entries = ListWithArchiver(ZipFile);
+    Value.Entries = ListWithArchiver(ZipFile, Cancelled);
     break;
   case akNone:
   case akZip:
@@ -176,7 +176,7 @@ QString ArchiveStamp(const QString& Path) {
   return QString::number(Info.Size) + QLatin1Char('|') + QString::number(ModifiedTime(Path), 'g', 17);
 }
 
-QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile) {
+QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile, const std::function<bool()>& Cancelled) {
   const QString Stamp = ArchiveStamp(ZipFile);
   {
     const QMutexLocker Lock(&IndexCacheLock());
@@ -185,7 +185,7 @@ QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile) {
       return Hit->Entries;
     }
   }
-  TIndexCache Value = BuildIndex(ZipFile);
+  TIndexCache Value = BuildIndex(ZipFile, Cancelled);
   Value.Stamp = Stamp;
   TarFile = Value.TarFile;
   const QList<TIndexEntry> Entries = Value.Entries;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // By file-name suffix, tested in this order on the lower-cased name.
 enum TArchiveKind {
@@ -52,8 +53,10 @@ QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& Inne
 // The identity of one version of a file: its size and modification time.
 QString ArchiveStamp(const QString& Path);
 // The index of an archive that is not ZIP, from the cache while the file's stamp is unchanged. TarFile
-// receives the decompressed plain tar of an akTarExternal archive ('' otherwise). Throws Exception.
-QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile);
+// receives the decompressed plain tar of an akTarExternal archive ('' otherwise). Throws Exception;
+// EOperationAborted when Cancelled (asked while the external archiver runs) answers true.
+QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile,
+                                   const std::function<bool()>& Cancelled = {});
 
 // EntryName (normalised) is selected by Selection (normalised items; folders end with '/'; empty means
 // everything). Prefix receives the folder inside the archive that holds the selected item: the part of

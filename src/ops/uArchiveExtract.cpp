@@ -8,14 +8,15 @@
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 #include "uPlatformRemove.h"
+#include "uReplacementFile.h"
 #include "uTarReader.h"
 #include "uTargetFolder.h"
 #include "uZipArchive.h"
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -24,7 +25,15 @@ constexpr qsizetype Piece = 1 << 20;
 [[noreturn]] void ThrowTargetError(int Code, const QString& Rel) {
   if (Code == ELOOP)
     throw Exception(TranslateFmt(QStringLiteral("Archive.LinkInTheWay"), {QuotedName(Rel)}));
+  if (Code == ENOTDIR)
+    throw Exception(TranslateFmt(QStringLiteral("Archive.FileInTheWay"), {QuotedName(Rel)}));
+  if (Code == EISDIR)
+    throw Exception(TranslateFmt(QStringLiteral("Archive.FolderInTheWay"), {QuotedName(Rel)}));
   throw Exception(TranslateFmt(QStringLiteral("Archive.WriteFailed"), {SystemErrorText(Code)}));
+}
+
+[[noreturn]] void ThrowSizeMismatch(qint64 Size) {
+  throw Exception(TranslateFmt(QStringLiteral("Archive.SizeMismatch"), {QString::number(Size)}));
 }
 
 QString WithoutSlash(const QString& Name) { return Name.endsWith(QLatin1Char('/')) ? Name.chopped(1) : Name; }
@@ -51,7 +60,7 @@ void TArchiveExtract::Extract(const QString& ZipFile, const QStringList& Items, 
     break;
   case akTarExternal: {
     QString TarFile;
-    GetArchiveIndex(ZipFile, TarFile);
+    GetArchiveIndex(ZipFile, TarFile, [this] { return CancelRequested(); });
     SetTotalsFromIndex();
     ExtractTar(TarFile, false);
     break;
@@ -71,7 +80,9 @@ void TArchiveExtract::SetTotalsFromIndex() {
   QString TarFile, Prefix;
   QList<TIndexEntry> Index;
   try {
-    Index = GetArchiveIndex(FZipFile, TarFile);
+    Index = GetArchiveIndex(FZipFile, TarFile, [this] { return CancelRequested(); });
+  } catch (const EOperationAborted&) {
+    throw;
   } catch (const Exception&) {
     return; // a damaged archive still gives its good entries; the extraction reports the damage
   }
@@ -89,8 +100,15 @@ bool TArchiveExtract::TargetOf(const TEntry& E, QString& Rel) {
   QString Prefix;
   if (!MatchSelection(E.Name, FSelection, Prefix))
     return false;
-  Rel = WithoutSlash(E.Name.mid(Prefix.size()));
   SetCurrent(E.Name);
+  // A name of nothing but "./" and "/": a folder of it is the destination itself, a file has no place.
+  if (E.Name.isEmpty()) {
+    if (!E.IsDir)
+      AddError(FZipFile, Translate(QStringLiteral("Archive.UnnamedEntry")));
+    FileDone(0);
+    return false;
+  }
+  Rel = WithoutSlash(E.Name.mid(Prefix.size()));
   if (SafeTargetPath(FDest, Rel).isEmpty()) {
     AddError(E.Name, Translate(QStringLiteral("Archive.UnsafePath")));
     FileDone(0);
@@ -115,48 +133,42 @@ void TArchiveExtract::ExtractEntry(const TEntry& E, const TReadData& Read) {
 }
 
 bool TArchiveExtract::MayReplace(const TEntry& E, const QString& Rel) {
-  const TEntryKind Kind = FTarget->KindOf(Rel);
-  if (Kind == ekMissing)
+  if (FTarget->KindOf(Rel) == ekMissing || AskOverwrite(FZipFile + QLatin1Char('/') + E.Name, JoinPath(FDest, Rel)))
     return true;
-  if (!AskOverwrite(FZipFile + QLatin1Char('/') + E.Name, JoinPath(FDest, Rel))) {
-    FileDone(E.Size);
-    return false;
-  }
-  // A link in the place goes itself; what it leads to is never written.
-  if (Kind == ekLink)
-    if (const int Code = FTarget->RemoveFile(Rel); Code != 0)
-      ThrowTargetError(Code, Rel);
-  return true;
+  FileDone(E.Size);
+  return false;
 }
 
+// The entry's data go to a replacement of Rel, which takes the old file's place only once the entry is
+// complete: a damaged archive, a full disk or a cancel leave what was there.
 void TArchiveExtract::WriteFile(const TEntry& E, const QString& Rel, const TReadData& Read) {
   if (!MayReplace(E, Rel))
     return;
-  int Fd = -1;
-  if (const int Code = FTarget->CreateFile(Rel, Fd); Code != 0)
+  std::unique_ptr<TReplacementFile> File;
+  if (const int Code = FTarget->CreateFile(Rel, File); Code != 0)
     ThrowTargetError(Code, Rel);
-  bool Complete = false;
-  // A half-written file would pass for the entry: it goes on a cancel and on any failure.
-  const auto Cleanup = qScopeGuard([&] {
-    ::close(Fd);
-    if (!Complete)
-      FTarget->RemoveFile(Rel);
-  });
   QByteArray Buffer(Piece, Qt::Uninitialized);
   qint64 Written = 0;
   for (;;) {
     CheckCancelled();
-    const qsizetype Got = Read(Buffer.data(), Piece);
+    // One byte past the stated size is enough to tell an entry that holds more (a lying directory, a
+    // bomb): it is never written out.
+    const qsizetype Got = Read(Buffer.data(), qsizetype(std::min<qint64>(Piece, E.Size - Written + 1)));
     if (Got == 0)
       break;
-    if (const int Code = WriteFully(Fd, QByteArrayView(Buffer.constData(), Got)); Code != 0)
+    if (Got > E.Size - Written)
+      ThrowSizeMismatch(E.Size);
+    if (const int Code = File->Write(QByteArrayView(Buffer.constData(), Got)); Code != 0)
       ThrowTargetError(Code, Rel);
     Written += Got;
     AddProgress(Written);
   }
+  if (Written != E.Size)
+    ThrowSizeMismatch(E.Size);
   if (E.Modified > 0)
-    SetModifiedTime(Fd, E.Modified);
-  Complete = true;
+    File->SetModifiedTimeMs(E.Modified * 1000);
+  if (const int Code = File->Commit(); Code != 0)
+    ThrowTargetError(Code, Rel);
   FileDone(Written);
 }
 
@@ -169,7 +181,10 @@ void TArchiveExtract::ExtractZip() {
   qint64 Bytes = 0;
   for (qint64 I = 0; I < Count; ++I) {
     const TZipArchive::TEntry Z = Archive.Entry(I);
-    const TEntry E{NormalizeArchiveName(Z.Name), Z.Name.endsWith(QLatin1Char('/')), Z.Size, Z.Modified};
+    // Folder or file by the name as it is used: "d\\" is the folder d, and so is "/".
+    const QString Name = NormalizeArchiveName(Z.Name);
+    const bool IsDir = Name.endsWith(QLatin1Char('/')) || (Name.isEmpty() && !Z.Name.isEmpty());
+    const TEntry E{Name, IsDir, Z.Size, Z.Modified};
     if (MatchSelection(E.Name, FSelection, Prefix)) {
       Entries << E;
       Indexes << I;
@@ -214,12 +229,12 @@ void TArchiveExtract::MoveExtracted(TTargetFolder& From, const TEntry& E, const 
   const TEntryKind Kind = From.KindOf(Produced);
   if (Kind == ekLink || Kind == ekOther)
     throw Exception(Translate(QStringLiteral("Archive.LinkLeftOut")));
-  if (Kind == ekFile) {
-    if (!MayReplace(E, Rel))
-      return;
-    if (const int Code = FTarget->MoveFrom(From, Produced, Rel); Code != 0)
-      ThrowTargetError(Code, Rel);
-  }
+  if (Kind != ekFile) // the archiver's run was a success, yet this entry did not come out
+    throw Exception(Translate(QStringLiteral("Archive.NotExtracted")));
+  if (!MayReplace(E, Rel))
+    return;
+  if (const int Code = FTarget->MoveFrom(From, Produced, Rel); Code != 0)
+    ThrowTargetError(Code, Rel);
   FileDone(E.Size);
 }
 
@@ -231,7 +246,7 @@ void TArchiveExtract::ExtractExternal() {
     throw Exception(Translate(QStringLiteral("Archive.TempFailed")));
   const auto RemoveTemp = qScopeGuard([&] { RemoveTree(Temp, [](TRemoveEvent, const QString&, int) {}); });
   SetCurrent(LastComponent(FZipFile));
-  ExtractWithArchiver(FZipFile, FSelection, Temp);
+  ExtractWithArchiver(FZipFile, FSelection, Temp, [this] { return CancelRequested(); });
   TTargetFolder From(Temp);
   QString TarFile, Rel;
   const QList<TIndexEntry> Index = GetArchiveIndex(FZipFile, TarFile); // const: shared with the cache

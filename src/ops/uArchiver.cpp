@@ -1,5 +1,6 @@
 #include "uArchiver.h"
 
+#include "uFileOps.h"
 #include "uLang.h"
 #include "uPlatform.h"
 #include "uPlatformFolder.h"
@@ -7,8 +8,11 @@
 #include "uPlatformIo.h"
 #include "uPlatformOps.h"
 #include "uPlatformPaths.h"
+#include "uPlatformRemove.h"
+#include "uPlatformRun.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 namespace {
 
@@ -35,12 +39,18 @@ QString FindArchiver() {
   return {};
 }
 
-void RunArchiver(const QStringList& Args, QByteArray& Output) {
+void RunArchiver(const QStringList& Args, QByteArray& Output, const TArchiverCancel& Cancelled) {
   const QString Archiver = FindArchiver();
   if (Archiver.isEmpty())
     throw Exception(Translate(QStringLiteral("Archive.ArchiverMissing")));
   const QString Program = Archiver.contains(QLatin1Char('/')) ? Archiver : FindOnSearchPath(Archiver);
-  const int Code = RunAndCaptureBytes(Program, Args, QString(), Output);
+  TCaptureOptions Options;
+  Options.Cancelled = Cancelled;
+  TCaptureResult Run = RunCaptured(QStringList{Program} + Args, Options);
+  Output = std::move(Run.Output);
+  if (Run.End == ceCancelled)
+    throw EOperationAborted(Translate(QStringLiteral("Ops.Cancelled")));
+  const int Code = Run.End == ceExited ? Run.ExitCode : -1;
   if (Code == 0)
     return;
   const QString Text = QString::fromUtf8(Output).trimmed();
@@ -101,33 +111,38 @@ QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output) {
   return Entries;
 }
 
-QList<TIndexEntry> ListWithArchiver(const QString& Archive) {
+QList<TIndexEntry> ListWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled) {
   QByteArray Output;
-  RunArchiver(QStringList{QStringLiteral("l"), QStringLiteral("-slt")} + CommonSwitches + QStringList{QStringLiteral("--"), Archive}, Output);
+  RunArchiver(QStringList{QStringLiteral("l"), QStringLiteral("-slt")} + CommonSwitches + QStringList{QStringLiteral("--"), Archive},
+              Output, Cancelled);
   return ParseArchiverListing(Output);
 }
 
-QString DecompressWithArchiver(const QString& Archive) {
+QString DecompressWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled) {
   const QString Folder = MakePrivateFolderIn(TemporaryFolder(), TempFolderPrefix());
   if (Folder.isEmpty())
     throw Exception(Translate(QStringLiteral("Archive.TempFailed")));
+  // A failed or cancelled decompression takes what it wrote with it.
+  auto RemoveFolder = qScopeGuard([&] { RemoveTree(Folder, [](TRemoveEvent, const QString&, int) {}); });
   QByteArray Output;
   RunArchiver(QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + Folder} + CommonSwitches +
                   QStringList{QStringLiteral("--"), Archive},
-              Output);
+              Output, Cancelled);
   QList<TDirEntry> Produced;
   ReadFolderEntries(Folder, Produced);
   if (Produced.size() != 1 || Produced.first().Kind != ekFile)
     throw Exception(Translate(QStringLiteral("Archive.NotOneTar")));
+  RemoveFolder.dismiss();
   return JoinPath(Folder, Produced.first().Name);
 }
 
-void ExtractWithArchiver(const QString& Archive, const QStringList& Items, const QString& Folder) {
+void ExtractWithArchiver(const QString& Archive, const QStringList& Items, const QString& Folder,
+                         const TArchiverCancel& Cancelled) {
   // -spd: a selected name is that name, never a wildcard; after "--" nothing is a switch or a list file.
   QStringList Args = QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-spd"), QStringLiteral("-o") + Folder} +
                      CommonSwitches + QStringList{QStringLiteral("--"), Archive};
   for (const QString& Item : Items)
     Args << (Item.endsWith(QLatin1Char('/')) ? Item.chopped(1) : Item);
   QByteArray Output;
-  RunArchiver(Args, Output);
+  RunArchiver(Args, Output, Cancelled);
 }

@@ -8,20 +8,26 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+// Asked while the archiver runs: true ends it, and the caller's job with EOperationAborted.
+using TArchiverCancel = std::function<bool()>;
 
 // The archiver to run: the first of its two install locations that exists, else its bare name when it
 // is on the search path, else ''.
 QString FindArchiver();
 // Runs the archiver with Args; Output receives what it wrote to standard output and error output.
 // Throws Exception when there is none or it cannot be started, and with its trimmed output when it
-// ends with an exit code other than 0.
-void RunArchiver(const QStringList& Args, QByteArray& Output);
+// ends with an exit code other than 0; EOperationAborted when Cancelled ended it (it and whatever it
+// started are gone then).
+void RunArchiver(const QStringList& Args, QByteArray& Output, const TArchiverCancel& Cancelled = {});
 
 // The entries of a technical listing, in its order; folders end with '/'.
 QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output);
-QList<TIndexEntry> ListWithArchiver(const QString& Archive);
+QList<TIndexEntry> ListWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled = {});
 // Decompresses the compressed tar Archive into a fresh temporary folder and returns the plain tar.
-QString DecompressWithArchiver(const QString& Archive);
+QString DecompressWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled = {});
 // Extracts Items (full names inside the archive, folders ending with '/'; empty: everything) of
 // Archive with their paths into the folder Folder.
-void ExtractWithArchiver(const QString& Archive, const QStringList& Items, const QString& Folder);
+void ExtractWithArchiver(const QString& Archive, const QStringList& Items, const QString& Folder,
+                         const TArchiverCancel& Cancelled);

@@ -57,10 +57,12 @@ qsizetype TInflateStream::Read(char* Into, qsizetype Max) {
     if (FStream->avail_in == 0 && !FillInput()) {
       if (FInMember)
         throw Exception(Translate(QStringLiteral("Archive.Truncated")));
+      if (!FMemberSeen) // an empty file is no gzip file
+        Damaged();
       FEnded = true;
       break;
     }
-    FInMember = true;
+    FInMember = FMemberSeen = true;
     const Bytef* Out = FStream->next_out;
     const int Rc = inflate(FStream.get(), Z_NO_FLUSH);
     const size_t Produced = size_t(FStream->next_out - Out);

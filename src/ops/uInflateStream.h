@@ -38,4 +38,5 @@ private:
   quint32 FSize = 0; // of the member, modulo 2^32 as the trailer holds it
   bool FEnded = false;    // the last member ended with the file
   bool FInMember = false; // a member has begun and not ended
+  bool FMemberSeen = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -54,6 +55,34 @@ bool ParseDecimal(QByteArrayView Text, bool Signed, qint64& Value) {
   }
   Value = Negative ? -V : V;
   return true;
+}
+
+// The end of the archive: a block of zeros (the first byte alone is not enough: it also starts a
+// header whose name is empty).
+bool IsEndBlock(const char* Block) {
+  return std::all_of(Block, Block + BlockSize, [](char C) { return C == 0; });
+}
+
+// The header's checksum, as every tar reader checks it before believing a header: the sum of its bytes
+// with the checksum field taken as blanks, unsigned, or signed as some old writers made it.
+bool HasValidChecksum(const char* Header) {
+  constexpr int Field = 148, FieldSize = 8;
+  qint64 Stored = 0;
+  if (!ParseTarNumber(Header + Field, FieldSize, Stored))
+    return false;
+  const auto* U = reinterpret_cast<const unsigned char*>(Header);
+  const auto* S = reinterpret_cast<const signed char*>(Header);
+  // All bytes, then the field's own replaced by blanks: a loop without a branch the compiler can widen.
+  int Unsigned = 0, Signed = 0;
+  for (int I = 0; I < BlockSize; ++I) {
+    Unsigned += U[I];
+    Signed += S[I];
+  }
+  for (int I = Field; I < Field + FieldSize; ++I) {
+    Unsigned += ' ' - U[I];
+    Signed += ' ' - S[I];
+  }
+  return Stored == Unsigned || Stored == Signed;
 }
 
 // Turns backslashes into '/' and gives where the name starts after leading "./" pairs and then '/'.
@@ -232,8 +261,10 @@ bool TTarReader::Next() {
   for (;;) {
     // Valid until the stream is read again: each branch below reads only after its last use.
     const char* Header = ReadBlock(Spare);
-    if (!Header || Header[0] == 0)
+    if (!Header || IsEndBlock(Header))
       return false;
+    if (!HasValidChecksum(Header))
+      Damaged();
     const char Type = Header[156];
     qint64 Size = 0;
     if (!ParseTarNumber(Header + 124, 12, Size))
@@ -277,9 +308,10 @@ bool TTarReader::Next() {
       FModified = 0;
     const qsizetype Start = NormalizeTarName(Name);
     const bool Named = Start < Name.size();
+    // A folder without a name is the archive's root: nothing to list or make. A file without one stays
+    // a file, with an empty name, so that the extraction can say it was left out.
     FIsDir = Named && (Type == '5' || Name.endsWith('/'));
-    // An entry without a name is neither: nothing can be listed or written for it.
-    FIsFile = Named && !FIsDir && (Type == 0 || Type == '0' || Type == '7');
+    FIsFile = !FIsDir && Type != '5' && (Type == 0 || Type == '0' || Type == '7');
     if (FIsDir && !Name.endsWith('/'))
       Name += '/';
     FName = DecodeFileName(QByteArrayView(Name).sliced(Start));

@@ -1,8 +1,10 @@
 #include "uTargetFolder.h"
 
+#include "uPlatformFd.h"
 #include "uPlatformFiles.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uReplacementFile.h"
 
 #include <QStringList>
 
@@ -15,12 +17,19 @@ namespace {
 
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-int Result(int Rc) { return Rc == 0 ? 0 : errno; }
-
 void CloseFd(int& Fd) {
   if (Fd >= 0)
     ::close(Fd);
   Fd = -1;
+}
+
+// Why Name of Parent could not be opened as a folder: ELOOP for a link (O_NOFOLLOW on a link to a
+// folder says ENOTDIR on some kernels), ENOTDIR for anything else that is no folder.
+int OpenFailure(int Parent, const QByteArray& Name, int Code) {
+  struct stat St {};
+  if (Code != ENOTDIR && Code != ELOOP)
+    return Code;
+  return ::fstatat(Parent, Name.constData(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(St.st_mode) ? ELOOP : ENOTDIR;
 }
 
 // Opens the folder Name of Parent without following a link, creating it first with Create.
@@ -29,14 +38,14 @@ int OpenChild(int Parent, const QByteArray& Name, bool Create, int& Fd) {
   if (Fd >= 0)
     return 0;
   if (errno != ENOENT || !Create)
-    return errno == ENOTDIR ? ELOOP : errno; // O_NOFOLLOW on a link to a folder says ENOTDIR on some kernels
+    return OpenFailure(Parent, Name, errno);
   if (::mkdirat(Parent, Name.constData(), 0777) != 0 && errno != EEXIST)
     return errno;
   Fd = ::openat(Parent, Name.constData(), FolderFlags);
-  return Fd >= 0 ? 0 : errno;
+  return Fd >= 0 ? 0 : OpenFailure(Parent, Name, errno);
 }
 
-int CopyData(int From, int To) {
+int CopyData(int From, TReplacementFile& To) {
   static constexpr qsizetype Piece = 1 << 20;
   QByteArray Buffer(Piece, Qt::Uninitialized);
   for (;;) {
@@ -45,7 +54,7 @@ int CopyData(int From, int To) {
       continue;
     if (Got <= 0)
       return Got == 0 ? 0 : errno;
-    if (const int Code = WriteFully(To, QByteArrayView(Buffer.constData(), Got)); Code != 0)
+    if (const int Code = To.Write(QByteArrayView(Buffer.constData(), Got)); Code != 0)
       return Code;
   }
 }
@@ -114,33 +123,20 @@ TEntryKind TTargetFolder::KindOf(const QString& Rel) {
   return S_ISLNK(St.st_mode) ? ekLink : S_ISDIR(St.st_mode) ? ekFolder : S_ISREG(St.st_mode) ? ekFile : ekOther;
 }
 
-int TTargetFolder::CreateFile(const QString& Rel, int& File) {
-  File = -1;
+int TTargetFolder::CreateFile(const QString& Rel, std::unique_ptr<TReplacementFile>& File) {
+  File.reset();
   int Holder = -1;
   QByteArray Name;
   if (const int Code = OpenHolder(Rel, true, Holder, Name); Code != 0)
     return Code;
-  // O_NONBLOCK: a FIFO in the way must not stop the extraction; it is refused below.
-  const int Fd =
-      ::openat(Holder, Name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (Fd < 0)
-    return errno;
-  struct stat St {};
-  if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-    ::close(Fd);
-    return EEXIST;
-  }
-  ::fcntl(Fd, F_SETFL, 0);
-  File = Fd;
-  return 0;
-}
-
-int TTargetFolder::RemoveFile(const QString& Rel) {
-  int Holder = -1;
-  QByteArray Name;
-  if (const int Code = OpenHolder(Rel, false, Holder, Name); Code != 0)
+  struct stat Old {};
+  if (::fstatat(Holder, Name.constData(), &Old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(Old.st_mode))
+    return EISDIR;
+  auto Replacement = std::make_unique<TReplacementFile>(Holder, Name);
+  if (const int Code = Replacement->OpenError(); Code != 0)
     return Code;
-  return Result(::unlinkat(Holder, Name.constData(), 0));
+  File = std::move(Replacement);
+  return 0;
 }
 
 int TTargetFolder::MoveFrom(TTargetFolder& From, const QString& FromRel, const QString& Rel) {
@@ -162,22 +158,16 @@ int TTargetFolder::MoveFrom(TTargetFolder& From, const QString& FromRel, const Q
     return 0;
   if (!IsOtherFileSystemError(errno))
     return errno;
-  const int Source = ::openat(FromHolder, FromName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (Source < 0)
+  const TFd Source(::openat(FromHolder, FromName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (Source.Get() < 0)
     return errno;
-  int Target = -1;
-  int Code = CreateFile(Rel, Target);
-  if (Code == 0) {
-    Code = CopyData(Source, Target);
-    ::close(Target);
-    if (Code != 0)
-      RemoveFile(Rel);
-  }
-  ::close(Source);
-  return Code;
-}
-
-int SetModifiedTime(int Fd, qint64 Seconds) {
-  const struct timespec Times[2] = {{time_t(Seconds), 0}, {time_t(Seconds), 0}};
-  return Result(::futimens(Fd, Times));
+  std::unique_ptr<TReplacementFile> Target;
+  if (const int Code = CreateFile(Rel, Target); Code != 0)
+    return Code;
+  Target->SetMode(St.st_mode & 0777);
+  if (const int Code = CopyData(Source.Get(), *Target); Code != 0)
+    return Code;
+  const struct timespec Times[2] = {St.st_atim, St.st_mtim};
+  ::futimens(Target->Descriptor(), Times);
+  return Target->Commit();
 }

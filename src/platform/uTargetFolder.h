@@ -8,6 +8,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
+
+class TReplacementFile;
 
 class TTargetFolder {
 public:
@@ -20,19 +23,19 @@ public:
   int OpenError() const { return FOpenError; }
 
   // Rel is a relative '/'-separated name without "." or ".." components (the caller checks it). Every
-  // call returns 0 or the system's error code; ELOOP means a link stands on the way or in the place.
+  // call returns 0 or the system's error code; ELOOP means a link stands on the way, ENOTDIR a file.
 
   // Creates the folder Rel with its missing parents.
   int MakeFolder(const QString& Rel);
   // What Rel is, a link not followed; ekMissing also when a folder on the way is missing or a link.
   TEntryKind KindOf(const QString& Rel);
-  // Creates (or truncates) the regular file Rel with its missing parents; File receives the descriptor,
-  // which the caller closes.
-  int CreateFile(const QString& Rel, int& File);
-  // Removes the file Rel (a half-written target).
-  int RemoveFile(const QString& Rel);
-  // Moves the regular file FromRel of From to Rel here, replacing a file there; a copy when the two
-  // lie on different file systems. A link at FromRel is never moved (ELOOP).
+  // The new regular file Rel, made with its missing parents: File receives its replacement, which the
+  // caller writes and commits. What stands at Rel meanwhile stays; a link there is replaced, never
+  // followed. EISDIR when a folder stands there.
+  int CreateFile(const QString& Rel, std::unique_ptr<TReplacementFile>& File);
+  // Moves the regular file FromRel of From to Rel here, replacing a file or link there; a copy when the
+  // two lie on different file systems, which takes the place of the old file only once complete. A
+  // link at FromRel is never moved (ELOOP).
   int MoveFrom(TTargetFolder& From, const QString& FromRel, const QString& Rel);
 
 private:
@@ -46,6 +49,3 @@ private:
   QString FHolderRel;
   int FHolder = -1;
 };
-
-// Sets the modification time of the open file Fd (and its access time) to Unix Seconds.
-int SetModifiedTime(int Fd, qint64 Seconds);
