@@ -444,6 +444,7 @@ const TText BuiltinTexts[] = {
     {"Rename.Arrow", "→", "→"},
     {"Rename.ErrorMark", "✖", "✖"},
     {"Rename.InvalidName", "Dit is geen geldige naam", "This is not a valid name"},
+    {"Rename.TooLong", "De naam is langer dan %1 bytes", "The name is longer than %1 bytes"},
     {"Rename.InvalidChars", "De naam bevat een teken dat niet is toegestaan (\\ / : * ? \" < > | of een stuurteken)",
      "The name holds a character that is not allowed (\\ / : * ? \" < > | or a control character)"},
     {"Rename.Twice", "Deze naam komt twee keer voor", "This name occurs twice"},

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -165,6 +167,8 @@ QString NameProblem(const QString& Name) {
     return Translate(QStringLiteral("Rename.InvalidName"));
   if (std::any_of(Name.cbegin(), Name.cend(), [](QChar C) { return C.unicode() < 32 || InvalidNameChars.contains(C); }))
     return Translate(QStringLiteral("Rename.InvalidChars"));
+  if (IsNameTooLong(Name))
+    return TranslateFmt(QStringLiteral("Rename.TooLong"), {QString::number(MaxFileNameBytes)});
   return {};
 }
 
@@ -225,30 +229,51 @@ QList<TRenameItem> PlanRenames(const QStringList& Paths, const TRenameOptions& O
   return Items;
 }
 
+namespace {
+
+// The changed items without error, deepest level first. A folder is renamed only once everything
+// selected inside it has its new name, so no item's path changes under it; names are exchanged only
+// within one folder, and so within one level.
+QList<QList<qsizetype>> RenameLevels(const QList<TRenameItem>& Items) {
+  std::map<qsizetype, QList<qsizetype>, std::greater<>> ByDepth;
+  for (qsizetype I = 0; I < Items.size(); ++I)
+    if (Items[I].Error.isEmpty() && Items[I].IsChanged())
+      ByDepth[Items[I].Path.count(u'/')] << I;
+  QList<QList<qsizetype>> Levels;
+  for (auto& [Depth, Level] : ByDepth)
+    Levels << std::move(Level);
+  return Levels;
+}
+
+} // namespace
+
 QStringList ApplyRenames(const QList<TRenameItem>& Items) {
-  const QString Suffix = TemporaryPrefix + QString::number(QRandomGenerator::system()->bounded(1000000)) + u'.';
-  const auto TemporaryOf = [&](qsizetype I) { return Items[I].Path + Suffix + QString::number(I); };
+  // A short name of its own: a long name plus a suffix could pass the name limit.
+  const QString Prefix = TemporaryPrefix + QString::number(QRandomGenerator::system()->bounded(1000000)) + u'.';
+  const auto TemporaryOf = [&](qsizetype I) {
+    return JoinPath(ParentFolder(Items[I].Path), Prefix + QString::number(I));
+  };
   QStringList Failures;
-  QList<qsizetype> Moved;
-  for (qsizetype I = 0; I < Items.size(); ++I) {
-    if (!Items[I].Error.isEmpty() || !Items[I].IsChanged())
-      continue;
-    if (const int Code = RenameEntry(Items[I].Path, TemporaryOf(I), false))
-      Failures << FailureLine(Items[I].Path, SystemErrorText(Code));
-    else
-      Moved << I;
-  }
-  for (const qsizetype I : Moved) {
-    const TRenameItem& Item = Items[I];
-    const QString Temporary = TemporaryOf(I);
-    const int Code = RenameEntry(Temporary, TargetOf(Item), false);
-    if (Code == 0)
-      continue;
-    // A name taken since the plan: the file gets its old name back, or says where it is now.
-    const QStringList Args{QuotedName(Item.NewName), SystemErrorText(Code), QuotedName(LastComponent(Temporary))};
-    Failures << FailureLine(Item.Path, RenameEntry(Temporary, Item.Path, false) == 0
-                                           ? TranslateFmt(QStringLiteral("Rename.KeptName"), Args.mid(0, 2))
-                                           : TranslateFmt(QStringLiteral("Rename.LeftAt"), Args));
+  for (const QList<qsizetype>& Level : RenameLevels(Items)) {
+    QList<qsizetype> Moved;
+    for (const qsizetype I : Level) {
+      if (const int Code = RenameEntry(Items[I].Path, TemporaryOf(I), false))
+        Failures << FailureLine(Items[I].Path, SystemErrorText(Code));
+      else
+        Moved << I;
+    }
+    for (const qsizetype I : Moved) {
+      const TRenameItem& Item = Items[I];
+      const QString Temporary = TemporaryOf(I);
+      const int Code = RenameEntry(Temporary, TargetOf(Item), false);
+      if (Code == 0)
+        continue;
+      // A name taken since the plan: the file gets its old name back, or says where it is now.
+      const QStringList Args{QuotedName(Item.NewName), SystemErrorText(Code), QuotedName(LastComponent(Temporary))};
+      Failures << FailureLine(Item.Path, RenameEntry(Temporary, Item.Path, false) == 0
+                                             ? TranslateFmt(QStringLiteral("Rename.KeptName"), Args.mid(0, 2))
+                                             : TranslateFmt(QStringLiteral("Rename.LeftAt"), Args));
+    }
   }
   return Failures;
 }

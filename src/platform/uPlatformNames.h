@@ -19,6 +19,10 @@ QByteArray EncodeFileName(QStringView Name);
 
 // Name holds at least one byte that is not valid UTF-8.
 bool HasRawBytes(QStringView Name);
+// The longest single name the system takes, in bytes (NAME_MAX, which the usual file systems share).
+inline constexpr qsizetype MaxFileNameBytes = 255;
+// Name is longer than any file system takes.
+inline bool IsNameTooLong(QStringView Name) { return EncodeFileName(Name).size() > MaxFileNameBytes; }
 
 // A name or path as people read it, so that names that would look alike are told apart: each byte that
 // is not valid UTF-8 as \xHH, and each character that shows as nothing or moves the text around it (a

@@ -4,9 +4,11 @@
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
+#include "uPlatformPaths.h"
 #include "uRename.h"
 #include "uTestSupport.h"
 
+#include <QDirIterator>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +97,8 @@ private slots:
   void caseOnlyChangeOnCaseInsensitiveFolder();
   void appliesInTwoPhases_data();
   void appliesInTwoPhases();
+  void appliesToNestedAndLongNames_data();
+  void appliesToNestedAndLongNames();
   void nameTakenAfterThePlan();
   void nameTakenAndOldNameTooAfterThePlan();
   void renamesNamesThatAreNoUtf8();
@@ -258,14 +262,18 @@ void TRenameTest::plans() {
 void TRenameTest::refusesInvalidNames_data() {
   QTest::addColumn<QString>("Mask");
   QTest::addColumn<QString>("Error");
-  QTest::newRow("empty") << "" << "Rename.InvalidName";
-  QTest::newRow("blank, trimmed to empty") << "   " << "Rename.InvalidName";
-  QTest::newRow("current folder") << "." << "Rename.InvalidName";
-  QTest::newRow("parent folder") << ".." << "Rename.InvalidName";
+  QTest::newRow("empty") << "" << Key("Rename.InvalidName");
+  QTest::newRow("blank, trimmed to empty") << "   " << Key("Rename.InvalidName");
+  QTest::newRow("current folder") << "." << Key("Rename.InvalidName");
+  QTest::newRow("parent folder") << ".." << Key("Rename.InvalidName");
   QTest::newRow("three dots are a name") << "..." << "";
   for (const QChar C : QStringLiteral("\\/:*?\"<>|\x01\x1F\t"))
     QTest::addRow("character %04X", C.unicode())
-        << QStringLiteral("a") + C + QStringLiteral("[N]") << "Rename.InvalidChars";
+        << QStringLiteral("a") + C + QStringLiteral("[N]") << Key("Rename.InvalidChars");
+  // The limit counts bytes: 127 two-byte characters and one more byte fit, one character more does not.
+  QTest::newRow("255 bytes are a name") << QString(127, QChar(0xE9)) + u'a' << "";
+  QTest::newRow("256 bytes are too long")
+      << QString(128, QChar(0xE9)) << TranslateFmt(QStringLiteral("Rename.TooLong"), {QStringLiteral("255")});
 }
 
 void TRenameTest::refusesInvalidNames() {
@@ -273,7 +281,7 @@ void TRenameTest::refusesInvalidNames() {
   QFETCH(QString, Error);
   const QString Path = Folder({QStringLiteral("f.txt")}) + QStringLiteral("/f.txt");
   const TRenameItem Item = PlanRenames({Path}, ::Mask(Mask)).first();
-  QCOMPARE(Item.Error, Error.isEmpty() ? QString() : Key(qPrintable(Error)));
+  QCOMPARE(Item.Error, Error);
 }
 
 // Where the kernel's tmpfs folds case, the other-case name exists and is the file itself.
@@ -330,6 +338,48 @@ void TRenameTest::appliesInTwoPhases() {
   QCOMPARE(EntryBytes(Dir).size(), Files.size());
 }
 
+void TRenameTest::appliesToNestedAndLongNames_data() {
+  QTest::addColumn<QStringList>("Files"); // below a fresh folder, each holding its own path
+  QTest::addColumn<QStringList>("Selected");
+  QTest::addColumn<QStringList>("After"); // every entry afterwards: "path" for a folder, "path=contents"
+  QTest::newRow("a folder and a file inside it, the folder first")
+      << QStringList{"d/x.txt"} << QStringList{"d", "d/x.txt"} << QStringList{"nd", "nd/nx.txt=d/x.txt"};
+  QTest::newRow("a file inside a folder, the file first")
+      << QStringList{"d/x.txt"} << QStringList{"d/x.txt", "d"} << QStringList{"nd", "nd/nx.txt=d/x.txt"};
+  QTest::newRow("three levels in any order")
+      << QStringList{"a/b/c.txt", "a/o.txt"} << QStringList{"a/b", "a", "a/b/c.txt"}
+      << QStringList{"na", "na/nb", "na/nb/nc.txt=a/b/c.txt", "na/o.txt=a/o.txt"};
+  // The temporary name must fit where the new one fits.
+  const QString Long = QString(250, u'l');
+  QTest::newRow("a name of 250 bytes that grows to 251")
+      << QStringList{Long} << QStringList{Long} << QStringList{u'n' + Long + u'=' + Long};
+}
+
+// Renames in nested folders keep each item's path valid until its turn: files before the folders that
+// hold them. Nothing is left under a temporary name.
+void TRenameTest::appliesToNestedAndLongNames() {
+  QFETCH(QStringList, Files);
+  QFETCH(QStringList, Selected);
+  QFETCH(QStringList, After);
+  const QString Dir = Folder({});
+  for (const QString& F : Files) {
+    QCOMPARE(MakeFolders(ParentFolder(Dir + u'/' + F)), 0);
+    MakeFile(Dir + u'/' + F, F.toUtf8());
+  }
+  const QList<TRenameItem> Items = PlanRenames(PathsIn(Dir, Selected), Replacing(QStringLiteral("^(.)"), QStringLiteral("n$1"), true));
+  QCOMPARE(ErrorsOf(Items), QStringList(Items.size()));
+  QCOMPARE(ApplyRenames(Items), QStringList());
+  QStringList Tree;
+  QDirIterator It(Dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const QString Path = It.next();
+    const QString Rel = QDir(Dir).relativeFilePath(Path);
+    Tree << (It.fileInfo().isDir() ? Rel : Rel + u'=' + QString::fromUtf8(Contents(Path)));
+  }
+  Tree.sort();
+  QCOMPARE(Tree, After);
+}
+
 // A file appears at a target between the plan and the renames: it is never replaced, the item keeps
 // its name, and the other renames go on.
 void TRenameTest::nameTakenAfterThePlan() {
@@ -361,10 +411,10 @@ void TRenameTest::nameTakenAndOldNameTooAfterThePlan() {
   QCOMPARE(Failures.size(), 1);
   const QList<QByteArray> Names = EntryBytes(Dir);
   QCOMPARE(Names.size(), 3);
-  QCOMPARE(Names[0], QByteArray("1.txt"));
+  QCOMPARE(Names[1], QByteArray("1.txt"));
   QCOMPARE(Names[2], QByteArray("3.txt"));
-  const QByteArray Temporary = Names[1];
-  QVERIFY2(Temporary.startsWith("1.txt."), Temporary.constData());
+  const QByteArray Temporary = Names[0]; // a short hidden name of its own
+  QVERIFY2(Temporary.startsWith(".~rn") && Temporary.size() < 20, Temporary.constData());
   QVERIFY2(Failures[0].endsWith(QStringLiteral("is now named \u201C%1\u201D").arg(QString::fromUtf8(Temporary))),
            qPrintable(Failures[0]));
   QCOMPARE(Contents(Dir + u'/' + QString::fromUtf8(Temporary)), QByteArray("1.txt"));
