@@ -233,8 +233,14 @@ void TArchiveExtract::MoveExtracted(TTargetFolder& From, const TEntry& E, const 
     throw Exception(Translate(QStringLiteral("Archive.NotExtracted")));
   if (!MayReplace(E, Rel))
     return;
-  if (const int Code = FTarget->MoveFrom(From, Produced, Rel); Code != 0)
+  const auto Progress = [this](qint64 Done) {
+    AddProgress(Done);
+    return !CancelRequested();
+  };
+  if (const int Code = FTarget->MoveFrom(From, Produced, Rel, Progress); Code != 0) {
+    CheckCancelled();
     ThrowTargetError(Code, Rel);
+  }
   FileDone(E.Size);
 }
 

@@ -218,7 +218,11 @@ const char* TTarReader::ReadBlock(char* Spare) {
     FBufferPos += BlockSize;
     return Block;
   }
-  return ReadExactly(Spare, BlockSize) ? Spare : nullptr;
+  qsizetype Got = 0;
+  for (qsizetype N; Got < BlockSize && (N = ReadStream(Spare + Got, BlockSize - Got)) > 0;)
+    Got += N;
+  FTruncatedStart = !FStarted && Got > 0 && Got < BlockSize;
+  return Got == BlockSize ? Spare : nullptr;
 }
 
 void TTarReader::SkipStream(qint64 Count) {
@@ -261,8 +265,12 @@ bool TTarReader::Next() {
   for (;;) {
     // Valid until the stream is read again: each branch below reads only after its last use.
     const char* Header = ReadBlock(Spare);
+    // A file that ends inside its very first header was no archive; later, that is read as the end.
+    if (!Header && FTruncatedStart)
+      Damaged();
     if (!Header || IsEndBlock(Header))
       return false;
+    FStarted = true;
     if (!HasValidChecksum(Header))
       Damaged();
     const char Type = Header[156];

@@ -66,6 +66,8 @@ private:
   qint64 FModified = 0;
   bool FIsDir = false;
   bool FIsFile = false;
+  bool FStarted = false;        // a whole header was read
+  bool FTruncatedStart = false; // the stream ended inside its first header
 };
 
 // A number field of a tar header: octal text, or base-256 when the first byte has its high bit set.

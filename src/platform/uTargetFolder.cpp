@@ -45,9 +45,10 @@ int OpenChild(int Parent, const QByteArray& Name, bool Create, int& Fd) {
   return Fd >= 0 ? 0 : OpenFailure(Parent, Name, errno);
 }
 
-int CopyData(int From, TReplacementFile& To) {
+int CopyData(int From, TReplacementFile& To, const std::function<bool(qint64)>& Progress) {
   static constexpr qsizetype Piece = 1 << 20;
   QByteArray Buffer(Piece, Qt::Uninitialized);
+  qint64 Done = 0;
   for (;;) {
     const ssize_t Got = ::read(From, Buffer.data(), size_t(Piece));
     if (Got < 0 && errno == EINTR)
@@ -56,6 +57,9 @@ int CopyData(int From, TReplacementFile& To) {
       return Got == 0 ? 0 : errno;
     if (const int Code = To.Write(QByteArrayView(Buffer.constData(), Got)); Code != 0)
       return Code;
+    Done += Got;
+    if (Progress && !Progress(Done))
+      return ECANCELED;
   }
 }
 
@@ -139,7 +143,8 @@ int TTargetFolder::CreateFile(const QString& Rel, std::unique_ptr<TReplacementFi
   return 0;
 }
 
-int TTargetFolder::MoveFrom(TTargetFolder& From, const QString& FromRel, const QString& Rel) {
+int TTargetFolder::MoveFrom(TTargetFolder& From, const QString& FromRel, const QString& Rel,
+                            const std::function<bool(qint64)>& Progress) {
   int FromHolder = -1, Holder = -1;
   QByteArray FromName, Name;
   if (const int Code = From.OpenHolder(FromRel, false, FromHolder, FromName); Code != 0)
@@ -165,7 +170,7 @@ int TTargetFolder::MoveFrom(TTargetFolder& From, const QString& FromRel, const Q
   if (const int Code = CreateFile(Rel, Target); Code != 0)
     return Code;
   Target->SetMode(St.st_mode & 0777);
-  if (const int Code = CopyData(Source.Get(), *Target); Code != 0)
+  if (const int Code = CopyData(Source.Get(), *Target, Progress); Code != 0)
     return Code;
   const struct timespec Times[2] = {St.st_atim, St.st_mtim};
   ::futimens(Target->Descriptor(), Times);

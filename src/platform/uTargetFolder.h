@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TReplacementFile;
@@ -35,8 +36,10 @@ public:
   int CreateFile(const QString& Rel, std::unique_ptr<TReplacementFile>& File);
   // Moves the regular file FromRel of From to Rel here, replacing a file or link there; a copy when the
   // two lie on different file systems, which takes the place of the old file only once complete. A
-  // link at FromRel is never moved (ELOOP).
-  int MoveFrom(TTargetFolder& From, const QString& FromRel, const QString& Rel);
+  // link at FromRel is never moved (ELOOP). Progress hears the bytes copied so far and answers false
+  // to cancel (ECANCELED).
+  int MoveFrom(TTargetFolder& From, const QString& FromRel, const QString& Rel,
+               const std::function<bool(qint64 Done)>& Progress = {});
 
 private:
   // The open folder that holds Rel (creating the folders on the way with Create) and Rel's last name.

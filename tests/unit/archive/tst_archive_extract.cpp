@@ -7,6 +7,7 @@
 #include "uPlatformIo.h"
 #include "uPlatformOps.h"
 
+#include <QtEndian>
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,8 @@ private slots:
   void SymlinkEntryThenFileThroughIt();
   void TruncatedEntry();
   void ZipCentralDirectoryLies();
+  void OddEntries_data();
+  void OddEntries();
   void CancelEndsTheJob();
 
 private:
@@ -269,6 +272,65 @@ void TArchiveExtractTest::ZipCentralDirectoryLies() {
   QVERIFY(R.Errors[0].startsWith(QStringLiteral("crc")));
   QVERIFY(R.Errors[1].startsWith(QStringLiteral("far")));
   QCOMPARE(TreeOf(Dest), QStringList{"good"});
+}
+
+void TArchiveExtractTest::OddEntries_data() {
+  QTest::addColumn<QString>("Suffix");
+  QTest::addColumn<QByteArray>("Archive");
+  QTest::addColumn<QStringList>("Before"); // files the destination holds already
+  QTest::addColumn<QStringList>("Tree");
+  QTest::addColumn<QStringList>("Errors"); // "entry: message key", in order
+  const auto Zip = [this](const TEntries& Entries, int StatedSize = -1) {
+    const QString Path = Fresh(QStringLiteral("odd")) + QStringLiteral(".zip");
+    WriteTestZip(Path, Entries);
+    QByteArray Bytes = ReadTestFile(Path);
+    // The first entry's stated size in its local header and in the central directory.
+    if (StatedSize >= 0)
+      for (const auto& [Signature, At] : {std::pair{"PK\x03\x04", 22}, std::pair{"PK\x01\x02", 24}})
+        qToLittleEndian<quint32>(quint32(StatedSize), Bytes.data() + Bytes.indexOf(Signature) + At);
+    return Bytes;
+  };
+  // Folder or file by the name as it is used: "d\\" is the folder d, whatever else it was made as.
+  QTest::newRow("zip: a folder written with a backslash")
+      << ".zip" << Zip({{"d\\", ""}, {"d\\f.txt", "f"}}) << QStringList{} << QStringList{"d/", "d/f.txt"} << QStringList{};
+  QTest::newRow("zip: an entry that holds more than its directory says")
+      << ".zip" << Zip({{"bomb", QByteArray(1 << 20, 0)}, {"good", "good"}}, 1000) << QStringList{}
+      << QStringList{"good"} << QStringList{"bomb: Archive.SizeMismatch"};
+  QTest::newRow("tar: a file without a name")
+      << ".tar" << TTarBuilder().File("./", "abc").File("good", "good").Bytes() << QStringList{} << QStringList{"good"}
+      << QStringList{"$archive: Archive.UnnamedEntry"};
+  QTest::newRow("tar: a folder without a name is the destination")
+      << ".tar" << TTarBuilder().Folder("./").File("good", "good").Bytes() << QStringList{} << QStringList{"good"}
+      << QStringList{};
+  QTest::newRow("a file where a folder belongs")
+      << ".tar" << TTarBuilder().File("d/x", "x").File("good", "good").Bytes() << QStringList{"d"}
+      << QStringList{"d", "good"} << QStringList{"d/x: Archive.FileInTheWay"};
+}
+
+// Entries that other writers made oddly or on purpose: each is extracted as it is meant, or is one
+// error line of its own while the rest still comes out.
+void TArchiveExtractTest::OddEntries() {
+  QFETCH(QString, Suffix);
+  QFETCH(QByteArray, Archive);
+  QFETCH(QStringList, Before);
+  QFETCH(QStringList, Tree);
+  QFETCH(QStringList, Errors);
+  const QString Path = Fresh(QStringLiteral("odd")) + Suffix;
+  WriteTestFile(Path, Archive);
+  const QString Dest = Fresh(QStringLiteral("dest"));
+  for (const QString& File : Before)
+    WriteTestFile(Dest + u'/' + File, "before");
+  const TJobResult R = RunExtract(Path, {}, Dest);
+  QCOMPARE(R.Failure, QString());
+  QCOMPARE(TreeOf(Dest), Tree);
+  QCOMPARE(R.Errors.size(), Errors.size());
+  for (qsizetype I = 0; I < Errors.size(); ++I) {
+    const QStringList Parts = Errors[I].split(QStringLiteral(": "));
+    const QString Entry = Parts[0] == QLatin1String("$archive") ? Path : Parts[0];
+    QVERIFY2(R.Errors[I].startsWith(Entry + QStringLiteral(": ")), qPrintable(R.Errors[I]));
+    const QString Text = Translate(Parts[1]);
+    QVERIFY2(R.Errors[I].contains(Text.left(Text.indexOf(u'%'))), qPrintable(R.Errors[I]));
+  }
 }
 
 // A cancel ends the job at the next entry; the files done before stay. (A file broken off while it is

@@ -27,6 +27,7 @@ private slots:
   void ListsAndExtracts_data();
   void ListsAndExtracts();
   void LinksAreNotMovedIn();
+  void EntriesThatDoNotComeOut();
   void CompressedTar();
   void FailureShowsItsOutput();
 
@@ -130,6 +131,23 @@ void TArchiverTest::LinksAreNotMovedIn() {
   QVERIFY(R.Errors[0].startsWith(QStringLiteral("link")));
   QCOMPARE(GetEntryInfo(Dest + QStringLiteral("/link"), false).Kind, ekMissing);
   QCOMPARE(ReadTestFile(Dest + QStringLiteral("/real.txt")), QByteArray("real"));
+}
+
+// An entry listed under one name that 7-Zip writes under another (on Linux it keeps a backslash,
+// which the listing reads as a folder) did not arrive: it is an error line naming it, never a success.
+void TArchiverTest::EntriesThatDoNotComeOut() {
+  const QString Src = FDir.filePath(QStringLiteral("backslash"));
+  WriteTestFile(Src + QStringLiteral("/a\\b.txt"), "ab");
+  WriteTestFile(Src + QStringLiteral("/plain.txt"), "plain");
+  const QString Archive = FDir.filePath(QStringLiteral("backslash.7z"));
+  QString Output;
+  QCOMPARE(RunAndCapture(FSevenZip, {QStringLiteral("a"), Archive, QStringLiteral("a\\b.txt"), QStringLiteral("plain.txt")}, Src, Output), 0);
+  QCOMPARE(IndexNames(Archive), (QStringList{"a/b.txt", "plain.txt"}));
+  const QString Dest = FDir.filePath(QStringLiteral("backslash-out"));
+  const TJobResult R = RunExtract(Archive, {}, Dest);
+  QCOMPARE(R.Failure, QString());
+  QCOMPARE(R.Errors, QStringList{QStringLiteral("a/b.txt: ") + Translate(QStringLiteral("Archive.NotExtracted"))});
+  QCOMPARE(ReadTestFile(Dest + QStringLiteral("/plain.txt")), QByteArray("plain"));
 }
 
 // A compressed tar is decompressed once into a plain tar that the listing and the extraction read.

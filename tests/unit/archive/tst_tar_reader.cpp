@@ -30,6 +30,9 @@ QList<TRead> ReadAll(const QString& Path, bool Gzip) {
 }
 
 QString Truncation() { return Translate(QStringLiteral("Archive.Truncated")); }
+QString Damage() { return Translate(QStringLiteral("Archive.Damaged")); }
+// The archive of a row that DamagedArchives makes with the real gzip.
+const QByteArray MadeByGzip = "made by gzip";
 
 // One gzip member of Data, stored without compression, so its size is known from Data's.
 QByteArray StoredGzipMember(const QByteArray& Data) {
@@ -222,8 +225,16 @@ void TTarReaderTest::DamagedArchives_data() {
   QTest::newRow("a size that overflows")
       << TTarBuilder().Add({"big", '0', {}, 0x7FFFFFFFFFFFFFFF, {}, 0, {}, true}).Unended() << false
       << Translate(QStringLiteral("Archive.Damaged"));
-  QTest::newRow("truncated gzip stream")
-      << QByteArray() << true << Truncation(); // made by gzip below
+  QTest::newRow("truncated gzip stream") << MadeByGzip << true << Truncation();
+  // Text is no archive: a tar header is believed only with its checksum, as tar itself does.
+  QTest::newRow("a short text file") << QByteArray("just some text\n") << false << Damage();
+  QTest::newRow("a text file of several blocks") << QByteArray("some text\n").repeated(200) << false << Damage();
+  QTest::newRow("a header with a wrong checksum") << [] {
+    QByteArray Bytes = TTarBuilder().File("a", "a").File("b", "b").Bytes();
+    Bytes[1024 + 100] = '7'; // the second header's mode field
+    return Bytes;
+  }() << false << Damage();
+  QTest::newRow("an empty gzip file") << QByteArray() << true << Damage();
 }
 
 // The archive raises its message (or, ending inside a header, simply ends) and never crashes.
@@ -232,7 +243,7 @@ void TTarReaderTest::DamagedArchives() {
   QFETCH(bool, Gzip);
   QFETCH(QString, Message);
   const QString Path = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + (Gzip ? QStringLiteral(".tar.gz") : QStringLiteral(".tar")));
-  if (Gzip) {
+  if (Gzip && Archive == MadeByGzip) {
     const QString Gzip = SystemProgram(QStringLiteral("gzip"));
     if (Gzip.isEmpty())
       QSKIP("the system has no gzip");

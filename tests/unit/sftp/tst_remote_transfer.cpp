@@ -120,6 +120,8 @@ private slots:
   void overwriteOnUpload();
   void moveUpload_data();
   void moveUpload();
+  void moveKeepsWhatAppearedMeanwhile_data();
+  void moveKeepsWhatAppearedMeanwhile();
   void deleteRemote_data();
   void deleteRemote();
   void makeAndRename_data();
@@ -244,6 +246,14 @@ void TRemoteTransferTest::moveDownload_data() {
   QTest::newRow("a file left as it was keeps its item on the server")
       << QStringList{"d/a=A", "f=F"} << QStringList{"d/", "f"} << QStringList{"dst/d/a=old"} << "" << int(oaNo)
       << QStringList{"d/", "d/a=A"} << QStringList{"dst/", "dst/d/", "dst/d/a=old", "dst/f=F"} << QStringList{};
+  // A link is moved as a link: what it leads to stays on the server.
+  QTest::newRow("a link to a folder inside the item goes, what it leads to stays")
+      << QStringList{"d/a=A", "d/l->../t", "t/x=X"} << QStringList{"d/"} << QStringList{} << "" << int(oaYes)
+      << QStringList{"t/", "t/x=X"} << QStringList{"dst/", "dst/d/", "dst/d/a=A", "dst/d/l/", "dst/d/l/x=X"}
+      << QStringList{};
+  QTest::newRow("an item that is a link to a folder goes as a link")
+      << QStringList{"l->t", "t/x=X"} << QStringList{"l/"} << QStringList{} << "" << int(oaYes)
+      << QStringList{"t/", "t/x=X"} << QStringList{"dst/", "dst/l/", "dst/l/x=X"} << QStringList{};
   QTest::newRow("a parent reference is neither planned nor deleted")
       << QStringList{"d/a=A", "f=F"} << QStringList{"d/../"} << QStringList{} << "" << int(oaYes)
       << QStringList{"d/", "d/a=A", "f=F"} << QStringList{"dst/"} << QStringList{"d/../: Remote.UnsafeName"};
@@ -494,6 +504,34 @@ void TRemoteTransferTest::moveUpload() {
   QCOMPARE(TreeOf(Rig.LocalRoot()).join(" | "), LocalAfter.join(" | "));
   QCOMPARE(TreeOf(Rig.RemoteRoot()).join(" | "), RemoteAfter.join(" | "));
   CompareErrors(ErrorsOf(Op, Rig), Errors);
+}
+
+void TRemoteTransferTest::moveKeepsWhatAppearedMeanwhile_data() {
+  QTest::addColumn<bool>("Up");
+  QTest::newRow("down") << false;
+  QTest::newRow("up") << true;
+}
+
+// A file written into the source folder while the move runs (between its two files) did not travel:
+// it stays, and so does its folder; exactly the files that arrived leave the source.
+void TRemoteTransferTest::moveKeepsWhatAppearedMeanwhile() {
+  QFETCH(bool, Up);
+  SET_UP_RIG(Rig);
+  const QString From = Up ? Rig.LocalRoot() : Rig.RemoteRoot();
+  const QString To = Up ? Rig.RemoteRoot() : Rig.Local("dst");
+  MakeTree(From, {"d/a=A", "d/b=B"});
+  TRemoteTransfer Op(*Rig.Session);
+  Op.OnProgress = [&](const QString& Item, bool&) {
+    if (Item == From + "/d/b")
+      MakeTree(From, {"d/new=N"});
+  };
+  if (Up)
+    Op.Upload({Rig.Local("d")}, Rig.Remote(""), true);
+  else
+    Op.Download({Rig.Remote("d/")}, Rig.Local("dst"), true);
+  QCOMPARE(Op.Errors(), QStringList());
+  QCOMPARE(TreeOf(From).join(" | "), QStringLiteral("d/ | d/new=N"));
+  QCOMPARE(TreeOf(To).join(" | "), QStringLiteral("d/ | d/a=A | d/b=B"));
 }
 
 void TRemoteTransferTest::deleteRemote_data() {

@@ -10,6 +10,9 @@
 //   attrsnosize    ATTRS that lack their size      latin1status a STATUS 99 with a Latin-1 message
 //   badnames       a listing with names that are no single names
 //   links          a listing of links: to a folder, to a target it may not look at, to nothing, and "."
+//   dropread       the connection ends right after the first DATA reply
+//   dropwrite      the connection ends at the first WRITE, before it is done
+// REMOVE, RENAME (never over an existing name, as version 3 says), LSTAT and SETSTAT act on the files.
 // FAKE_SFTP_LOG names a file that gets one line per READ and WRITE: "READ offset length".
 #include <cstdint>
 #include <cstdio>
@@ -237,6 +240,8 @@ int main() {
         Status(Id, 1, "EOF");
       else
         Send(Reply(103, Id).Str(Data));
+      if (Has("dropread"))
+        return 0;
       break;
     }
     case 6: { // WRITE
@@ -244,6 +249,8 @@ int main() {
       const uint64_t Offset = In.U64();
       const std::string Data = In.Str();
       Log("WRITE", Offset, Data.size());
+      if (Has("dropwrite"))
+        return 0;
       Status(Id, pwrite(Fd, Data.data(), Data.size(), off_t(Offset)) == ssize_t(Data.size()) ? 0 : 4);
       break;
     }
@@ -262,6 +269,23 @@ int main() {
     case 17: // STAT
       StatPath(Id, In.Str());
       break;
+    case 7: { // LSTAT
+      struct stat St {};
+      if (lstat(In.Str().c_str(), &St) != 0)
+        Status(Id, 2, "No such file");
+      else
+        Send(Attrs(Reply(105, Id), St));
+      break;
+    }
+    case 13: // REMOVE
+      Status(Id, unlink(In.Str().c_str()) == 0 ? 0 : 2, "remove");
+      break;
+    case 18: { // RENAME
+      const std::string From = In.Str(), To = In.Str();
+      const bool Done = link(From.c_str(), To.c_str()) == 0 && unlink(From.c_str()) == 0;
+      Status(Id, Done ? 0 : 4, Done ? "" : "the target exists");
+      break;
+    }
     case 200: // EXTENDED
       if (In.Str() == "limits@openssh.com" && Has("limits="))
         Limits(Id);
