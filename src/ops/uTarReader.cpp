@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -63,6 +66,23 @@ bool IsEndBlock(const char* Block) {
   return std::all_of(Block, Block + BlockSize, [](char C) { return C == 0; });
 }
 
+// The sum of a block's bytes, unsigned. Every header is summed, so where the processor has it, one
+// instruction sums sixteen bytes (a sum of absolute differences from zero).
+int ByteSum(const char* Block) {
+#if defined(__SSE2__)
+  __m128i Sum = _mm_setzero_si128();
+  for (int I = 0; I < BlockSize; I += 16)
+    Sum = _mm_add_epi64(
+        Sum, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + I)), _mm_setzero_si128()));
+  return _mm_cvtsi128_si32(Sum) + _mm_cvtsi128_si32(_mm_srli_si128(Sum, 8));
+#else
+  int Sum = 0;
+  for (int I = 0; I < BlockSize; ++I)
+    Sum += static_cast<unsigned char>(Block[I]);
+  return Sum;
+#endif
+}
+
 // The header's checksum, as every tar reader checks it before believing a header: the sum of its bytes
 // with the checksum field taken as blanks, unsigned, or signed as some old writers made it.
 bool HasValidChecksum(const char* Header) {
@@ -70,19 +90,16 @@ bool HasValidChecksum(const char* Header) {
   qint64 Stored = 0;
   if (!ParseTarNumber(Header + Field, FieldSize, Stored))
     return false;
-  const auto* U = reinterpret_cast<const unsigned char*>(Header);
-  const auto* S = reinterpret_cast<const signed char*>(Header);
-  // All bytes, then the field's own replaced by blanks: a loop without a branch the compiler can widen.
-  int Unsigned = 0, Signed = 0;
-  for (int I = 0; I < BlockSize; ++I) {
-    Unsigned += U[I];
-    Signed += S[I];
-  }
-  for (int I = Field; I < Field + FieldSize; ++I) {
-    Unsigned += ' ' - U[I];
-    Signed += ' ' - S[I];
-  }
-  return Stored == Unsigned || Stored == Signed;
+  int Unsigned = ByteSum(Header) + FieldSize * ' ';
+  for (int I = Field; I < Field + FieldSize; ++I)
+    Unsigned -= static_cast<unsigned char>(Header[I]);
+  if (Stored == Unsigned)
+    return true;
+  // Signed, each byte from 128 up counts 256 less.
+  int High = 0;
+  for (int I = 0; I < BlockSize; ++I)
+    High += (I < Field || I >= Field + FieldSize) && static_cast<unsigned char>(Header[I]) >= 0x80;
+  return Stored == Unsigned - 256 * High;
 }
 
 // Turns backslashes into '/' and gives where the name starts after leading "./" pairs and then '/'.

@@ -64,6 +64,18 @@ void TReplacementFile::Create(const QByteArray& Name) {
     FOpenError = EINVAL;
     return;
   }
+  // Where nothing stands yet the file is made in its own place: there is nothing to keep, a file that
+  // appears there meanwhile is never taken over (O_EXCL), and the many small files of an extraction
+  // are spared a rename each. It goes again unless committed, like a sibling.
+  FFd = ::openat(FFolder, FName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (FFd >= 0) {
+    FTemp = FName;
+    return;
+  }
+  if (errno != EEXIST) {
+    FOpenError = errno;
+    return;
+  }
   for (int Attempt = 0; Attempt < 16; ++Attempt) {
     const QByteArray Temp = SiblingName();
     // 0600 until Commit: the new data are nobody else's business before they replace the old.
@@ -108,7 +120,7 @@ quint32 TReplacementFile::FinalMode() const {
   if (FMode >= 0)
     return quint32(FMode);
   struct stat Old {};
-  if (::fstatat(FFolder, FName.constData(), &Old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Old.st_mode))
+  if (FTemp != FName && ::fstatat(FFolder, FName.constData(), &Old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Old.st_mode))
     return Old.st_mode & 0777; // never the set-id bits: they belonged to the old contents
   return 0666 & ~ProcessUmask();
 }
@@ -130,8 +142,10 @@ int TReplacementFile::Commit() {
   if (!FClosed)
     if (const int Code = Close())
       return Code;
-  if (FTemp.isEmpty() || ::renameat(FFolder, FTemp.constData(), FFolder, FName.constData()) != 0)
-    return FTemp.isEmpty() ? EBADF : errno;
+  if (FTemp.isEmpty())
+    return EBADF;
+  if (FTemp != FName && ::renameat(FFolder, FTemp.constData(), FFolder, FName.constData()) != 0)
+    return errno;
   FTemp.clear();
   return 0;
 }

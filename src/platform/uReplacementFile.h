@@ -3,7 +3,8 @@
 // created exclusively in the target's folder under a short name of its own, which Commit renames over
 // the target. Until then whatever stands at the target (a file, a link, a hard link of a file elsewhere)
 // stays exactly as it was, and it is never written through: a link there is itself replaced. An object
-// destroyed without a successful Commit (a failure, a cancel) removes only its sibling.
+// destroyed without a successful Commit (a failure, a cancel) removes only its sibling. Where nothing
+// stands at the target, the file is made there directly (exclusively) and removed the same way.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -50,7 +51,7 @@ private:
 
   QString FTargetName;
   QByteArray FName;    // the target's name in FFolder
-  QByteArray FTemp;    // the sibling's name in FFolder; empty once committed or removed
+  QByteArray FTemp;    // the name written in FFolder (FName itself for a new file); empty once committed
   int FFolder = -1;
   int FFd = -1;
   int FOpenError = 0;

@@ -9,6 +9,7 @@
 #include "uTarReader.h"
 
 #include <QtTest>
+#include <cstring>
 #include <limits>
 #include <unistd.h>
 #include <zlib.h>
@@ -31,6 +32,17 @@ QList<TRead> ReadAll(const QString& Path, bool Gzip) {
 
 QString Truncation() { return Translate(QStringLiteral("Archive.Truncated")); }
 QString Damage() { return Translate(QStringLiteral("Archive.Damaged")); }
+// Tar with its first header's checksum summed over signed bytes, as some old writers did.
+QByteArray WithSignedChecksum(QByteArray Tar) {
+  std::memset(Tar.data() + 148, ' ', 8);
+  int Sum = 0;
+  for (int I = 0; I < 512; ++I)
+    Sum += static_cast<signed char>(Tar[I]);
+  const QByteArray Field = QByteArray::number(Sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2);
+  std::memcpy(Tar.data() + 148, Field.constData(), 8);
+  return Tar;
+}
+
 // The archive of a row that DamagedArchives makes with the real gzip.
 const QByteArray MadeByGzip = "made by gzip";
 
@@ -175,6 +187,8 @@ void TTarReaderTest::NamesFromHeaders_data() {
              .File("kept", "k")
              .Bytes()
       << QStringList{"kept"};
+  QTest::newRow("a checksum summed over signed bytes")
+      << WithSignedChecksum(TTarBuilder().File("caf\xe9\xe9", "x").Bytes()) << QStringList{DecodeFileName("caf\xe9\xe9")};
   QTest::newRow("an entry without a name is left out") << TTarBuilder().Folder("./").File("a", "").Bytes()
                                                        << QStringList{"a"};
 }
