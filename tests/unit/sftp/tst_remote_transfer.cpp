@@ -108,6 +108,7 @@ private slots:
   void download();
   void overwriteOnDownload_data();
   void overwriteOnDownload();
+  void failedOpenKeepsTheLocalFile();
   void moveDownload_data();
   void moveDownload();
   void cancelDuringLargeDownload();
@@ -217,6 +218,20 @@ void TRemoteTransferTest::overwriteOnDownload() {
   QVERIFY(Op.Errors().isEmpty());
   QCOMPARE(Op.DoneItems(), Done);
   QCOMPARE(Op.DoneBytes(), Done * qint64(8));
+}
+
+// The server cannot open the remote file (a link to nowhere) before a byte is read: the local file
+// the user agreed to replace is still there as it was.
+void TRemoteTransferTest::failedOpenKeepsTheLocalFile() {
+  SET_UP_RIG(Rig);
+  MakeTree(Rig.RemoteRoot(), {"a->nowhere"});
+  MakeTree(Rig.LocalRoot(), {"dst/a=old"});
+  TRemoteTransfer Op(*Rig.Session);
+  TQuestions Questions{{oaYes}, {}};
+  Questions.Attach(Op);
+  Op.Download({Rig.Remote("a")}, Rig.Local("dst"), false);
+  QCOMPARE(Op.Errors().size(), 1);
+  QCOMPARE(TreeOf(Rig.LocalRoot()).join(" | "), QStringLiteral("dst/ | dst/a=old"));
 }
 
 void TRemoteTransferTest::moveDownload_data() {

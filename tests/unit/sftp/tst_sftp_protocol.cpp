@@ -8,6 +8,7 @@
 #include "uSftpSession.h"
 #include "uTestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +79,18 @@ private Q_SLOTS:
     S->UploadFile(PathOf("source"), PathOf("uploaded"), false, nullptr);
     QVERIFY(ReadTestFile(PathOf("uploaded")) == Data);
     QTEST(LargestRequest("WRITE"), "writeSize");
+  }
+
+  // A server without posix-rename@openssh.com: the old file is moved aside for the new one and goes
+  // once the new one stands in its place; nothing else is left in the folder.
+  void replacesWithoutPosixRename() {
+    QDir(Dir.path()).mkpath(QStringLiteral("remote"));
+    WriteTestFile(PathOf("remote/f"), "old");
+    WriteTestFile(PathOf("new"), "new contents");
+    const auto S = Session(QByteArray());
+    S->UploadFile(PathOf("new"), PathOf("remote/f"), true, nullptr);
+    QCOMPARE(ReadTestFile(PathOf("remote/f")), QByteArray("new contents"));
+    QCOMPARE(QDir(PathOf("remote")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"f"});
   }
 
   void incompleteDataIsAskedForAgain_data() {
