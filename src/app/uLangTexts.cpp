@@ -91,6 +91,8 @@ const TText BuiltinTexts[] = {
     {"Sftp.Status7", "De verbinding met de server is verloren gegaan.", "The connection to the server was lost."},
     {"Sftp.Status8", "De server ondersteunt deze bewerking niet.", "The server does not support this operation."},
     {"Sftp.StatusError", "SFTP-fout %1.", "SFTP error %1."},
+    {"Sftp.TooManyEntries", "De server houdt niet op met het opsommen van deze map; het lezen is afgebroken.",
+     "The server does not stop listing this folder; reading it was broken off."},
     {"Sftp.LocalOpenFailed", "Het lokale bestand %1 kan niet worden geopend om te lezen.",
      "Cannot open the local file %1 for reading."},
     {"Sftp.LocalReadFailed", "Het lokale bestand %1 kan niet worden gelezen: %2", "Cannot read the local file %1: %2"},

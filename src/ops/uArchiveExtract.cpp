@@ -91,7 +91,7 @@ void TArchiveExtract::SetTotalsFromIndex() {
   for (const TIndexEntry& E : std::as_const(Index)) // shared with the cache: no detach
     if (MatchSelection(E.Name, FSelection, Prefix)) {
       ++Files;
-      Bytes += E.Size;
+      Bytes = SaturatingAdd(Bytes, E.Size);
     }
   SetTotals(Files, Bytes);
 }
@@ -188,7 +188,7 @@ void TArchiveExtract::ExtractZip() {
     if (MatchSelection(E.Name, FSelection, Prefix)) {
       Entries << E;
       Indexes << I;
-      Bytes += E.Size;
+      Bytes = SaturatingAdd(Bytes, E.Size);
     }
   }
   SetTotals(int(Entries.size()), Bytes);

@@ -95,11 +95,13 @@ void TFileOperation::AddError(const QString& Path, const QString& Message) {
   FErrors << TranslateFmt(QStringLiteral("Ops.ErrorLine"), {DisplayFileName(Path), Message});
 }
 
-void TFileOperation::AddProgress(qint64 BytesOfCurrentFile) { FDoneBytes = FCommittedBytes + BytesOfCurrentFile; }
+void TFileOperation::AddProgress(qint64 BytesOfCurrentFile) {
+  FDoneBytes = SaturatingAdd(FCommittedBytes, BytesOfCurrentFile);
+}
 
 void TFileOperation::FileDone(qint64 Bytes) {
   ++FDoneItems;
-  FCommittedBytes += Bytes;
+  FCommittedBytes = SaturatingAdd(FCommittedBytes, Bytes);
   FDoneBytes = qint64(FCommittedBytes);
 }
 
@@ -317,7 +319,7 @@ void TFileOperation::AdvanceAfterRename(const QString& S, const QString& T) {
     Moved = {Counter.TotalItems(), Counter.TotalBytes()};
   }
   FDoneItems += Moved.first;
-  FDoneBytes += Moved.second;
+  FDoneBytes = SaturatingAdd(FDoneBytes, Moved.second);
   FCommittedBytes = qint64(FDoneBytes);
 }
 
@@ -388,7 +390,7 @@ void TFileOperation::CountPath(TEntryKind Kind, qint64 Size) {
   if (FDeadline != 0 && QDateTime::currentMSecsSinceEpoch() > FDeadline)
     throw EOperationAborted(Translate(QStringLiteral("Ops.TimeLimit")));
   if (Kind != ekFolder) {
-    FTotalBytes += Size;
+    FTotalBytes = SaturatingAdd(FTotalBytes, Size);
     ++FTotalItems;
   }
 }

@@ -6,6 +6,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 [[noreturn]] void ThrowZipError(int Code) {
@@ -45,7 +48,8 @@ TZipArchive::TEntry TZipArchive::Entry(qint64 Index) const {
     Fail();
   TEntry E;
   E.Name = DecodeFileName(St.name);
-  E.Size = St.valid & ZIP_STAT_SIZE ? qint64(St.size) : 0;
+  // A size past 2^63 is no size a file can have; read as the largest, it still fails as too short.
+  E.Size = St.valid & ZIP_STAT_SIZE ? qint64(std::min<zip_uint64_t>(St.size, std::numeric_limits<qint64>::max())) : 0;
   E.Modified = St.valid & ZIP_STAT_MTIME ? qint64(St.mtime) : 0;
   return E;
 }

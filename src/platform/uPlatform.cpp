@@ -102,6 +102,11 @@ QString OwnExecutablePath() {
   return N > 0 && size_t(N) < sizeof(Buffer) ? DecodeFileName(QByteArrayView(Buffer, N)) : QString();
 }
 
+QString OwnRunningExecutable() {
+  const QString Running = QStringLiteral("/proc/%1/exe").arg(::getpid());
+  return IsExecutableFile(EncodeFileName(Running)) ? Running : OwnExecutablePath();
+}
+
 QStringList CurrentEnvironment() {
   QStringList Entries;
   for (char** Entry = environ; *Entry; ++Entry)
@@ -295,6 +300,26 @@ int WaitChildProcess(qint64 Pid, int TimeoutMs) {
     SleepMs(std::min(Pause, std::max<qint64>(Deadline.remainingTime(), 1)));
     Pause = std::min<qint64>(Pause * 2, 20);
   }
+}
+
+bool HasChildEnded(qint64 Pid) {
+  siginfo_t Info{};
+  while (waitid(P_PID, id_t(Pid), &Info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    if (errno != EINTR)
+      return true; // nothing left to wait for
+  return Info.si_pid == Pid;
+}
+
+bool WaitChildProcessToEnd(qint64 Pid, int TimeoutMs) {
+  const QDeadlineTimer Deadline = TimeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(TimeoutMs);
+  qint64 Pause = 1;
+  while (!HasChildEnded(Pid)) {
+    if (Deadline.hasExpired())
+      return false;
+    SleepMs(Deadline.isForever() ? Pause : std::min(Pause, std::max<qint64>(Deadline.remainingTime(), 1)));
+    Pause = std::min<qint64>(Pause * 2, 20);
+  }
+  return true;
 }
 
 void TerminateChildProcess(qint64 Pid) {

@@ -22,6 +22,9 @@ QString FindOnSearchPath(const QString& Name);
 bool IsOnSearchPath(const QString& Name);
 // The full path of this program's own executable file; '' when the system cannot tell.
 QString OwnExecutablePath();
+// A path by which a child can start this very program for as long as it runs, even after its file was
+// replaced or removed (a package upgrade): the system's link to the running image where it has one.
+QString OwnRunningExecutable();
 // This process's environment as "NAME=value" entries, in its own order.
 QStringList CurrentEnvironment();
 
@@ -46,6 +49,12 @@ bool StartDetached(const QStringList& Argv, const QString& Folder);
 // Reaps the child: its exit code, -1 when a signal ended it or on error, ChildStillRunning when
 // TimeoutMs (>= 0) passed first. A negative TimeoutMs waits as long as it takes.
 int WaitChildProcess(qint64 Pid, int TimeoutMs = -1);
+// The child ended (or there is nothing to wait for). It is not reaped: its pid, and the group it leads,
+// stay its own until WaitChildProcess, so TerminateProcessGroup can still reach what it started.
+bool HasChildEnded(qint64 Pid);
+// Waits up to TimeoutMs (< 0: as long as it takes) for the child to end, without reaping it; true when
+// it ended.
+bool WaitChildProcessToEnd(qint64 Pid, int TimeoutMs);
 // Kills a child that has not been reaped yet (SIGKILL, it cannot refuse). Callable from any thread.
 void TerminateChildProcess(qint64 Pid);
 // Kills every process of the group that the child Pid (started with OwnGroup, not reaped yet) leads.

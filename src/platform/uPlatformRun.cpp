@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <ctime>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -19,23 +18,6 @@ constexpr int PollMs = 25;
 constexpr int DrainMs = 500;
 constexpr qsizetype MaxErrors = 1 << 20;
 constexpr qsizetype Piece = 65536;
-
-// The child ended. It stays a zombie until Reap, so its pid, and with it its group, stay ours.
-bool HasEnded(pid_t Pid) {
-  siginfo_t Info{};
-  while (::waitid(P_PID, id_t(Pid), &Info, WEXITED | WNOHANG | WNOWAIT) != 0)
-    if (errno != EINTR)
-      return true; // nothing left to wait for
-  return Info.si_pid == Pid;
-}
-
-int Reap(pid_t Pid) {
-  int Status = 0;
-  pid_t Rc;
-  while ((Rc = ::waitpid(Pid, &Status, 0)) < 0 && errno == EINTR) {
-  }
-  return Rc == Pid && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-}
 
 void SleepMs(int Ms) {
   const timespec Pause{0, long(Ms) * 1000000L};
@@ -74,7 +56,7 @@ TCaptureEnd Watch(pid_t Pid, int& OutFd, int& ErrFd, const TCaptureOptions& O, T
     if (Limit.hasExpired())
       return ceTimedOut;
     const bool Open = OutFd >= 0 || ErrFd >= 0;
-    Ended = Ended || HasEnded(Pid);
+    Ended = Ended || HasChildEnded(Pid);
     if (Ended && (!Open || Drain.hasExpired()))
       return ceExited;
     if (Ended && Drain.isForever())
@@ -127,7 +109,7 @@ TCaptureResult RunCaptured(const QStringList& Argv, const TCaptureOptions& Optio
   if (Pid != 0) {
     R.End = Watch(pid_t(Pid), OutRead, ErrRead, Options, R);
     TerminateProcessGroup(Pid); // the child itself after a limit or a cancel, and whatever it left running
-    const int Code = Reap(pid_t(Pid));
+    const int Code = WaitChildProcess(Pid);
     if (R.End == ceExited)
       R.ExitCode = Code;
   }

@@ -5,6 +5,7 @@
 #include <QFlags>
 #include <QString>
 #include <exception>
+#include <limits>
 
 // Days since 1899-12-30 in local time, fraction = time of day; 0 means unknown.
 using TDateTime = double;
@@ -17,6 +18,13 @@ TDateTime QDateTimeToDateTime(const QDateTime& Value);
 QDateTime DateTimeToQDateTime(TDateTime Value);
 // The current local time.
 TDateTime NowDateTime();
+
+// A + B for counts of bytes and items from outside (a server's sizes): at the largest value instead of
+// wrapping around to a negative one. Both are at least 0.
+inline qint64 SaturatingAdd(qint64 A, qint64 B) {
+  qint64 Sum = 0;
+  return __builtin_add_overflow(A, B, &Sum) ? std::numeric_limits<qint64>::max() : Sum;
+}
 
 class Exception : public std::exception {
 public:

@@ -99,6 +99,11 @@ public:
     Q_UNUSED(Path);
     return false;
   }
+  // The folder Path with every link on the way resolved, without a trailing '/': two paths to one
+  // folder give the same text. Protocols without links give Path itself.
+  virtual QString RealFolder(const QString& Path) {
+    return Path.size() > 1 && Path.endsWith(u'/') ? Path.chopped(1) : Path;
+  }
 
   // The transfer rule of every protocol. LocalFile gets RemoteFile's bytes (and, when Time > 0, that
   // modification time) only once all of them arrived: a failure or a cancel leaves what stood at

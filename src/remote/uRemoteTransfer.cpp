@@ -6,6 +6,8 @@
 #include "uPlatformFiles.h"
 #include "uPlatformPaths.h"
 
+#include <QScopeGuard>
+
 #include <cerrno>
 
 namespace {
@@ -48,7 +50,7 @@ void TRemoteTransfer::Download(const QStringList& Items, const QString& Dest, bo
   }
   qint64 Bytes = 0;
   for (const TTransferItem& T : Plan)
-    Bytes += T.Size;
+    Bytes = SaturatingAdd(Bytes, T.Size);
   SetTotals(int(Plan.size()), Bytes);
 
   for (const TDownloadGroup& Group : Groups) {
@@ -77,7 +79,7 @@ void TRemoteTransfer::PlanItem(const QString& Item, const QString& Dest, QList<T
   }
   const QString Local = JoinPath(Dest, Name);
   if (IsRemoteFolder(Item)) {
-    PlanRemoteTree({Item, Local, true}, Plan, Group);
+    PlanRemoteTree({Item, Local, true}, FSession.RealFolder(Item), Plan, Group);
     return;
   }
   TTransferItem T{Item, Local};
@@ -89,10 +91,18 @@ void TRemoteTransfer::PlanItem(const QString& Item, const QString& Dest, QList<T
   Plan << T;
 }
 
-void TRemoteTransfer::PlanRemoteTree(const TTransferItem& Folder, QList<TTransferItem>& Plan, TDownloadGroup& Group) {
+void TRemoteTransfer::PlanRemoteTree(const TTransferItem& Folder, const QString& Real, QList<TTransferItem>& Plan,
+                                     TDownloadGroup& Group) {
   CheckCancelled();
   SetCurrent(Folder.RemotePath);
+  if (FOpenRemote.contains(Real)) {
+    AddError(Folder.RemotePath, Translate(QStringLiteral("Ops.LinkLoop")));
+    Group.Refused = true;
+    return;
+  }
   Plan << Folder;
+  FOpenRemote << Real;
+  const auto Leave = qScopeGuard([this] { FOpenRemote.removeLast(); });
   const bool BelowLink = Folder.IsLink || Folder.BelowLink;
   for (const TRemoteItem& E : FSession.List(Folder.RemotePath)) {
     const QString Remote = JoinRemotePath(Folder.RemotePath, E.Name);
@@ -101,7 +111,9 @@ void TRemoteTransfer::PlanRemoteTree(const TTransferItem& Folder, QList<TTransfe
       AddError(Remote, TranslateFmt(QStringLiteral("Remote.UnsafeName"), {QuotedName(E.Name)}));
       Group.Refused = true;
     } else if (E.IsDir) {
-      PlanRemoteTree({Remote + RemoteSeparator, Local, true, 0, 0, E.IsLink, BelowLink}, Plan, Group);
+      // Only a link can lead elsewhere: the server resolves just those.
+      PlanRemoteTree({Remote + RemoteSeparator, Local, true, 0, 0, E.IsLink, BelowLink},
+                     E.IsLink ? FSession.RealFolder(Remote) : JoinRemotePath(Real, E.Name), Plan, Group);
     } else {
       Plan << TTransferItem{Remote, Local, false, E.Size, E.Time, false, BelowLink};
     }

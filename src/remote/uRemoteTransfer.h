@@ -64,8 +64,10 @@ private:
   };
 
   void PlanItem(const QString& Item, const QString& Dest, QList<TTransferItem>& Plan, TDownloadGroup& Group);
-  // Folder: the entry for R itself, whose IsLink and BelowLink its content inherits.
-  void PlanRemoteTree(const TTransferItem& Folder, QList<TTransferItem>& Plan, TDownloadGroup& Group);
+  // Folder: the entry for R itself, whose IsLink and BelowLink its content inherits; Real: R with its
+  // links resolved (RealFolder).
+  void PlanRemoteTree(const TTransferItem& Folder, const QString& Real, QList<TTransferItem>& Plan,
+                      TDownloadGroup& Group);
   void DownloadEntry(const TTransferItem& T);
   void DeleteMovedDown(const TDownloadGroup& Group, const QList<TTransferItem>& Plan);
   void UploadFile(const QString& L, const QString& R);
@@ -80,4 +82,7 @@ private:
   // A move up: what of the current source arrived whole, folders before what they hold.
   bool FMove = false;
   QStringList FArrived;
+  // The remote folders a download plan is inside, outermost first, links resolved: a link back into
+  // one of them would be planned without end.
+  QStringList FOpenRemote;
 };

@@ -8,6 +8,7 @@
 #include "uPlatformOps.h"
 #include "uRegularFile.h"
 #include "uReplacementFile.h"
+#include "uSshReaper.h"
 
 #include <QHash>
 #include <QtEndian>
@@ -29,13 +30,11 @@ constexpr quint32 MaxRequestSize = 256 * 1024;
 constexpr const char* LimitsExtension = "limits@openssh.com";
 // A RENAME that replaces its target, as rename(2) does; plain SFTP version 3 refuses an existing one.
 constexpr const char* PosixRenameExtension = "posix-rename@openssh.com";
+// Far above any real folder: a server that lists without end is stopped here, not by the memory.
+constexpr qsizetype MaxListEntries = 10'000'000;
 // Requests in flight: the window starts at the first and grows by one with every full reply.
 constexpr qsizetype InitialWindow = 16;
 constexpr qsizetype MaxWindow = 64;
-
-// How the ssh client words a refused login.
-constexpr std::array<const char*, 3> AuthFailurePhrases = {"Permission denied", "Authentication failed",
-                                                           "Too many authentication failures"};
 
 quint32 RequestSize(quint64 Offered) {
   return Offered == 0 ? DefaultRequestSize : quint32(std::min<quint64>(Offered, MaxRequestSize));
@@ -128,9 +127,12 @@ void TSftpSession::ReadTransferLimits(bool Offered) {
   FWriteSize = RequestSize(Reply.Payload.ReadUInt64());
 }
 
-void TSftpSession::Disconnect() { TakeProcess().reset(); }
+void TSftpSession::Disconnect() { TSshReaper::Stop(TakeProcess()); }
 
-bool TSftpSession::IsConnected() const { return Process() != nullptr; }
+bool TSftpSession::IsConnected() const {
+  const std::lock_guard<std::mutex> Guard(FLock);
+  return FProcess && FProcess->IsAlive();
+}
 
 void TSftpSession::Abort() {
   const std::lock_guard<std::mutex> Guard(FLock);
@@ -157,9 +159,8 @@ void TSftpSession::ConnectionLost() {
   }
   if (Text.isEmpty())
     Text = Translate(QStringLiteral("Sftp.ConnectionClosed"));
-  for (const char* Phrase : AuthFailurePhrases)
-    if (Text.contains(QLatin1String(Phrase)))
-      throw ERemoteAuthError(Text);
+  if (IsRefusedLogin(Text))
+    throw ERemoteAuthError(Text);
   throw Exception(Text);
 }
 
@@ -308,6 +309,8 @@ void TSftpSession::ReadFolder(const QByteArray& Handle, QList<TRemoteItem>& Item
         Links << Items.size();
       Items << Item;
     }
+    if (Items.size() > MaxListEntries)
+      throw ESftpError(Translate(QStringLiteral("Sftp.TooManyEntries")));
   }
 }
 
@@ -369,6 +372,8 @@ void TSftpSession::RenameOver(const QString& From, const QString& To) {
 }
 
 bool TSftpSession::Stat(const QString& Path, TRemoteItem& Item) { return StatPath(Path, Item); }
+
+QString TSftpSession::RealFolder(const QString& Path) { return TRemoteSession::RealFolder(RealPath(Path)); }
 
 bool TSftpSession::IsLink(const QString& Path) {
   QString P = Path;

@@ -26,6 +26,7 @@ public:
   QList<TRemoteItem> List(const QString& Dir) override;
   bool Stat(const QString& Path, TRemoteItem& Item) override;
   bool IsLink(const QString& Path) override;
+  QString RealFolder(const QString& Path) override;
   void Download(const QString& RemoteFile, TReplacementFile& Into, const TRemoteProgress& OnProgress) override;
   void Upload(const QString& LocalFile, const QString& RemoteFile, const TRemoteProgress& OnProgress,
               bool& Created) override;

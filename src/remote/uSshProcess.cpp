@@ -6,8 +6,10 @@
 #include "uPlatformNames.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <poll.h>
 
 namespace {
 
@@ -16,6 +18,12 @@ namespace {
 constexpr qsizetype KeptErrorBytes = 64 * 1024;
 
 constexpr const char* WarningPrefix = "Warning:";
+
+// How the ssh client words a login the server refused. "Permission denied" alone is not one: the
+// system says it too, of a connection it may not make ("connect to host h port 22: Permission
+// denied"); the server's refusal always lists the methods it would take.
+constexpr std::array<const char*, 3> AuthFailurePhrases = {"Permission denied (", "Authentication failed",
+                                                           "Too many authentication failures"};
 
 // The client runs without a console and its input carries SFTP packets: nothing may stop to ask.
 // A changed host key is refused; a new one is accepted and remembered.
@@ -42,9 +50,10 @@ QString EntryName(const QString& Entry) { return Entry.left(Entry.indexOf(u'='))
 TSshProcess::TSshProcess(const QString& Exe, const QStringList& Args, const QString& Password) {
   int StdinRead = NoHandle, StdoutWrite = NoHandle, StderrWrite = NoHandle;
   if (!CreatePipe(StdinRead, FStdinWrite) || !CreatePipe(FStdoutRead, StdoutWrite) ||
-      !CreatePipe(FStderrRead, StderrWrite)) {
+      !CreatePipe(FStderrRead, StderrWrite) || !CreatePipe(FAbortRead, FAbortWrite)) {
     const int Error = errno;
-    for (int* Fd : {&StdinRead, &FStdinWrite, &FStdoutRead, &StdoutWrite, &FStderrRead, &StderrWrite})
+    for (int* Fd : {&StdinRead, &FStdinWrite, &FStdoutRead, &StdoutWrite, &FStderrRead, &StderrWrite, &FAbortRead,
+                    &FAbortWrite})
       ClosePipe(*Fd);
     ThrowStartError(Exe, Error);
   }
@@ -54,16 +63,18 @@ TSshProcess::TSshProcess(const QString& Exe, const QStringList& Args, const QStr
   EnlargePipe(FStdoutRead, PacketPipeSize);
   const QStringList Environment =
       Password.isEmpty() ? QStringList()
-                         : BuildEnvironmentBlock({QStringLiteral("SSH_ASKPASS=") + OwnExecutablePath(),
+                         : BuildEnvironmentBlock({QStringLiteral("SSH_ASKPASS=") + OwnRunningExecutable(),
                                                   QStringLiteral("SSH_ASKPASS_REQUIRE=force"),
                                                   QString::fromLatin1(AskPassPasswordVariable) + u'=' + Password});
-  FPid = CreateChildProcess(QStringList{Exe} + Args, Environment, QString(), StdinRead, StdoutWrite, StderrWrite);
+  // A group of its own: a stop or an abort ends whatever the client started too (a proxy command),
+  // which would otherwise hold its output open.
+  FPid = CreateChildProcess(QStringList{Exe} + Args, Environment, QString(), StdinRead, StdoutWrite, StderrWrite, true);
   const int Error = errno;
   // The child holds its own copies: the end of our reads then means the client is gone.
   for (int* Fd : {&StdinRead, &StdoutWrite, &StderrWrite})
     ClosePipe(*Fd);
   if (FPid == 0) {
-    for (int* Fd : {&FStdinWrite, &FStdoutRead, &FStderrRead})
+    for (int* Fd : {&FStdinWrite, &FStdoutRead, &FStderrRead, &FAbortRead, &FAbortWrite})
       ClosePipe(*Fd);
     ThrowStartError(Exe, Error);
   }
@@ -72,10 +83,21 @@ TSshProcess::TSshProcess(const QString& Exe, const QStringList& Args, const QStr
 
 TSshProcess::~TSshProcess() { Stop(); }
 
+bool TSshProcess::WaitReadable(int Fd) const {
+  pollfd Fds[2] = {{Fd, POLLIN, 0}, {FAbortRead, POLLIN, 0}};
+  for (;;) {
+    const int Rc = ::poll(Fds, 2, -1);
+    if (Rc < 0 && errno == EINTR)
+      continue;
+    // What is there is read first: the client's last words come before the end.
+    return Rc > 0 && (Fds[0].revents != 0 || Fds[1].revents == 0);
+  }
+}
+
 void TSshProcess::DrainErrorOutput() {
   char Buffer[1024];
   qint64 N;
-  while ((N = ReadPipe(FStderrRead, Buffer, sizeof(Buffer))) > 0) {
+  while (WaitReadable(FStderrRead) && (N = ReadPipe(FStderrRead, Buffer, sizeof(Buffer))) > 0) {
     const std::lock_guard<std::mutex> Guard(FLock);
     FStderr.append(Buffer, N);
     if (FStderr.size() > 2 * KeptErrorBytes)
@@ -87,6 +109,8 @@ bool TSshProcess::Write(const char* Data, qint64 Count) { return WritePipe(FStdi
 
 bool TSshProcess::Read(char* Buffer, qint64 Count) {
   while (Count > 0) {
+    if (!WaitReadable(FStdoutRead))
+      return false;
     const qint64 N = ReadPipe(FStdoutRead, Buffer, Count);
     if (N <= 0)
       return false;
@@ -110,20 +134,35 @@ QByteArray TSshProcess::ReadArriving(qint64 Max, int TimeoutMs) {
   return Data;
 }
 
-void TSshProcess::Terminate() { TerminateChildProcess(FPid); }
+bool TSshProcess::IsAlive() const {
+  const qint64 Pid = FPid;
+  if (Pid == 0 || FAborted || HasChildEnded(Pid))
+    return false;
+  pollfd Output{FStdoutRead, POLLIN, 0};
+  return ::poll(&Output, 1, 0) == 0 || (Output.revents & POLLHUP) == 0;
+}
+
+void TSshProcess::Terminate() {
+  TerminateProcessGroup(FPid);
+  if (!FAborted.exchange(true))
+    WritePipe(FAbortWrite, "x", 1);
+}
 
 void TSshProcess::Stop() {
   ClosePipe(FStdinWrite);
-  if (const qint64 Pid = FPid.exchange(0)) {
-    if (WaitChildProcess(Pid, 2000) == ChildStillRunning) {
-      TerminateChildProcess(Pid);
-      WaitChildProcess(Pid);
-    }
+  if (const qint64 Pid = FPid.load()) {
+    const bool Ended = WaitChildProcessToEnd(Pid, 2000);
+    // What the client started goes with it; then nothing can hold its error output any longer.
+    Terminate();
+    if (!Ended)
+      WaitChildProcessToEnd(Pid, -1);
+    FPid = 0; // before the reap: a Terminate from elsewhere must never reach a pid used again
+    WaitChildProcess(Pid);
   }
   if (FStderrReader.joinable())
     FStderrReader.join();
-  ClosePipe(FStdoutRead);
-  ClosePipe(FStderrRead);
+  for (int* Fd : {&FStdoutRead, &FStderrRead, &FAbortRead, &FAbortWrite})
+    ClosePipe(*Fd);
 }
 
 QString TSshProcess::ErrorText() const {
@@ -148,6 +187,11 @@ QString LastErrorLine(const QString& Text) {
       return Line;
   }
   return QString();
+}
+
+bool IsRefusedLogin(const QString& Line) {
+  return std::any_of(AuthFailurePhrases.begin(), AuthFailurePhrases.end(),
+                     [&](const char* Phrase) { return Line.contains(QLatin1String(Phrase)); });
 }
 
 QStringList SshArguments(const TRemoteAddress& Address) {

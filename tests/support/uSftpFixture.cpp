@@ -47,10 +47,15 @@ void TSftpServerFixture::WriteScript(const QByteArray& Password) {
     Script += "[ -n \"$SSH_ASKPASS\" ] || { " + Refuse + "; }\n"
               "answer=$(\"$SSH_ASKPASS\" \"tester@localhost's password: \") || { " + Refuse + "; }\n"
               "[ \"$answer\" = " + ShellQuoted(Password) + " ] || { " + Refuse + "; }\n";
+  Script += "echo $$ > " + ShellQuoted(QFile::encodeName(FDir.path() + QStringLiteral("/server.pid"))) + "\n";
   Script += "exec " + QFile::encodeName(SftpServer) + " -d " + ShellQuoted(QFile::encodeName(Root())) + "\n";
   WriteTestFile(FDir.path() + QStringLiteral("/ssh"), Script);
   QFile::setPermissions(FDir.path() + QStringLiteral("/ssh"),
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+qint64 TSftpServerFixture::ServerPid() const {
+  return ReadTestFile(FDir.path() + QStringLiteral("/server.pid")).trimmed().toLongLong();
 }
 
 QList<QStringList> TSftpServerFixture::Starts() const {

@@ -24,6 +24,8 @@ public:
   void SetRequiredPassword(const QByteArray& Password);
   // The argument lists of every start so far, in order.
   QList<QStringList> Starts() const;
+  // The process id of the server started last (0 before the first start).
+  qint64 ServerPid() const;
 
 private:
   void WriteScript(const QByteArray& Password);

@@ -155,6 +155,14 @@ void TRemoteTransferTest::download_data() {
       << QStringList{};
   QTest::newRow("a big file") << QStringList{"big#3000000"} << QStringList{"big"} << "dst"
                               << QStringList{"dst/", "dst/big#3000000"} << 1 << qint64(3000000) << QStringList{};
+  // A link back into a folder being downloaded would be planned without end: one error line instead.
+  QTest::newRow("a link to its own folder")
+      << QStringList{"d/a=A", "d/loop->."} << QStringList{"d/"} << "dst" << QStringList{"dst/", "dst/d/", "dst/d/a=A"}
+      << 2 << qint64(1) << QStringList{"d/loop/: Ops.LinkLoop"};
+  QTest::newRow("two links to the folder above")
+      << QStringList{"top/d/a=A", "top/d/p1->..", "top/d/p2->.."} << QStringList{"top/d/"} << "dst"
+      << QStringList{"dst/", "dst/d/", "dst/d/a=A", "dst/d/p1/", "dst/d/p2/"} << 4 << qint64(1)
+      << QStringList{"top/d/p1/d/: Ops.LinkLoop", "top/d/p2/d/: Ops.LinkLoop"};
   QTest::newRow("a parent reference is no name; the other item still comes")
       << QStringList{"d/a=A", "f=F"} << QStringList{"d/..", "f"} << "dst" << QStringList{"dst/", "dst/f=F"} << 1
       << qint64(1) << QStringList{"d/..: Remote.UnsafeName"};

@@ -5,12 +5,16 @@
 #include "uLang.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uRemoteTransfer.h"
 #include "uSftpSession.h"
 #include "uTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <future>
+#include <limits>
 
 namespace {
 
@@ -91,6 +95,38 @@ private Q_SLOTS:
     S->UploadFile(PathOf("new"), PathOf("remote/f"), true, nullptr);
     QCOMPARE(ReadTestFile(PathOf("remote/f")), QByteArray("new contents"));
     QCOMPARE(QDir(PathOf("remote")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"f"});
+  }
+
+  // Sizes a server gives are added up without wrapping round: two of 2^63 - 1 make the largest total.
+  void totalsSaturate() {
+    WriteTestFile(PathOf("a"), "a");
+    WriteTestFile(PathOf("b"), "b");
+    const auto S = Session("hugesizes");
+    TRemoteTransfer Op(*S);
+    Op.Download({PathOf("a"), PathOf("b")}, PathOf("down"), false);
+    QCOMPARE(Op.TotalBytes(), std::numeric_limits<qint64>::max());
+    QVERIFY(Op.DoneBytes() > 0);
+  }
+
+  // A folder that never stops listing ends in an error past a limit far above any real folder; a cancel
+  // (an abort from another thread) ends it at once.
+  void anEndlessListingEnds() {
+    const auto S = Session("endless");
+    try {
+      S->List(QStringLiteral("/"));
+      QFAIL("the listing did not end");
+    } catch (const ESftpError& E) {
+      QCOMPARE(E.Message(), Translate(QStringLiteral("Sftp.TooManyEntries")));
+    }
+    auto Listing = std::async(std::launch::async, [&S] {
+      try {
+        S->List(QStringLiteral("/"));
+      } catch (const std::exception&) {
+      }
+    });
+    QTest::qWait(200);
+    S->Abort();
+    QVERIFY2(Listing.wait_for(std::chrono::seconds(5)) == std::future_status::ready, "the abort did not end it");
   }
 
   void incompleteDataIsAskedForAgain_data() {

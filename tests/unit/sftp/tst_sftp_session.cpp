@@ -6,11 +6,15 @@
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
+#include "uPlatformRun.h"
 #include "uSftpFixture.h"
 #include "uSftpSession.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -331,6 +335,41 @@ private Q_SLOTS:
     S->SetPassword("s3cret");
     S->Connect();
     QVERIFY(S->IsConnected());
+  }
+
+  // The server went away while nothing was asked (the client ended with it): the next request makes a
+  // new connection by itself, once, and is answered.
+  void reconnectsAfterAnIdleDrop() {
+    WriteBytes(Root() + "/f", "data");
+    const auto S = Session();
+    QCOMPARE(S->List(Root() + u'/').size(), 1);
+    const qint64 Pid = Server->ServerPid();
+    QVERIFY(Pid > 0);
+    QCOMPARE(::kill(pid_t(Pid), SIGKILL), 0);
+    QVERIFY(QTest::qWaitFor([&] { return !S->IsConnected(); }, 5000));
+    QCOMPARE(S->List(Root() + u'/').size(), 1);
+    QCOMPARE(Server->Starts().size(), 2);
+  }
+
+  // A package upgrade replaces the program's file while it runs: the password helper the ssh client
+  // starts must still be this program. A copy of this test logs in after removing its own file.
+  void passwordLoginAfterTheProgramFileIsGone() {
+    if (qEnvironmentVariableIsSet("PARLANE_TEST_GONE")) {
+      QCOMPARE(::unlink(EncodeFileName(QCoreApplication::applicationFilePath()).constData()), 0);
+      Server->SetRequiredPassword("s3cret");
+      const auto S = Session(QStringLiteral("s3cret"));
+      S->Connect();
+      QVERIFY(S->IsConnected());
+      return;
+    }
+    const QString Copy = LocalPath(QStringLiteral("copy-of-the-program"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), Copy));
+    const TEnvVar Child("PARLANE_TEST_GONE", QByteArray("1"));
+    TCaptureOptions Options;
+    Options.TimeLimitMs = 60000;
+    const TCaptureResult Run = RunCaptured({Copy, QStringLiteral("passwordLoginAfterTheProgramFileIsGone")}, Options);
+    QVERIFY2(Run.End == ceExited && Run.ExitCode == 0, Run.Output.constData());
+    QVERIFY(!PathExists(Copy));
   }
 
   void withoutAnSshClient() {

@@ -2,15 +2,31 @@
 #include "uLang.h"
 #include "uPlatform.h"
 #include "uPlatformNames.h"
+#include "uPlatformIo.h"
 #include "uSshProcess.h"
+#include "uSshReaper.h"
 #include "uTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
+#include <future>
 #include <thread>
+
+namespace {
+
+bool IsZombie(qint64 Pid) {
+  const QByteArray Stat = ReadTestFile(QStringLiteral("/proc/%1/stat").arg(Pid));
+  const qsizetype Close = Stat.lastIndexOf(')');
+  return Close < 0 || Stat.mid(Close + 2, 1) == "Z";
+}
+
+} // namespace
 
 class TSshProcessTest : public QObject {
   Q_OBJECT
@@ -50,6 +66,23 @@ private Q_SLOTS:
   void lastErrorLine() {
     QFETCH(QString, text);
     QTEST(LastErrorLine(text), "line");
+  }
+
+  void refusedLogins_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the server's refusal") << "u@h: Permission denied (publickey,password)." << true;
+    QTest::newRow("too many keys tried") << "Received disconnect from 10.0.0.1 port 22:2: Too many authentication failures"
+                                         << true;
+    QTest::newRow("authentication failed") << "Disconnected from 10.0.0.1: Authentication failed." << true;
+    // The system refuses the connection itself: no password helps there.
+    QTest::newRow("a local refusal to connect") << "ssh: connect to host h port 22: Permission denied" << false;
+    QTest::newRow("a key file it may not read") << "Load key \"/k\": Permission denied" << false;
+    QTest::newRow("a refused connection") << "ssh: connect to host h port 22: Connection refused" << false;
+  }
+  void refusedLogins() {
+    QFETCH(QString, line);
+    QTEST(IsRefusedLogin(line), "refused");
   }
 
   void findsTheClient_data() {
@@ -116,7 +149,9 @@ private Q_SLOTS:
     QStringList Expected = CurrentEnvironment();
     if (!password.isEmpty()) {
       Expected.removeAll(QStringLiteral("SSH_ASKPASS=/usr/bin/some-desktop-askpass"));
-      Expected << "SSH_ASKPASS=" + QCoreApplication::applicationFilePath() << "SSH_ASKPASS_REQUIRE=force"
+      // The running program itself, which stays reachable after its file is replaced.
+      Expected << QStringLiteral("SSH_ASKPASS=/proc/%1/exe").arg(QCoreApplication::applicationPid())
+               << "SSH_ASKPASS_REQUIRE=force"
                << "PARLANE_ASKPASS_PASSWORD=" + password;
     }
     QCOMPARE(Entries, Expected);
@@ -157,6 +192,63 @@ private Q_SLOTS:
     QVERIFY(!Client.Write(Big.constData(), Big.size()));
     Client.Stop();
     QCOMPARE(LastErrorLine(Client.ErrorText()), QStringLiteral("ssh: connect to host h port 22: Connection refused"));
+  }
+
+  // What the client started (a proxy command) keeps its output open after the client is gone: an abort
+  // still ends a blocked read at once, and the stop does not wait for the child either.
+  void terminateEndsWhatTheClientStarted() {
+    const QString PidFile = Output("child.pid");
+    TSshProcess Client(Script("ssh", "sleep 600 & echo $! > '" + EncodeFileName(PidFile) + "'\nexec cat"), {}, QString());
+    QVERIFY(QTest::qWaitFor([&] { return PathExists(PidFile) && ReadTestFile(PidFile).endsWith('\n'); }, 5000));
+    const qint64 Child = ReadTestFile(PidFile).trimmed().toLongLong();
+    const auto KillChild = qScopeGuard([Child] { ::kill(pid_t(Child), SIGKILL); });
+    auto Reading = std::async(std::launch::async, [&Client] {
+      char Buffer[4];
+      return Client.Read(Buffer, 4);
+    });
+    QTest::qWait(100);
+    Client.Terminate();
+    QVERIFY2(Reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready, "the read went on");
+    QVERIFY(!Reading.get());
+    QVERIFY2(QTest::qWaitFor([&] { return ::kill(pid_t(Child), 0) != 0 || IsZombie(Child); }, 5000),
+             "what the client started still runs");
+  }
+
+  void aClientThatLeavesAChildBehindIsStopped() {
+    const QString PidFile = Output("left.pid");
+    auto Client = std::make_unique<TSshProcess>(
+        Script("ssh", "sleep 600 & echo $! > '" + EncodeFileName(PidFile) + "'\nexit 3"), std::initializer_list<QString>{},
+        QString());
+    QVERIFY(QTest::qWaitFor([&] { return PathExists(PidFile) && ReadTestFile(PidFile).endsWith('\n'); }, 5000));
+    const qint64 Child = ReadTestFile(PidFile).trimmed().toLongLong();
+    const auto KillChild = qScopeGuard([Child] { ::kill(pid_t(Child), SIGKILL); });
+    auto Stopping = std::async(std::launch::async, [&Client] { Client->Stop(); });
+    QVERIFY2(Stopping.wait_for(std::chrono::seconds(5)) == std::future_status::ready,
+             "the stop waits for what the client left running");
+  }
+
+  void aliveUntilItEnds() {
+    TSshProcess Running(Script("ssh", "exec cat"), {}, QString());
+    QVERIFY(Running.IsAlive());
+    TSshProcess Ending(Script("ssh2", "exit 0"), {}, QString());
+    QVERIFY(QTest::qWaitFor([&] { return !Ending.IsAlive(); }, 5000));
+    Running.Terminate();
+    QVERIFY(!Running.IsAlive());
+  }
+
+  // The client takes its grace time to end; whoever lets go of it does not wait for that.
+  void theReaperStopsElsewhere() {
+    const QString PidFile = Output("hang.pid");
+    auto Client = std::make_unique<TSshProcess>(
+        Script("ssh", "echo $$ > '" + EncodeFileName(PidFile) + "'\ntrap '' HUP INT TERM PIPE\nexec sleep 600"),
+        std::initializer_list<QString>{}, QString());
+    QVERIFY(QTest::qWaitFor([&] { return PathExists(PidFile) && ReadTestFile(PidFile).endsWith('\n'); }, 5000));
+    const qint64 Pid = ReadTestFile(PidFile).trimmed().toLongLong();
+    QElapsedTimer Timer;
+    Timer.start();
+    TSshReaper::Stop(std::move(Client));
+    QVERIFY2(Timer.elapsed() < 1000, "the caller waited for the stop");
+    QVERIFY2(QTest::qWaitFor([&] { return ::kill(pid_t(Pid), 0) != 0; }, 10000), "the client was not stopped");
   }
 
   void terminateBreaksABlockedRead() {

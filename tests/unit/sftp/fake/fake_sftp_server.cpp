@@ -10,6 +10,8 @@
 //   attrsnosize    ATTRS that lack their size      latin1status a STATUS 99 with a Latin-1 message
 //   badnames       a listing with names that are no single names
 //   links          a listing of links: to a folder, to a target it may not look at, to nothing, and "."
+//   hugesizes      STAT gives every file the size 2^63 - 1
+//   endless        READDIR never ends: every reply names another thousand entries
 //   dropread       the connection ends right after the first DATA reply
 //   dropwrite      the connection ends at the first WRITE, before it is done
 // REMOVE, RENAME (never over an existing name, as version 3 says), LSTAT and SETSTAT act on the files.
@@ -164,6 +166,8 @@ void StatPath(uint32_t Id, const std::string& Path) {
     Status(Id, 99, "Zugriff f\xfcr M\xfcller verweigert");
   else if (stat(Path.c_str(), &St) != 0)
     Status(Id, 2, "No such file");
+  else if (Has("hugesizes"))
+    Send(Reply(105, Id).U32(0x1 | 0x4).U64(0x7FFFFFFFFFFFFFFF).U32(St.st_mode));
   else
     Send(Attrs(Reply(105, Id), St));
 }
@@ -179,6 +183,15 @@ void ListNames(uint32_t Id) {
   Send(Out);
 }
 
+void EndlessNames(uint32_t Id) {
+  static uint64_t Next = 0;
+  TOut Out = Reply(104, Id).U32(1000);
+  for (int I = 0; I < 1000; ++I) {
+    const std::string Name = "e" + std::to_string(Next++);
+    Out.Str(Name).Str(Name).U32(0x4).U32(0100644);
+  }
+  Send(Out);
+}
 
 std::string ReadData(int Fd, uint64_t Offset, uint32_t Length) {
   std::string Data(Length + (Has("long") ? 10 : 0), '\0');
@@ -258,7 +271,9 @@ int main() {
       Send(Reply(102, Id).Str("dir"));
       break;
     case 12: // READDIR
-      if ((Has("badnames") || Has("links")) && !std::exchange(ListSent, true))
+      if (Has("endless"))
+        EndlessNames(Id);
+      else if ((Has("badnames") || Has("links")) && !std::exchange(ListSent, true))
         ListNames(Id);
       else
         Status(Id, 1, "EOF");
