@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -250,11 +251,22 @@ void TRemoteSession::UploadFile(const QString& LocalFile, const QString& RemoteF
     if (Replace)
       RenameOver(Written, RemoteFile);
   } catch (...) {
-    // Only what this upload created goes; a connection that broke is made again for it.
-    if (Created)
+    // Only what this upload created goes: now, even over a connection made again for it, or after an
+    // abort at the next connection.
+    if (Created && FAborted)
+      FLeftovers << Written;
+    else if (Created)
       BestEffort([&] { DeleteFile(Written); });
     throw;
   }
+}
+
+void TRemoteSession::EnsureConnected() {
+  if (IsConnected())
+    return;
+  Connect();
+  for (const QString& Path : std::exchange(FLeftovers, {}))
+    BestEffort([&] { DeleteFile(Path); });
 }
 
 void TRemoteSession::RenameOver(const QString& From, const QString& To) {

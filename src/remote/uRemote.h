@@ -10,6 +10,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -115,10 +117,9 @@ public:
   // server keeps no partial file and loses no old one.
   void UploadFile(const QString& LocalFile, const QString& RemoteFile, bool Replace, const TRemoteProgress& OnProgress);
 
-  void EnsureConnected() {
-    if (!IsConnected())
-      Connect();
-  }
+  // Connects when the session is not connected (also when the connection dropped since), then removes
+  // what an earlier upload broken off by an abort left on the server.
+  void EnsureConnected();
   // Used from the next Connect on.
   void SetPassword(const QString& APassword) { FAddress.Password = APassword; }
   const TRemoteAddress& Address() const { return FAddress; }
@@ -128,6 +129,12 @@ public:
 protected:
   TRemoteAddress FAddress;
   QString FHome;
+  // Set by Abort, cleared by Connect: what an aborted transfer leaves waits for the next connection
+  // rather than holding up the cancel with a new one.
+  std::atomic<bool> FAborted = false;
+
+private:
+  QStringList FLeftovers; // partial uploads to remove once connected again
 };
 
 // Reads scheme://[user[:password]@]host[:port][/path]; false for anything malformed or unsafe as an

@@ -78,6 +78,7 @@ std::unique_ptr<TSshProcess> TSftpSession::StartProcess(const QStringList& Args)
 
 void TSftpSession::Connect() {
   Disconnect();
+  FAborted = false;
   std::unique_ptr<TSshProcess> Started = StartProcess(SshArguments(FAddress));
   {
     const std::lock_guard<std::mutex> Guard(FLock);
@@ -135,6 +136,7 @@ bool TSftpSession::IsConnected() const {
 }
 
 void TSftpSession::Abort() {
+  FAborted = true;
   const std::lock_guard<std::mutex> Guard(FLock);
   if (FProcess)
     FProcess->Terminate();

@@ -113,6 +113,7 @@ private slots:
   void moveDownload();
   void cancelDuringLargeDownload();
   void cancelWhileTheServerHangs();
+  void abortedUploadIsTidiedAtTheNextConnection();
   void remoteTimes_data();
   void remoteTimes();
   void upload_data();
@@ -376,6 +377,33 @@ void TRemoteTransferTest::cancelWhileTheServerHangs() {
   QVERIFY(!PathExists(Rig.Local("dst/after")));
   TRemoteItem Item;
   QVERIFY(Rig.Session->Stat(Rig.Remote("after"), Item));
+}
+
+// A cancel that breaks the connection does not wait for a new one to tidy up: the new file's partial
+// copy beside the old one goes at the next connection, and the old file was never touched.
+void TRemoteTransferTest::abortedUploadIsTidiedAtTheNextConnection() {
+  SET_UP_RIG(Rig);
+  MakeTree(Rig.RemoteRoot(), {"big=old"});
+  WriteSparseTestFile(Rig.Local("big"), qint64(1) << 30, {{0, 4096}});
+  TRemoteTransfer Op(*Rig.Session);
+  Op.AbortOnCancel = true;
+  Op.OnOverwrite = [](const QString&, const QString&) { return oaYes; };
+  std::atomic<bool> Ended = false;
+  std::thread Worker([&] {
+    try {
+      Op.Upload({Rig.Local("big")}, Rig.Remote(""), false);
+    } catch (const std::exception&) {
+    }
+    Ended = true;
+  });
+  while (Op.DoneBytes() == 0 && !Ended)
+    std::this_thread::yield();
+  Op.Cancel();
+  Worker.join();
+  QCOMPARE(Rig.Server.Starts().size(), 1); // no connection was made for tidying
+  QCOMPARE(ReadTestFile(Rig.Remote("big")), QByteArray("old"));
+  QCOMPARE(Rig.Session->List(Rig.RemoteRoot() + '/').size(), 1);
+  QCOMPARE(TreeOf(Rig.RemoteRoot()), QStringList{"big=old"});
 }
 
 void TRemoteTransferTest::remoteTimes_data() {
