@@ -290,6 +290,8 @@ const TText BuiltinTexts[] = {
     {"Remote.Exists", "%1 bestaat al op de server.", "%1 already exists on the server."},
     {"Remote.LocalFolderInTheWay", "%1 is hier een map; een bestand kan die niet vervangen.",
      "%1 is a folder here; a file cannot replace it."},
+    {"Remote.LocalFileInTheWay", "%1 is hier een bestand; daar kan geen map komen.",
+     "%1 is a file here; a folder cannot go there."},
     {"Remote.SetTimeFailed", "Het bestand is overgekomen, maar de wijzigingstijd kan niet worden gezet: %1",
      "The file arrived, but its modification time cannot be set: %1"},
     {"Remote.LocalCreateFailed", "Naast het lokale bestand %1 kan geen nieuw bestand worden aangemaakt: %2",

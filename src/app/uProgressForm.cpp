@@ -2,7 +2,6 @@
 
 #include "uDialogs.h"
 #include "uLang.h"
-#include "uPlatformFolder.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
@@ -155,7 +154,7 @@ void RunRemote(const QString& TitleKey, TRemoteSession& ASession, const std::fun
 
 // ---- Overwrite question ----
 
-TOverwriteAnswer AskOverwriteSync(const QString& Source, const QString& Target) {
+TOverwriteAnswer AskOverwriteSync(const TOverwriteItem& Source, const TOverwriteItem& Target) {
   QCoreApplication* App = QCoreApplication::instance();
   if (!App)
     return oaCancel;
@@ -167,21 +166,24 @@ TOverwriteAnswer AskOverwriteSync(const QString& Source, const QString& Target) 
   return Answer;
 }
 
-QString FileInfo(const QString& Path) {
-  TFolderItem Info;
-  if (!ReadItemInfo(Path, Info))
-    return {};
-  const QDateTime Modified = DateTimeToQDateTime(UnixToDateTime(Info.MTimeSec, Info.MTimeNsec));
-  return FormatSize(Info.Size) + QStringLiteral(", ") + Modified.toString(Text("Overwrite.TimeFormat"));
+QString OverwriteItemDetails(const TOverwriteItem& Item) {
+  QStringList Parts;
+  if (Item.Size >= 0)
+    Parts << FormatSize(Item.Size);
+  if (Item.Time > 0)
+    Parts << DateTimeToQDateTime(Item.Time).toString(Text("Overwrite.TimeFormat"));
+  return Parts.join(QStringLiteral(", "));
 }
 
-TOverwriteAnswer ShowOverwriteQuestion(const QString& Source, const QString& Target) {
+TOverwriteAnswer ShowOverwriteQuestion(const TOverwriteItem& Source, const TOverwriteItem& Target) {
   TDialogForm Form(Text("Overwrite.Title"));
-  Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Question"), {QuotedName(LastComponent(Target))}), true);
-  Form.AddLabel(DisplayFileName(ParentFolder(AbsolutePath(Target))));
-  Form.AddSpace(4);
-  Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Source"), {FileInfo(Source)}));
-  Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Target"), {FileInfo(Target)}));
+  // The name as the target's own location spells it: a remote address ends with it too.
+  Form.AddLabel(TranslateFmt(QStringLiteral("Overwrite.Question"), {QuotedName(LastComponent(Target.Location))}), true);
+  for (const auto& [Key, Item] : {std::pair{"Overwrite.Source", &Source}, std::pair{"Overwrite.Target", &Target}}) {
+    Form.AddSpace(4);
+    Form.AddLabel(TranslateFmt(QString::fromLatin1(Key), {DisplayFileName(Item->Location)}));
+    Form.AddLabel(OverwriteItemDetails(*Item));
+  }
   Form.AddSpace(4);
   Form.AddButton(Text("Dialog.Cancel"), mrCancel, false, true);
   Form.AddButton(Text("Overwrite.NoAll"), mrNoToAll, false, false);

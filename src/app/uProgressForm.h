@@ -36,11 +36,12 @@ void RunOperation(const QString& TitleKey, const std::function<void(TFileOperati
 void RunRemote(const QString& TitleKey, TRemoteSession& ASession, const std::function<void(TRemoteTransfer&)>& Work);
 
 // The overwrite question from any thread; blocks until the user has answered.
-TOverwriteAnswer AskOverwriteSync(const QString& Source, const QString& Target);
-// The overwrite window; user-interface thread only. Cancel and closing the window give oaCancel.
-TOverwriteAnswer ShowOverwriteQuestion(const QString& Source, const QString& Target);
-// Size and modification time of Path, empty when it does not exist.
-QString FileInfo(const QString& Path);
+TOverwriteAnswer AskOverwriteSync(const TOverwriteItem& Source, const TOverwriteItem& Target);
+// The overwrite window: the name, then each side's full location with its size and time; user-interface
+// thread only. Cancel and closing the window give oaCancel.
+TOverwriteAnswer ShowOverwriteQuestion(const TOverwriteItem& Source, const TOverwriteItem& Target);
+// Size and modification time of one side, as far as they are known ("" when neither is).
+QString OverwriteItemDetails(const TOverwriteItem& Item);
 
 // The first 10 error lines of Op (and an ellipsis when there are more) in one message; nothing
 // when there are none.

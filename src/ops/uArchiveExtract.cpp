@@ -133,7 +133,8 @@ void TArchiveExtract::ExtractEntry(const TEntry& E, const TReadData& Read) {
 }
 
 bool TArchiveExtract::MayReplace(const TEntry& E, const QString& Rel) {
-  if (FTarget->KindOf(Rel) == ekMissing || AskOverwrite(FZipFile + QLatin1Char('/') + E.Name, JoinPath(FDest, Rel)))
+  const TOverwriteItem Entry{FZipFile + QLatin1Char('/') + E.Name, E.Size, E.Modified > 0 ? UnixToDateTime(E.Modified) : 0};
+  if (FTarget->KindOf(Rel) == ekMissing || AskOverwrite(Entry, LocalOverwriteItem(JoinPath(FDest, Rel))))
     return true;
   FileDone(E.Size);
   return false;

@@ -3,6 +3,7 @@
 #include "uLang.h"
 #include "uLocalFolder.h"
 #include "uPlatformFiles.h"
+#include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformRemove.h"
 #include "uPlatformTrash.h"
@@ -55,7 +56,14 @@ void TFileOperation::CheckCancelled() const {
     throw EOperationAborted(Translate(QStringLiteral("Ops.Cancelled")));
 }
 
-bool TFileOperation::AskOverwrite(const QString& Source, const QString& Target) {
+TOverwriteItem LocalOverwriteItem(const QString& Path) {
+  const TEntryInfo Info = GetEntryInfo(Path, true);
+  if (Info.Kind == ekMissing)
+    return {Path};
+  return {Path, Info.Kind == ekFolder ? -1 : Info.Size, ModifiedTime(Path)};
+}
+
+bool TFileOperation::AskOverwrite(const TOverwriteItem& Source, const TOverwriteItem& Target) {
   if (FOverwriteAll)
     return true;
   if (FSkipAll || !OnOverwrite)
@@ -79,7 +87,7 @@ bool TFileOperation::AskOverwrite(const QString& Source, const QString& Target) 
 
 // The question is open from FWaitingSince on; once answered its time moves to FWaitedMs. FWaitingSince
 // is cleared first and WaitedMs reads FWaitedMs first, so a poll in between sees the wait at most once.
-TOverwriteAnswer TFileOperation::WaitForAnswer(const QString& Source, const QString& Target) {
+TOverwriteAnswer TFileOperation::WaitForAnswer(const TOverwriteItem& Source, const TOverwriteItem& Target) {
   FWaitingSince = SteadyMs();
   const auto Answered = qScopeGuard([this] { FWaitedMs += SteadyMs() - FWaitingSince.exchange(0); });
   return OnOverwrite(Source, Target);
@@ -210,7 +218,7 @@ void TFileOperation::CopyTree(const QString& S, const QString& T, TEntryKind Kin
 void TFileOperation::CopyOneFile(const QString& S, const QString& T, bool NewFolder) {
   SetCurrent(S);
   const TEntryKind Existing = NewFolder ? ekMissing : GetEntryInfo(T, false).Kind;
-  if (Existing != ekMissing && Existing != ekFolder && !AskOverwrite(S, T)) {
+  if (Existing != ekMissing && Existing != ekFolder && !AskOverwrite(LocalOverwriteItem(S), LocalOverwriteItem(T))) {
     FileDone(GetEntryInfo(S, true).Size); // a skipped file still advances the progress
     return;
   }
@@ -265,7 +273,7 @@ void TFileOperation::MoveItem(const QString& S, const QString& T) {
     throw Exception(TranslateFmt(QStringLiteral("Ops.NameCollision"), {QuotedName(LastComponent(T))}));
   // An existing target file is replaced in one step by the rename or the copy, never deleted first.
   const bool Replace = TI.Kind != ekMissing;
-  if (Replace && !AskOverwrite(S, T)) {
+  if (Replace && !AskOverwrite(LocalOverwriteItem(S), LocalOverwriteItem(T))) {
     FileDone(SI.Size);
     return;
   }

@@ -15,7 +15,17 @@
 
 enum TOverwriteAnswer { oaYes, oaYesAll, oaNo, oaNoAll, oaCancel };
 
-using TOverwriteQuery = std::function<TOverwriteAnswer(const QString& Source, const QString& Target)>;
+// One side of an overwrite question: where the item is, in full, as the user reads it (a local path, a
+// remote address, an entry inside an archive), and its size and modification time where known.
+struct TOverwriteItem {
+  QString Location;
+  qint64 Size = -1;   // -1: not known
+  TDateTime Time = 0; // 0: not known
+};
+// The side that is the local file or folder at Path, with its size and time as they are now.
+TOverwriteItem LocalOverwriteItem(const QString& Path);
+
+using TOverwriteQuery = std::function<TOverwriteAnswer(const TOverwriteItem& Source, const TOverwriteItem& Target)>;
 using TProgressProc = std::function<void(const QString& Item, bool& Cancel)>;
 
 // Ends an operation early (cancel, the overwrite question's cancel, a deadline); never an error line.
@@ -76,7 +86,7 @@ protected:
   void SetTotals(int Files, qint64 Bytes);
   void SetCurrent(const QString& Item);
   void CheckCancelled() const;
-  bool AskOverwrite(const QString& Source, const QString& Target);
+  bool AskOverwrite(const TOverwriteItem& Source, const TOverwriteItem& Target);
   void AddError(const QString& Path, const QString& Message);
   void AddProgress(qint64 BytesOfCurrentFile);
   void FileDone(qint64 Bytes);
@@ -94,7 +104,7 @@ protected:
   mutable QMutex FCurrentLock;
 
 private:
-  TOverwriteAnswer WaitForAnswer(const QString& Source, const QString& Target);
+  TOverwriteAnswer WaitForAnswer(const TOverwriteItem& Source, const TOverwriteItem& Target);
   void CopyTree(const QString& S, const QString& T, TEntryKind Kind, bool NewFolder);
   void CopyOneFile(const QString& S, const QString& T, bool NewFolder);
   void CopyFileData(const QString& S, const QString& T);

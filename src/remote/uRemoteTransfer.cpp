@@ -56,10 +56,18 @@ void TRemoteTransfer::Download(const QStringList& Items, const QString& Dest, bo
   for (const TDownloadGroup& Group : Groups) {
     const qsizetype ErrorsBefore = Errors().size();
     const int SkippedBefore = FSkipped;
+    QString FailedFolder; // what lies below it has no place to go: its one error line says so
     for (qsizetype I = Group.Start; I < Group.End; ++I) {
       const TTransferItem& T = Plan[I];
+      if (!FailedFolder.isEmpty() && T.RemotePath.startsWith(FailedFolder)) {
+        FileDone(T.Size);
+        continue;
+      }
       SetCurrent(T.RemotePath);
+      const qsizetype Before = Errors().size();
       PerItem(T.RemotePath, [&] { DownloadEntry(T); });
+      if (T.IsDir && Errors().size() > Before)
+        FailedFolder = T.RemotePath;
     }
     if (Move && !Group.Refused && Errors().size() == ErrorsBefore && FSkipped == SkippedBefore)
       PerItem(Group.Item, [&] { DeleteMovedDown(Group, Plan); });
@@ -122,6 +130,8 @@ void TRemoteTransfer::PlanRemoteTree(const TTransferItem& Folder, const QString&
 
 void TRemoteTransfer::DownloadEntry(const TTransferItem& T) {
   if (T.IsDir) {
+    if (const TEntryKind Local = GetEntryInfo(T.LocalPath, true).Kind; Local != ekMissing && Local != ekFolder)
+      ThrowNamed("Remote.LocalFileInTheWay", LastComponent(T.LocalPath));
     MakeLocalFolder(T.LocalPath);
     FileDone(0);
     return;
@@ -130,7 +140,8 @@ void TRemoteTransfer::DownloadEntry(const TTransferItem& T) {
   if (Local == ekFolder)
     ThrowNamed("Remote.LocalFolderInTheWay", LastComponent(T.LocalPath));
   // The full remote location: a bare remote path would read as a local one in the question.
-  if (Local == ekMissing || AskOverwrite(FSession.Address().ToUrl(false) + T.RemotePath, T.LocalPath))
+  const TOverwriteItem Remote{FSession.Address().ToUrl(false) + T.RemotePath, T.Size, T.Time};
+  if (Local == ekMissing || AskOverwrite(Remote, LocalOverwriteItem(T.LocalPath)))
     FSession.DownloadFile(T.RemotePath, T.LocalPath, Progress(), T.Time);
   else
     ++FSkipped;
@@ -192,7 +203,7 @@ void TRemoteTransfer::UploadFile(const QString& L, const QString& R) {
   if (Exists) {
     if (Remote.IsDir)
       ThrowNamed("Remote.FolderInTheWay", RemoteBaseName(R));
-    if (!AskOverwrite(L, FSession.Address().ToUrl(false) + R)) {
+    if (!AskOverwrite(LocalOverwriteItem(L), {FSession.Address().ToUrl(false) + R, Remote.Size, Remote.Time})) {
       ++FSkipped;
       FileDone(Info.Size);
       return;

@@ -155,7 +155,7 @@ private slots:
     QVERIFY(RunWithProgress(QStringLiteral("Copy"), Op, [&] {
       Op.SetTotals(2, 60 * MiB);
       Op.AddProgress(30 * MiB);
-      Op.AskOverwrite(Source, Target);
+      Op.AskOverwrite(LocalOverwriteItem(Source), LocalOverwriteItem(Target));
     }));
     const qint64 ElapsedMs = Clock.elapsed();
     QVERIFY(Answer.Acted());
@@ -304,19 +304,53 @@ private slots:
         [](TDialogForm* Form) { return Form->windowTitle() == Text("Overwrite.Title"); });
     std::atomic<int> Answered = -1;
     RunOperation(QStringLiteral("Keys.Copy"), [&](TFileOperation& Op) {
-      Answered =
-          Op.OnOverwrite(Home.Path() + QStringLiteral("/source/notes.txt"), Folder + QStringLiteral("/notes.txt"));
+      Answered = Op.OnOverwrite(LocalOverwriteItem(Home.Path() + QStringLiteral("/source/notes.txt")),
+                                LocalOverwriteItem(Folder + QStringLiteral("/notes.txt")));
     });
     QVERIFY(Answer.Acted());
     QCOMPARE(ProgressWhenAsked, 0);
     QCOMPARE(int(Answered), Expected);
     QCOMPARE(Labels.value(0), QStringLiteral("Overwrite \u201Cnotes.txt\u201D?"));
-    QCOMPARE(Labels.value(1), Folder);
-    QVERIFY2(Labels.value(2).startsWith(QStringLiteral("New: 2.0 KB, ")), qPrintable(Labels.value(2)));
-    QVERIFY2(Labels.value(3).startsWith(QStringLiteral("Existing: 10 B, ")), qPrintable(Labels.value(3)));
+    QCOMPARE(Labels.value(1), QStringLiteral("New: ") + Home.Path() + QStringLiteral("/source/notes.txt"));
+    QVERIFY2(Labels.value(2).startsWith(QStringLiteral("2.0 KB, ")), qPrintable(Labels.value(2)));
+    QCOMPARE(Labels.value(3), QStringLiteral("Existing: ") + Folder + QStringLiteral("/notes.txt"));
+    QVERIFY2(Labels.value(4).startsWith(QStringLiteral("10 B, ")), qPrintable(Labels.value(4)));
   }
 
-  void fileInfoOfMissingFile() { QCOMPARE(FileInfo(Home.Path() + QStringLiteral("/missing")), QString()); }
+  void overwriteQuestionNamesBothSides_data() {
+    QTest::addColumn<QString>("Source");
+    QTest::addColumn<qint64>("SourceSize");
+    QTest::addColumn<QString>("Target");
+    QTest::addColumn<qint64>("TargetSize");
+    QTest::addColumn<QStringList>("Labels");
+    const QString Url = QStringLiteral("sftp://ann@host/home/ann/notes.txt");
+    QTest::newRow("a download: the remote side in full")
+        << Url << qint64(2048) << "/tmp/dst/notes.txt" << qint64(10)
+        << QStringList{"Overwrite \u201Cnotes.txt\u201D?", "New: " + Url, "2.0 KB, 2020-09-13 12:26:40",
+                       "Existing: /tmp/dst/notes.txt", "10 B, 2020-09-13 12:26:40"};
+    QTest::newRow("an upload; a side with nothing known shows no details")
+        << "/tmp/src/notes.txt" << qint64(-1) << Url << qint64(-1)
+        << QStringList{"Overwrite \u201Cnotes.txt\u201D?", "New: /tmp/src/notes.txt", "", "Existing: " + Url, ""};
+  }
+  // Each side shows where it is, a remote one by its address, with its size and time where known.
+  void overwriteQuestionNamesBothSides() {
+    QFETCH(QString, Source);
+    QFETCH(qint64, SourceSize);
+    QFETCH(QString, Target);
+    QFETCH(qint64, TargetSize);
+    QFETCH(QStringList, Labels);
+    const TDateTime Time = SourceSize < 0 ? 0 : QDateTimeToDateTime(QDateTime(QDate(2020, 9, 13), QTime(12, 26, 40)));
+    QStringList Shown;
+    TDialogAnswer Answer(
+        [&](TDialogForm* Form) {
+          for (const QLabel* Label : Form->findChildren<QLabel*>())
+            Shown << Label->text();
+          ClickButton(Form, Text("Dialog.No"));
+        },
+        [](TDialogForm* Form) { return Form->windowTitle() == Text("Overwrite.Title"); });
+    QCOMPARE(int(ShowOverwriteQuestion({Source, SourceSize, Time}, {Target, TargetSize, Time})), int(oaNo));
+    QCOMPARE(Shown, Labels);
+  }
 
   void errorReport_data() {
     QTest::addColumn<int>("Count");

@@ -117,8 +117,8 @@ void TArchiveExtractTest::OverwriteQuestion() {
     const QString Dest = Fresh(QStringLiteral("dest"));
     WriteTestFile(Dest + QStringLiteral("/f.txt"), "old");
     QStringList Asked;
-    const TJobResult R = RunExtract(Archive, {}, Dest, [&](const QString& Source, const QString& Target) {
-      Asked << Source << Target;
+    const TJobResult R = RunExtract(Archive, {}, Dest, [&](const TOverwriteItem& Source, const TOverwriteItem& Target) {
+      Asked << Source.Location << Target.Location;
       return TOverwriteAnswer(Answer);
     });
     QCOMPARE(R.Errors, QStringList());
@@ -210,7 +210,7 @@ void TArchiveExtractTest::LinksInTheDestination() {
   WriteTestFile(Dest + QStringLiteral("/.keep"), "");
   QCOMPARE(::symlink(EncodeFileName(Outside).constData(), EncodeFileName(Dest + QStringLiteral("/dir")).constData()), 0);
   QCOMPARE(::symlink(EncodeFileName(Outside + QStringLiteral("/victim")).constData(), EncodeFileName(Dest + QStringLiteral("/file")).constData()), 0);
-  const TJobResult R = RunExtract(Archive, {}, Dest, [](const QString&, const QString&) { return oaYes; });
+  const TJobResult R = RunExtract(Archive, {}, Dest, [](const TOverwriteItem&, const TOverwriteItem&) { return oaYes; });
   QCOMPARE(ReadTestFile(Outside + QStringLiteral("/victim")), QByteArray("keep"));
   QCOMPARE(TreeOf(Outside), QStringList{"victim"});
   QCOMPARE(R.Errors.size(), 1);

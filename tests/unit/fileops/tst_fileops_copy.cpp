@@ -161,9 +161,9 @@ void TFileOpsCopyTest::overwriteAnswers() {
   TFileOperation Op;
   QStringList Questions;
   if (!Answers.isEmpty())
-    Op.OnOverwrite = [&](const QString& Source, const QString& Target) {
-      Questions << QDir(Dir.path()).relativeFilePath(Source) + QLatin1Char('>') +
-                       QDir(Dir.path()).relativeFilePath(Target);
+    Op.OnOverwrite = [&](const TOverwriteItem& Source, const TOverwriteItem& Target) {
+      Questions << QDir(Dir.path()).relativeFilePath(Source.Location) + QLatin1Char('>') +
+                       QDir(Dir.path()).relativeFilePath(Target.Location);
       return TOverwriteAnswer(Answers.value(Questions.size() - 1, oaCancel));
     };
   bool WasAborted = false;
@@ -193,7 +193,7 @@ void TFileOpsCopyTest::caseVariantsAreTwoFiles() {
     QSKIP("the temporary folder is on a case-insensitive file system");
   TFileOperation Op;
   int Questions = 0;
-  Op.OnOverwrite = [&](const QString&, const QString&) {
+  Op.OnOverwrite = [&](const TOverwriteItem&, const TOverwriteItem&) {
     ++Questions;
     return oaYes;
   };

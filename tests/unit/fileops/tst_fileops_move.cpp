@@ -143,7 +143,7 @@ void TFileOpsMoveTest::caseVariantsAreTwoFiles() {
     QSKIP("the temporary folder is on a case-insensitive file system");
   TFileOperation Op;
   int Asked = 0;
-  Op.OnOverwrite = [&](const QString&, const QString&) {
+  Op.OnOverwrite = [&](const TOverwriteItem&, const TOverwriteItem&) {
     ++Asked;
     return TOverwriteAnswer(Answer);
   };
@@ -162,7 +162,7 @@ void TFileOpsMoveTest::caseOnlyRenameInPlace() {
   QTemporaryDir Dir(Folder + QStringLiteral("/case-XXXXXX"));
   MakeTree(Dir.path(), {"a.txt=data", "d/x=X"});
   TFileOperation Op;
-  Op.OnOverwrite = [](const QString&, const QString&) { return oaCancel; };
+  Op.OnOverwrite = [](const TOverwriteItem&, const TOverwriteItem&) { return oaCancel; };
   Op.Move({Dir.filePath("a.txt")}, QStringLiteral("A.txt"));
   Op.Move({Dir.filePath("d")}, QStringLiteral("D"));
   QVERIFY(Op.Errors().isEmpty());
@@ -291,7 +291,7 @@ void TFileOpsMoveTest::acrossFileSystems() {
   MakeTree(Dir.path(), Tree);
   MakeTree(Target.Path(), Other);
   TFileOperation Op;
-  Op.OnOverwrite = [](const QString&, const QString&) { return oaYes; };
+  Op.OnOverwrite = [](const TOverwriteItem&, const TOverwriteItem&) { return oaYes; };
   const QStringList Full = Under(Dir.path(), Sources);
   Op.Count(Full);
   Op.Move(Full, Target.Path());

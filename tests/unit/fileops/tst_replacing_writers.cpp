@@ -218,7 +218,7 @@ private:
     if (!Session)
       return {false, QStringLiteral("no session"), {}};
     TRemoteTransfer Op(*Session);
-    Op.OnOverwrite = [](const QString&, const QString&) { return oaYes; };
+    Op.OnOverwrite = [](const TOverwriteItem&, const TOverwriteItem&) { return oaYes; };
     const QString Folder = ParentFolder(FTarget);
     return RunJob(Op, [&] { Down ? Op.Download({Source}, Folder, false) : Op.Upload({Source}, Folder + u'/', false); },
                   CancelTrigger(Op));
@@ -227,7 +227,7 @@ private:
   TOutcome RunExtraction() {
     const QString Archive = MakeArchive();
     TArchiveExtract Op;
-    Op.OnOverwrite = [](const QString&, const QString&) { return oaYes; };
+    Op.OnOverwrite = [](const TOverwriteItem&, const TOverwriteItem&) { return oaYes; };
     std::atomic<bool> Ended = false;
     std::thread Watch([&] {
       while (!Ended)

@@ -72,8 +72,8 @@ struct TQuestions {
   QList<int> Answers;
   QStringList Asked;
   void Attach(TFileOperation& Op) {
-    Op.OnOverwrite = [this](const QString& Source, const QString& Target) {
-      Asked << Source + QStringLiteral(" > ") + Target;
+    Op.OnOverwrite = [this](const TOverwriteItem& Source, const TOverwriteItem& Target) {
+      Asked << Source.Location + QStringLiteral(" > ") + Target.Location;
       return TOverwriteAnswer(Answers.value(Asked.size() - 1, oaCancel));
     };
   }
@@ -109,6 +109,7 @@ private slots:
   void overwriteOnDownload_data();
   void overwriteOnDownload();
   void failedOpenKeepsTheLocalFile();
+  void kindsThatDoNotMatchOnDownload();
   void moveDownload_data();
   void moveDownload();
   void cancelDuringLargeDownload();
@@ -241,6 +242,21 @@ void TRemoteTransferTest::failedOpenKeepsTheLocalFile() {
   Op.Download({Rig.Remote("a")}, Rig.Local("dst"), false);
   QCOMPARE(Op.Errors().size(), 1);
   QCOMPARE(TreeOf(Rig.LocalRoot()).join(" | "), QStringLiteral("dst/ | dst/a=old"));
+}
+
+// A remote file where a local folder of its name stands, or a remote folder where a local file stands:
+// one clear error line each, and no overwrite question that could only lead to a failure.
+void TRemoteTransferTest::kindsThatDoNotMatchOnDownload() {
+  SET_UP_RIG(Rig);
+  MakeTree(Rig.RemoteRoot(), {"f=F", "d/x=X"});
+  MakeTree(Rig.LocalRoot(), {"dst/f/", "dst/d=D"});
+  TRemoteTransfer Op(*Rig.Session);
+  TQuestions Questions{{oaYes, oaYes}, {}};
+  Questions.Attach(Op);
+  Op.Download({Rig.Remote("f"), Rig.Remote("d/")}, Rig.Local("dst"), false);
+  CompareErrors(ErrorsOf(Op, Rig), {"f: Remote.LocalFolderInTheWay", "d/: Remote.LocalFileInTheWay"});
+  QCOMPARE(Questions.Asked, QStringList{});
+  QCOMPARE(TreeOf(Rig.LocalRoot()).join(" | "), QStringLiteral("dst/ | dst/d=D | dst/f/"));
 }
 
 void TRemoteTransferTest::moveDownload_data() {
@@ -387,7 +403,7 @@ void TRemoteTransferTest::abortedUploadIsTidiedAtTheNextConnection() {
   WriteSparseTestFile(Rig.Local("big"), qint64(1) << 30, {{0, 4096}});
   TRemoteTransfer Op(*Rig.Session);
   Op.AbortOnCancel = true;
-  Op.OnOverwrite = [](const QString&, const QString&) { return oaYes; };
+  Op.OnOverwrite = [](const TOverwriteItem&, const TOverwriteItem&) { return oaYes; };
   std::atomic<bool> Ended = false;
   std::thread Worker([&] {
     try {
