@@ -20,6 +20,9 @@ QByteArray EncodeFileName(QStringView Name);
 // Name holds at least one byte that is not valid UTF-8.
 bool HasRawBytes(QStringView Name);
 
+// The code point that starts at Text[I] and the units it takes: 2 for a surrogate pair, else 1.
+char32_t CodePointAt(QStringView Text, qsizetype I, qsizetype& Units);
+
 // A name or path as people read it, so that names that would look alike are told apart: each byte that
 // is not valid UTF-8 as \xHH, and each character that shows as nothing or moves the text around it (a
 // control, a format character such as a byte-order mark or a direction mark, a line separator) as
