@@ -124,10 +124,8 @@ class TDiffTest : public QObject {
 private slots:
   void rows_data();
   void rows();
-  void scriptsAreShortest_data();
-  void scriptsAreShortest();
-  void boundedSearchesStayValid_data();
-  void boundedSearchesStayValid();
+  void randomScripts_data();
+  void randomScripts();
   void largeScripts_data();
   void largeScripts();
   void reorderedWorkGrowsLinearly();
@@ -161,37 +159,18 @@ void TDiffTest::rows() {
   QCOMPARE(RowsText(BuildRows(ComputeDiff(Left, Right))), Rows);
 }
 
-// On random small pairs both the search alone and the whole diff give a valid script with as many
-// equal steps as a longest common subsequence has lines. Few distinct lines make long searches, many
-// make most lines one-sided.
-void TDiffTest::scriptsAreShortest_data() {
-  QTest::addColumn<int>("Alphabet");
-  QTest::addColumn<quint32>("Seed");
-  QTest::newRow("2 distinct lines") << 2 << 11u;
-  QTest::newRow("3 distinct lines") << 3 << 12u;
-  QTest::newRow("5 distinct lines") << 5 << 13u;
-  QTest::newRow("20 distinct lines") << 20 << 14u;
-}
-
-void TDiffTest::scriptsAreShortest() {
-  QFETCH(int, Alphabet);
-  QFETCH(quint32, Seed);
-  QRandomGenerator Random(Seed);
-  for (int Case = 0; Case < 3000; ++Case) {
-    const std::vector<int> A = RandomLines(Random, Alphabet), B = RandomLines(Random, Alphabet);
-    const int Lcs = ReferenceLcs(A, B);
-    const auto Context = [&] { return (AsText(A).join(u' ') + " / " + AsText(B).join(u' ')).toUtf8(); };
-    QVERIFY2(EqualSteps(TDiffer(A, B, nullptr, 4096).Run(), A, B) == Lcs, Context().constData());
-    QVERIFY2(EqualSteps(ComputeDiff(AsText(A), AsText(B)), A, B) == Lcs, Context().constData());
-  }
-}
-
-// A search cut short after a few differences still gives a valid script on random small pairs, and
-// the shortest one while the edit distance is within twice the bound.
-void TDiffTest::boundedSearchesStayValid_data() {
+// On random small pairs the search alone, bounded to CostLimit differences, gives a valid script,
+// and the shortest one (as many equal steps as a longest common subsequence has lines) while the edit
+// distance is within twice the bound; the whole diff always gives the shortest one. Few distinct
+// lines make long searches, many make most lines one-sided.
+void TDiffTest::randomScripts_data() {
   QTest::addColumn<int>("Alphabet");
   QTest::addColumn<int>("CostLimit");
   QTest::addColumn<quint32>("Seed");
+  QTest::newRow("2 distinct lines") << 2 << 4096 << 11u;
+  QTest::newRow("3 distinct lines") << 3 << 4096 << 12u;
+  QTest::newRow("5 distinct lines") << 5 << 4096 << 13u;
+  QTest::newRow("20 distinct lines") << 20 << 4096 << 14u;
   QTest::newRow("2 distinct lines, bound 1") << 2 << 1 << 21u;
   QTest::newRow("3 distinct lines, bound 1") << 3 << 1 << 22u;
   QTest::newRow("3 distinct lines, bound 2") << 3 << 2 << 23u;
@@ -199,7 +178,7 @@ void TDiffTest::boundedSearchesStayValid_data() {
   QTest::newRow("20 distinct lines, bound 3") << 20 << 3 << 25u;
 }
 
-void TDiffTest::boundedSearchesStayValid() {
+void TDiffTest::randomScripts() {
   QFETCH(int, Alphabet);
   QFETCH(int, CostLimit);
   QFETCH(quint32, Seed);
@@ -208,10 +187,10 @@ void TDiffTest::boundedSearchesStayValid() {
     const std::vector<int> A = RandomLines(Random, Alphabet), B = RandomLines(Random, Alphabet);
     const int Lcs = ReferenceLcs(A, B);
     const int Steps = EqualSteps(TDiffer(A, B, nullptr, CostLimit).Run(), A, B);
+    const bool Cheap = int(A.size() + B.size()) - 2 * Lcs <= 2 * CostLimit;
     const auto Context = [&] { return (AsText(A).join(u' ') + " / " + AsText(B).join(u' ')).toUtf8(); };
-    QVERIFY2(Steps >= 0 && Steps <= Lcs, Context().constData());
-    if (int(A.size() + B.size()) - 2 * Lcs <= 2 * CostLimit)
-      QVERIFY2(Steps == Lcs, Context().constData());
+    QVERIFY2(Steps >= 0 && Steps <= Lcs && (Steps == Lcs || !Cheap), Context().constData());
+    QVERIFY2(EqualSteps(ComputeDiff(AsText(A), AsText(B)), A, B) == Lcs, Context().constData());
   }
 }
 
