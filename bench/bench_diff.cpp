@@ -1,8 +1,9 @@
 // The file compare's diff against GNU diff on two 200,000-line files: 1% of the lines changed, 20%
-// changed, and nothing in common. Both sides run as child processes on the same files (warm cache,
-// C.UTF-8), so the peak memory of each is its own: ours loads both files, diffs them and builds the
-// display rows, as the compare window does. A last line shows how our peak memory grows from 200,000 to
-// 400,000 lines.
+// changed, and nothing in common; and on two 40,000-line files, the second the first reversed, where
+// every line is shared and the search has to give up being shortest to stay fast. Both sides run as
+// child processes on the same files (warm cache, C.UTF-8), each with its peak memory: ours loads both
+// files, diffs them and builds the display rows, as the compare window does. A last line shows how our
+// peak memory grows from 200,000 to 400,000 lines.
 #include "uBenchSupport.h"
 #include "uCompare.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -38,8 +40,18 @@ QByteArray RandomLine(QRandomGenerator& Random) {
   return Line + ";\n";
 }
 
-// Right: Left with ChangedPercent of its lines replaced by other lines, at random places.
-void WritePair(const QString& Left, const QString& Right, int Count, int ChangedPercent, quint32 Seed) {
+// The lines of Text (each ending with a line feed) in reverse order.
+QByteArray ReversedLines(const QByteArray& Text) {
+  QByteArrayList Lines = Text.split('\n');
+  Lines.removeLast(); // after the last line feed
+  std::reverse(Lines.begin(), Lines.end());
+  return Lines.join('\n') + '\n';
+}
+
+// Right: Left with ChangedPercent of its lines replaced by other lines, at random places, and then in
+// reverse order when Reversed.
+void WritePair(const QString& Left, const QString& Right, int Count, int ChangedPercent, bool Reversed,
+               quint32 Seed) {
   QRandomGenerator Random(Seed);
   QByteArray A, B;
   for (int I = 0; I < Count; ++I) {
@@ -47,6 +59,8 @@ void WritePair(const QString& Left, const QString& Right, int Count, int Changed
     A += Line;
     B += int(Random.bounded(100)) < ChangedPercent ? RandomLine(Random) : Line;
   }
+  if (Reversed)
+    B = ReversedLines(B);
   for (const auto& [Path, Data] : {std::pair{Left, A}, std::pair{Right, B}}) {
     QFile F(Path);
     if (!F.open(QIODevice::WriteOnly) || F.write(Data) != Data.size())
@@ -83,7 +97,10 @@ int CompareOnly(const char* Left, const char* Right) {
 
 struct TCase {
   const char* Name;
+  int Lines;
   int ChangedPercent;
+  bool Reversed;
+  double Aim;
 };
 
 } // namespace
@@ -100,19 +117,24 @@ int main(int argc, char** argv) {
   const auto Ours = [&] { return QList<QByteArray>{Self, "--compare", QFile::encodeName(Left), QFile::encodeName(Right)}; };
   const QList<QByteArray> Reference{"diff", QFile::encodeName(Left), QFile::encodeName(Right)};
   bool Met = true;
-  for (const TCase& C : {TCase{"diff_1pct_changed", 1}, TCase{"diff_20pct_changed", 20}, TCase{"diff_nothing_common", 100}}) {
-    WritePair(Left, Right, Lines, C.ChangedPercent, 7);
+  for (const TCase& C : {TCase{"diff_1pct_changed", Lines, 1, false, 2.0},
+                         TCase{"diff_20pct_changed", Lines, 20, false, 2.0},
+                         TCase{"diff_nothing_common", Lines, 100, false, 2.0},
+                         TCase{"diff_reversed_40k", 40000, 0, true, 1.5}}) {
+    WritePair(Left, Right, C.Lines, C.ChangedPercent, C.Reversed, 7);
     double OurPeak = 0, ReferencePeak = 0;
     const TBenchTimes Times = InterleavedMedians([&] { OurPeak = RunMeasured(Ours()); },
                                                  [&] { ReferencePeak = RunMeasured(Reference); });
     char Memory[160];
     std::snprintf(Memory, sizeof Memory, "peak memory ours %.1f MiB, diff %.1f MiB", OurPeak, ReferencePeak);
-    Met &= PrintBenchLine(C.Name, Times, "diff", 2.0, Memory);
+    // A child's peak includes the bench's own from before the child's exec; only the large pairs'
+    // figures are well above it, so the small pair's are left out.
+    Met &= PrintBenchLine(C.Name, Times, "diff", C.Aim, C.Lines == Lines ? Memory : nullptr);
   }
   // Twice the lines, nothing in common: linear memory means about twice the peak.
-  WritePair(Left, Right, Lines, 100, 7);
+  WritePair(Left, Right, Lines, 100, false, 7);
   const double Peak = RunMeasured(Ours());
-  WritePair(Left, Right, 2 * Lines, 100, 7);
+  WritePair(Left, Right, 2 * Lines, 100, false, 7);
   const double DoublePeak = RunMeasured(Ours());
   char Detail[200];
   std::snprintf(Detail, sizeof Detail, "our peak memory at 400,000 lines / at 200,000 lines; %.1f MiB / %.1f MiB",

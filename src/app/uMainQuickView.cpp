@@ -8,7 +8,6 @@
 #include "uLang.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
-#include "uPlatformPaths.h"
 #include "uThemeStyle.h"
 
 #include <QDateTime>
@@ -88,10 +87,9 @@ void TMainForm::UpdateQuickView() {
   FQuickViewTimer.stop();
   if (FQuickViewPane->isHidden())
     return;
-  const QString Name = FActivePanel->CurrentName();
-  if (Name.isEmpty() || FActivePanel->IsArchive() || FActivePanel->IsRemote() || FActivePanel->InResults())
+  const QString Full = FActivePanel->CurrentPath();
+  if (Full.isEmpty())
     return FQuickViewer->ClearView();
-  const QString Full = JoinPath(FActivePanel->Path(), Name);
   if (IsFolder(Full))
     FQuickViewer->ShowText(DisplayFileName(Full) + QStringLiteral("\n\n") + FolderSummary(Full));
   else if (FQuickViewer->FileName() != Full)

@@ -86,6 +86,9 @@ void TViewerForm::Find() {
 }
 
 bool TViewerForm::ViewerKeyDown(quint16 Key, TShiftState Shift) {
+  // Letters act in either case: an uppercase one (with Shift) as the lowercase one.
+  if (Key >= vkA && Key <= vkZ)
+    Shift.setFlag(ssShift, false);
   const bool Plain = !(Shift & (ssCtrl | ssAlt | ssCommand | ssShift));
   const bool CtrlOnly = (Shift.testFlag(ssCtrl) || Shift.testFlag(ssCommand)) && !(Shift & (ssAlt | ssShift));
   if (Plain && (Key == vkEscape || Key == vkF3 || Key == vkF10 || Key == vkQ))

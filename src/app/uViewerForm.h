@@ -15,7 +15,7 @@ public:
 
   TFileView* View() const { return FView; }
   QLabel* StatusLabel() const { return FStatus; }
-  // The viewer's own keys (program key numbers); true when the key was taken.
+  // The viewer's own keys (program key numbers), letters in either case; true when the key was taken.
   bool ViewerKeyDown(quint16 Key, TShiftState Shift);
 
 protected:

@@ -2,8 +2,10 @@
 
 #include "uKeyCodes.h"
 #include "uPlatformGui.h"
+#include "uPlatformNames.h"
 #include "uThemeStyle.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -33,7 +35,64 @@ QRgb RowFill(TRowKind Kind, bool LeftSide) {
 
 int Digits(qsizetype Count) { return int(QString::number(Count).size()); }
 
+// A visible part reaches this many character widths past its room: what a cut does to the text at
+// its place (a cluster cut in two, a ligature or a joining form lost) stays out of sight, and a glyph
+// reaching back into the room from beyond it is still drawn.
+constexpr int SpareColumns = 8;
+
+// Embeddings, overrides, isolates and paragraph separators change the bidirectional levels of what
+// follows them up to a place that may lie past any cut.
+bool IsExplicit(QChar::Direction Dir) {
+  switch (Dir) {
+  case QChar::DirLRE:
+  case QChar::DirLRO:
+  case QChar::DirRLE:
+  case QChar::DirRLO:
+  case QChar::DirPDF:
+  case QChar::DirLRI:
+  case QChar::DirRLI:
+  case QChar::DirFSI:
+  case QChar::DirPDI:
+  case QChar::DirB:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The first place from From on (between two code points) where Line may be cut without changing
+// the order in which the text before it is laid out left to right: the bidirectional levels before
+// it cannot depend on what follows, because nothing before it reads right to left or a
+// left-to-right letter stands just before it. The line's length when there is none.
+qsizetype CutPlace(const QString& Line, qsizetype From) {
+  bool RightToLeft = false;
+  for (qsizetype P = 0; P < Line.size();) {
+    qsizetype Units = 0;
+    const QChar::Direction Dir = QChar::direction(CodePointAt(Line, P, Units));
+    if (IsExplicit(Dir))
+      break;
+    RightToLeft |= Dir == QChar::DirR || Dir == QChar::DirAL || Dir == QChar::DirAN;
+    P += Units;
+    if (P >= From && P < Line.size() && (!RightToLeft || Dir == QChar::DirL))
+      return P;
+  }
+  return Line.size();
+}
+
 } // namespace
+
+QString VisiblePart(const QString& Line, const QFont& Font, qreal Room) {
+  const QFontMetricsF Metrics(Font);
+  const qreal Wanted = Room + SpareColumns * Metrics.maxWidth();
+  for (qsizetype Length = qsizetype(Wanted / Metrics.averageCharWidth()) + 1;;) {
+    const qsizetype Cut = CutPlace(Line, Length);
+    QString Part = Line.left(Cut);
+    Part.replace(u'\t', QStringLiteral("    "));
+    if (Cut == Line.size() || Metrics.horizontalAdvance(Part) >= Wanted)
+      return Part;
+    Length = 2 * Cut;
+  }
+}
 
 TDiffView::TDiffView(QWidget* Parent) : QWidget(Parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -131,10 +190,9 @@ void TDiffView::PaintHalf(QPainter& P, qreal Left, qreal Right, bool LeftSide) c
     P.drawText(QRectF(Left + 4, Band.top(), Gutter - 4, FRowHeight), Qt::AlignRight | Qt::AlignVCenter,
                QString::number(Line + 1));
     P.setPen(SlotColor(tcFileText));
-    QString Text = Lines[Line];
-    Text.replace(u'\t', QStringLiteral("    "));
-    P.drawText(QRectF(Left + Gutter + 10, Band.top(), Right - 4 - (Left + Gutter + 10), FRowHeight),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Text);
+    const QRectF TextRoom(Left + Gutter + 10, Band.top(), Right - 4 - (Left + Gutter + 10), FRowHeight);
+    P.drawText(TextRoom, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextForceLeftToRight,
+               VisiblePart(Lines[Line], FTextFont, TextRoom.width()));
   }
   P.restore();
 }

@@ -7,6 +7,12 @@
 #include <QWidget>
 #include <functional>
 
+// The start of Line, tabs as four blanks, that draws into a room Room wide exactly as the whole line
+// would (one line, left-aligned, left to right, cut off at the room's edge): laying out a very long
+// line costs about what is visible of it. A right-to-left run that reaches past the room is taken to
+// its end, and a line with an explicit embedding or a paragraph separator before that place whole.
+QString VisiblePart(const QString& Line, const QFont& Font, qreal Room);
+
 class TDiffView : public QWidget {
 public:
   explicit TDiffView(QWidget* Parent);

@@ -4,8 +4,39 @@
 
 #include <QHash>
 
-TDiffer::TDiffer(const std::vector<int>& ALinesA, const std::vector<int>& ALinesB, const std::atomic<bool>* AStop)
-    : LinesA(ALinesA), LinesB(ALinesB), Stop(AStop) {}
+namespace {
+
+// The end of a path of the last search step that got furthest (largest x + y) into the N x M grid,
+// with its x + y. Path[k] is the x reached on diagonal k, for k = -D, -D + 2, ... D; a path that ran
+// past an edge of the grid counts where its diagonal meets that edge.
+int FurthestPoint(const int* Path, int D, int N, int M, int& BestX, int& BestY) {
+  int Best = -1;
+  for (int K = -D; K <= D; K += 2) {
+    if (K < -M || K > N)
+      continue; // no diagonal of the grid
+    int x = std::min(Path[K], N), y = x - K;
+    if (y > M)
+      x = M + K, y = M;
+    if (x + y > Best)
+      Best = x + y, BestX = x, BestY = y;
+  }
+  return Best;
+}
+
+// GNU diff's bound: about the square root of the lines to search, and at least 4096, so only heavily
+// reordered files ever reach it.
+int SearchCostLimit(size_t Lines) {
+  int Limit = 1;
+  for (size_t Diagonals = Lines + 3; Diagonals != 0; Diagonals >>= 2)
+    Limit <<= 1;
+  return std::max(4096, Limit);
+}
+
+} // namespace
+
+TDiffer::TDiffer(const std::vector<int>& ALinesA, const std::vector<int>& ALinesB, const std::atomic<bool>* AStop,
+                 int ACostLimit)
+    : LinesA(ALinesA), LinesB(ALinesB), Stop(AStop), CostLimit(ACostLimit) {}
 
 QList<TDiffOp> TDiffer::Run() {
   Ops.clear();
@@ -50,7 +81,7 @@ bool TDiffer::MiddleSnake(int A0, int A1, int B0, int B1, int& X, int& Y, int& U
   const int M = B1 - B0;
   const int Delta = N - M;
   const bool Odd = Delta % 2 != 0;
-  const int Max = (N + M + 1) / 2;
+  const int Max = std::min((N + M + 1) / 2, CostLimit);
   const int Offset = Max + 1;
   const size_t Size = size_t(2 * Max + 3);
   if (ForwardV.size() < Size) {
@@ -66,6 +97,7 @@ bool TDiffer::MiddleSnake(int A0, int A1, int B0, int B1, int& X, int& Y, int& U
   for (int D = 0; D <= Max; ++D) {
     if (Stop && Stop->load(std::memory_order_relaxed))
       throw EOperationAborted(QString());
+    Extended += 2 * (D + 1);
     for (int K = -D; K <= D; K += 2) {
       int x = K == -D || (K != D && F[K - 1] < F[K + 1]) ? F[K + 1] : F[K - 1] + 1;
       int y = x - K;
@@ -89,6 +121,15 @@ bool TDiffer::MiddleSnake(int A0, int A1, int B0, int B1, int& X, int& Y, int& U
         X = A1 - x, Y = B1 - y, U = A1 - StartX, V = B1 - StartY;
         return true;
       }
+    }
+    if (D == CostLimit) {
+      // Too expensive: the range is split where one side's search got furthest from its corner.
+      // Neither search can have reached the other corner, or the two would have met by now.
+      int FX = 0, FY = 0, RX = 0, RY = 0;
+      const bool Forward = FurthestPoint(F, D, N, M, FX, FY) > FurthestPoint(R, D, N, M, RX, RY);
+      X = U = Forward ? A0 + FX : A1 - RX;
+      Y = V = Forward ? B0 + FY : B1 - RY;
+      return true;
     }
   }
   return false;
@@ -142,7 +183,8 @@ QList<TDiffOp> ComputeDiff(const QStringList& A, const QStringList& B, const std
   std::vector<int> SharedA, SharedB, PosA, PosB;
   KeepShared(Lines.A, Lines.Sides, SharedA, PosA);
   KeepShared(Lines.B, Lines.Sides, SharedB, PosB);
-  const QList<TDiffOp> Shared = TDiffer(SharedA, SharedB, Stop).Run();
+  const int CostLimit = SearchCostLimit(SharedA.size() + SharedB.size());
+  const QList<TDiffOp> Shared = TDiffer(SharedA, SharedB, Stop, CostLimit).Run();
 
   // Back to the full sides: the lines set aside before a step of the shared script are deleted or
   // inserted right before it.

@@ -84,6 +84,7 @@ void TFileView::LoadFile(const QString& AFileName) {
     }
   } catch (const std::exception& E) {
     Reset();
+    FFileName = AFileName; // the status line still names the file
     FMode = vmInfo;
     FLines = SplitLines(DisplayFileName(AFileName) + QStringLiteral("\n\n") + QString::fromUtf8(E.what()));
   }
@@ -196,7 +197,10 @@ QString TFileView::StatusText() const {
     return {};
   static const char* const ModeKeys[] = {"Viewer.ModeText", "Viewer.ModeHex", "Viewer.ModeImage", nullptr,
                                          "Viewer.ModeDiff"};
-  QString S = DisplayFileName(FFileName) + StatusSeparator + FormatSize(FFileSize);
+  QString S = DisplayFileName(FFileName);
+  if (FMode == vmInfo)
+    return S; // a file that could not be shown: its size is not known
+  S += StatusSeparator + FormatSize(FFileSize);
   if (ModeKeys[FMode])
     S += StatusSeparator + Translate(QString::fromLatin1(ModeKeys[FMode]));
   const auto LineCount = [](const QStringList& L) {

@@ -27,6 +27,7 @@ public:
   void ToggleDiff();
   // Case-insensitive search from after the last hit to the end; true when a line was found.
   bool FindNext(const QString& Text);
+  // One line for a status bar: '' without a file; only the name after a file failed to load.
   QString StatusText() const;
   void ScrollTo(qint64 Line);
   int VisibleRows() const;
@@ -34,6 +35,7 @@ public:
   // The view's key handling in the program's key numbers; true when the key was used.
   bool KeyDown(quint16 Key);
 
+  // The file shown, also one that failed to load (the info text says why); '' for a text or nothing.
   const QString& FileName() const { return FFileName; }
   TViewMode Mode() const { return FMode; }
   const QStringList& Lines() const { return FLines; }

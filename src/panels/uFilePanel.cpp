@@ -357,6 +357,11 @@ QString TFilePanel::CurrentName() const {
   return FList->Entries()[Row].Name;
 }
 
+QString TFilePanel::CurrentPath() const {
+  const QString Name = CurrentName();
+  return Name.isEmpty() || IsArchive() || IsRemote() ? QString() : RowPath(Name);
+}
+
 TGitState TFilePanel::GitStateOf(const QString& Name) const {
   for (const TFileEntry& E : FList->Entries())
     if (!E.IsParent && E.Name == Name)

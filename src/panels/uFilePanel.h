@@ -70,6 +70,9 @@ public:
   void SetSort(TSortMode AMode, bool ADesc);
   void ToggleSort(TSortMode AMode);
   QString CurrentName() const;
+  // The full path of the cursor row of a local folder or a result list, whose names may be relative
+  // to Path or absolute; '' on the parent row, in an empty list, an archive or on a server.
+  QString CurrentPath() const;
   QString FolderUnderCursor() const;
   // The git state of the listed row Name; gsNone when there is no such row.
   TGitState GitStateOf(const QString& Name) const;

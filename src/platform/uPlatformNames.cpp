@@ -99,16 +99,6 @@ qsizetype EscapeTextAt(QStringView Text, qsizetype I, char32_t& Code) {
   return J + 1 - I;
 }
 
-// The code point that starts at Text[I] and the units it takes.
-char32_t CodePointAt(QStringView Text, qsizetype I, qsizetype& Units) {
-  if (Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate()) {
-    Units = 2;
-    return QChar::surrogateToUcs4(Text[I], Text[I + 1]);
-  }
-  Units = 1;
-  return Text[I].unicode();
-}
-
 // A character that shows as nothing, or moves or breaks the text around it: controls, format characters
 // such as the byte-order mark and the direction marks, line and paragraph separators. The joiners stay,
 // since emoji sequences need them.
@@ -160,6 +150,16 @@ bool HasHidden(QStringView Name) {
 }
 
 } // namespace
+
+char32_t CodePointAt(QStringView Text, qsizetype I, qsizetype& Units) {
+  if (Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate()) {
+    Units = 2;
+    return QChar::surrogateToUcs4(Text[I], Text[I + 1]);
+  }
+  Units = 1;
+  return Text[I].unicode();
+}
+
 
 QString DecodeFileName(QByteArrayView Bytes) {
   if (IsAscii(Bytes))

@@ -24,6 +24,9 @@ inline constexpr qsizetype MaxFileNameBytes = 255;
 // Name is longer than any file system takes.
 inline bool IsNameTooLong(QStringView Name) { return EncodeFileName(Name).size() > MaxFileNameBytes; }
 
+// The code point that starts at Text[I] and the units it takes: 2 for a surrogate pair, else 1.
+char32_t CodePointAt(QStringView Text, qsizetype I, qsizetype& Units);
+
 // A name or path as people read it, so that names that would look alike are told apart: each byte that
 // is not valid UTF-8 as \xHH, and each character that shows as nothing or moves the text around it (a
 // control, a format character such as a byte-order mark or a direction mark, a line separator) as

@@ -356,7 +356,7 @@ void TWindowGitTest::viewerShowsTheDiff() {
     Found << V->FindNext(QStringLiteral("-old line")) << V->FindNext(QStringLiteral("+new line"));
     QTest::keyClick(V, Qt::Key_D);
     Modes << V->Mode();
-    QTest::keyClick(V, Qt::Key_D);
+    QTest::keyClick(V, Qt::Key_D, Qt::ShiftModifier); // letters act in either case
     Modes << V->Mode();
     QTest::keyClick(V, Qt::Key_Escape);
   });

@@ -5,6 +5,7 @@
 #include "uTestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,8 @@ private slots:
   void init();
   void modes_data();
   void modes();
+  void failedLoads_data();
+  void failedLoads();
   void searchSteps();
   void pageDownThenUpReturns();
   void keysScroll_data();
@@ -79,7 +82,6 @@ void TFileViewTest::modes_data() {
   QTest::newRow("empty text") << "empty.txt" << QByteArray() << int(vmText) << "Text  \u00B7  UTF-8  \u00B7  0 lines";
   QTest::newRow("binary") << "a.bin" << QByteArray("\x01\0\x02", 3) << int(vmHex) << "3 B  \u00B7  Hex";
   QTest::newRow("picture") << "p.png" << Png << int(vmImage) << "Picture  \u00B7  40 \u00D7 30";
-  QTest::newRow("damaged picture") << "bad.png" << QByteArray("not a picture") << int(vmInfo) << "";
 }
 
 void TFileViewTest::modes() {
@@ -91,15 +93,34 @@ void TFileViewTest::modes() {
   FView->LoadFile(Path);
   QCOMPARE(int(FView->Mode()), mode);
   QCOMPARE(FChanges, 1);
-  if (mode == vmInfo) {
-    QCOMPARE(FView->FileName(), QString());
-    QCOMPARE(FView->Lines().value(0), Path);
-    QVERIFY(FView->Lines().size() >= 3);
-    QCOMPARE(FView->StatusText(), QString());
-  } else {
-    QVERIFY2(FView->StatusText().contains(status), qPrintable(FView->StatusText()));
-    QVERIFY(FView->StatusText().startsWith(Path));
-  }
+  QVERIFY2(FView->StatusText().contains(status), qPrintable(FView->StatusText()));
+  QVERIFY(FView->StatusText().startsWith(Path));
+}
+
+void TFileViewTest::failedLoads_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("kind"); // what stands at the name
+  QTest::newRow("damaged picture") << "bad.png" << "not a picture";
+  QTest::newRow("missing file") << "gone.txt" << "";
+  QTest::newRow("folder") << "box.txt" << "folder";
+}
+
+// What failed stays named: the info text says why, the status line which file (its size is unknown).
+void TFileViewTest::failedLoads() {
+  QFETCH(QString, name);
+  QFETCH(QString, kind);
+  const QString Path = FDir.path() + u'/' + name;
+  if (kind == QLatin1String("folder"))
+    QVERIFY(QDir().mkdir(Path));
+  else if (!kind.isEmpty())
+    WriteTestFile(Path, kind.toUtf8());
+  FView->LoadFile(Path);
+  QCOMPARE(int(FView->Mode()), int(vmInfo));
+  QCOMPARE(FChanges, 1);
+  QCOMPARE(FView->FileName(), Path);
+  QCOMPARE(FView->Lines().value(0), Path);
+  QVERIFY(FView->Lines().size() >= 3);
+  QCOMPARE(FView->StatusText(), Path);
 }
 
 // Each search goes on after the last hit and stands it three rows below the top; past the last hit

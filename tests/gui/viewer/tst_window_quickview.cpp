@@ -73,6 +73,36 @@ private slots:
     QCOMPARE(Viewer->Lines(), QStringList());
   }
 
+  void showsAResultRow_data() {
+    QTest::addColumn<QString>("Found");
+    QTest::addColumn<bool>("Below");
+    QTest::newRow("below the panel's folder: a relative name") << "panel/sub/deep.txt" << true;
+    QTest::newRow("elsewhere: an absolute name") << "other/far.txt" << false;
+  }
+
+  // A row of a result list names its file relative to the panel's folder or in full; the preview
+  // shows that file.
+  void showsAResultRow() {
+    QFETCH(QString, Found);
+    QFETCH(bool, Below);
+    TCommandWindow F;
+    const QString Panel = F.Dir(QStringLiteral("panel"));
+    QStringList Paths;
+    for (const char* Rel : {"panel/sub/deep.txt", "other/far.txt"}) {
+      Paths << F.Root + u'/' + QLatin1String(Rel);
+      WriteTestFile(Paths.last(), QByteArray("text of ") + Rel);
+    }
+    F.WriteSettings(Panel, Panel);
+    QVERIFY(F.Start());
+    F.Left()->ShowResults(Paths);
+    QTRY_VERIFY(!F.Left()->ListingPending());
+    const QString Path = F.Root + u'/' + Found;
+    QVERIFY(F.MoveTo(Below ? Path.mid(Panel.size() + 1) : Path));
+    F.Press(Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(F.Form->QuickViewer()->FileName(), Path);
+    QCOMPARE(F.Form->QuickViewer()->Lines(), QStringList{"text of " + Found});
+  }
+
   void summarisesAFolder() {
     TCommandWindow F;
     F.File(QStringLiteral("box/one"), 10);

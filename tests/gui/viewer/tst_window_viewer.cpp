@@ -74,31 +74,44 @@ private slots:
     QCOMPARE(F.Focus(), F.List());
   }
 
-  void closeKeys_data() {
+  // One key on a text file: it closes the window or turns the text into the hex dump. Letters act
+  // in either case.
+  void singleKeys_data() {
     QTest::addColumn<int>("key");
-    QTest::newRow("Escape") << int(Qt::Key_Escape);
-    QTest::newRow("F3") << int(Qt::Key_F3);
-    QTest::newRow("F10") << int(Qt::Key_F10);
-    QTest::newRow("Q") << int(Qt::Key_Q);
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+    QTest::newRow("F3") << int(Qt::Key_F3) << int(Qt::NoModifier) << true;
+    QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << true;
+    QTest::newRow("Q") << int(Qt::Key_Q) << int(Qt::NoModifier) << true;
+    QTest::newRow("Shift+Q") << int(Qt::Key_Q) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier) << false;
+    QTest::newRow("H") << int(Qt::Key_H) << int(Qt::NoModifier) << false;
+    QTest::newRow("Shift+H") << int(Qt::Key_H) << int(Qt::ShiftModifier) << false;
   }
 
-  void closeKeys() {
+  void singleKeys() {
     QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(bool, closes);
     TCommandWindow F;
     F.File(QStringLiteral("a.txt"), 10);
     F.WriteSettings(F.Root, F.Root);
     QVERIFY(F.Start());
     QVERIFY(F.MoveTo(QStringLiteral("a.txt")));
     bool Closed = false;
-    TViewerWatch Viewer([&Closed, key](TViewerForm* Form) {
-      Key(Form, Qt::Key(key));
+    TViewMode Mode = vmText;
+    TViewerWatch Viewer([&](TViewerForm* Form) {
+      Key(Form, Qt::Key(key), Qt::KeyboardModifiers(mods));
       Closed = !Form->isVisible();
+      Mode = Form->View()->Mode();
       if (!Closed)
         Form->reject();
     });
     F.Press(Qt::Key_F3);
     QVERIFY(Viewer.Acted());
-    QVERIFY(Closed);
+    QCOMPARE(Closed, closes);
+    QCOMPARE(Mode, closes ? vmText : vmHex);
   }
 
   // F3 on a binary file shows the hex dump; on a folder it enters the folder.
@@ -117,6 +130,26 @@ private slots:
     QVERIFY(F.MoveTo(QStringLiteral("sub")));
     F.Press(Qt::Key_F3);
     QTRY_COMPARE(F.Active()->Path(), F.Root + QStringLiteral("/sub"));
+  }
+
+  // A file that cannot be shown still has its name in the status line; the view says why.
+  void failedLoadNamesTheFile() {
+    TCommandWindow F;
+    const QString Path = F.Root + QStringLiteral("/broken.png");
+    WriteTestFile(Path, "not a picture");
+    F.WriteSettings(F.Root, F.Root);
+    QVERIFY(F.Start());
+    QVERIFY(F.MoveTo(QStringLiteral("broken.png")));
+    QString Status;
+    TViewerWatch Viewer([&Status](TViewerForm* Form) {
+      Status = Form->StatusLabel()->toolTip();
+      Form->reject();
+    });
+    F.Press(Qt::Key_F3);
+    QVERIFY(Viewer.Acted());
+    QCOMPARE(Viewer.Mode(), vmInfo);
+    QCOMPARE(Viewer.Lines().value(0), Path);
+    QVERIFY2(Status.startsWith(Path + u' '), qPrintable(Status));
   }
 
   void look_data() {

@@ -4,6 +4,8 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -68,6 +70,52 @@ QStringList AsText(const std::vector<int>& Lines) {
   return Text;
 }
 
+// Lines 0 ... Count - 1, each a line of its own.
+std::vector<int> Distinct(int Count) {
+  std::vector<int> Lines(static_cast<size_t>(Count));
+  std::iota(Lines.begin(), Lines.end(), 0);
+  return Lines;
+}
+
+std::vector<int> Reversed(std::vector<int> Lines) {
+  std::reverse(Lines.begin(), Lines.end());
+  return Lines;
+}
+
+// Count lines drawn from Alphabet distinct ones.
+std::vector<int> RandomOf(int Count, int Alphabet, quint32 Seed) {
+  QRandomGenerator Random(Seed);
+  std::vector<int> Lines(static_cast<size_t>(Count));
+  for (int& L : Lines)
+    L = int(Random.bounded(Alphabet));
+  return Lines;
+}
+
+// Lines cut into blocks of Size, the blocks in random order.
+std::vector<int> ShuffledBlocks(const std::vector<int>& Lines, size_t Size, quint32 Seed) {
+  std::vector<std::vector<int>> Blocks;
+  for (size_t I = 0; I < Lines.size(); I += Size)
+    Blocks.emplace_back(Lines.begin() + qsizetype(I), Lines.begin() + qsizetype(std::min(I + Size, Lines.size())));
+  std::shuffle(Blocks.begin(), Blocks.end(), QRandomGenerator(Seed));
+  std::vector<int> Result;
+  for (const std::vector<int>& B : Blocks)
+    Result.insert(Result.end(), B.begin(), B.end());
+  return Result;
+}
+
+// Lines with each pair at 0, Every, 2 * Every ... swapped: every swap costs one delete and one insert.
+std::vector<int> PairsSwapped(std::vector<int> Lines, size_t Every) {
+  for (size_t I = 0; I + 1 < Lines.size(); I += Every)
+    std::swap(Lines[I], Lines[I + 1]);
+  return Lines;
+}
+
+// Lines with the first Count moved to the end.
+std::vector<int> HeadMovedToEnd(std::vector<int> Lines, qsizetype Count) {
+  std::rotate(Lines.begin(), Lines.begin() + Count, Lines.end());
+  return Lines;
+}
+
 } // namespace
 
 class TDiffTest : public QObject {
@@ -76,8 +124,11 @@ class TDiffTest : public QObject {
 private slots:
   void rows_data();
   void rows();
-  void scriptsAreShortest_data();
-  void scriptsAreShortest();
+  void randomScripts_data();
+  void randomScripts();
+  void largeScripts_data();
+  void largeScripts();
+  void reorderedWorkGrowsLinearly();
   void stoppedSearchAborts();
   void changeBlocks_data();
   void changeBlocks();
@@ -108,29 +159,79 @@ void TDiffTest::rows() {
   QCOMPARE(RowsText(BuildRows(ComputeDiff(Left, Right))), Rows);
 }
 
-// On random small pairs both the search alone and the whole diff give a valid script with as many
-// equal steps as a longest common subsequence has lines. Few distinct lines make long searches, many
-// make most lines one-sided.
-void TDiffTest::scriptsAreShortest_data() {
+// On random small pairs the search alone, bounded to CostLimit differences, gives a valid script,
+// and the shortest one (as many equal steps as a longest common subsequence has lines) while the edit
+// distance is within twice the bound; the whole diff always gives the shortest one. Few distinct
+// lines make long searches, many make most lines one-sided.
+void TDiffTest::randomScripts_data() {
   QTest::addColumn<int>("Alphabet");
+  QTest::addColumn<int>("CostLimit");
   QTest::addColumn<quint32>("Seed");
-  QTest::newRow("2 distinct lines") << 2 << 11u;
-  QTest::newRow("3 distinct lines") << 3 << 12u;
-  QTest::newRow("5 distinct lines") << 5 << 13u;
-  QTest::newRow("20 distinct lines") << 20 << 14u;
+  QTest::newRow("2 distinct lines") << 2 << 4096 << 11u;
+  QTest::newRow("3 distinct lines") << 3 << 4096 << 12u;
+  QTest::newRow("5 distinct lines") << 5 << 4096 << 13u;
+  QTest::newRow("20 distinct lines") << 20 << 4096 << 14u;
+  QTest::newRow("2 distinct lines, bound 1") << 2 << 1 << 21u;
+  QTest::newRow("3 distinct lines, bound 1") << 3 << 1 << 22u;
+  QTest::newRow("3 distinct lines, bound 2") << 3 << 2 << 23u;
+  QTest::newRow("5 distinct lines, bound 2") << 5 << 2 << 24u;
+  QTest::newRow("20 distinct lines, bound 3") << 20 << 3 << 25u;
 }
 
-void TDiffTest::scriptsAreShortest() {
+void TDiffTest::randomScripts() {
   QFETCH(int, Alphabet);
+  QFETCH(int, CostLimit);
   QFETCH(quint32, Seed);
   QRandomGenerator Random(Seed);
   for (int Case = 0; Case < 3000; ++Case) {
     const std::vector<int> A = RandomLines(Random, Alphabet), B = RandomLines(Random, Alphabet);
     const int Lcs = ReferenceLcs(A, B);
+    const int Steps = EqualSteps(TDiffer(A, B, nullptr, CostLimit).Run(), A, B);
+    const bool Cheap = int(A.size() + B.size()) - 2 * Lcs <= 2 * CostLimit;
     const auto Context = [&] { return (AsText(A).join(u' ') + " / " + AsText(B).join(u' ')).toUtf8(); };
-    QVERIFY2(EqualSteps(TDiffer(A, B, nullptr).Run(), A, B) == Lcs, Context().constData());
+    QVERIFY2(Steps >= 0 && Steps <= Lcs && (Steps == Lcs || !Cheap), Context().constData());
     QVERIFY2(EqualSteps(ComputeDiff(AsText(A), AsText(B)), A, B) == Lcs, Context().constData());
   }
+}
+
+// Whole files through ComputeDiff: reordered and random ones, where the search has to give up being
+// shortest, still get a valid script; small differences in large files get the shortest one
+// (Equal: its equal steps; -1 where only validity is known).
+void TDiffTest::largeScripts_data() {
+  QTest::addColumn<std::vector<int>>("A");
+  QTest::addColumn<std::vector<int>>("B");
+  QTest::addColumn<int>("Equal");
+  const std::vector<int> Lines = Distinct(12000);
+  QTest::newRow("reversed") << Lines << Reversed(Lines) << -1;
+  QTest::newRow("reversed, lines repeated") << RandomOf(12000, 300, 31) << Reversed(RandomOf(12000, 300, 31)) << -1;
+  QTest::newRow("blocks of 10 shuffled") << Lines << ShuffledBlocks(Lines, 10, 32) << -1;
+  QTest::newRow("random, 4 distinct lines") << RandomOf(12000, 4, 33) << RandomOf(11000, 4, 34) << -1;
+  QTest::newRow("1000 pairs swapped") << Lines << PairsSwapped(Lines, 12) << 12000 - 1000;
+  QTest::newRow("3000 lines moved to the end") << Lines << HeadMovedToEnd(Lines, 3000) << 12000 - 3000;
+}
+
+void TDiffTest::largeScripts() {
+  QFETCH(std::vector<int>, A);
+  QFETCH(std::vector<int>, B);
+  QFETCH(int, Equal);
+  const int Steps = EqualSteps(ComputeDiff(AsText(A), AsText(B)), A, B);
+  QVERIFY2(Steps >= 0, "no valid script");
+  if (Equal >= 0)
+    QCOMPARE(Steps, Equal);
+}
+
+// Reversed lines are the costliest order for the search; its bound keeps the work about linear in
+// the lines: twice the lines, about twice the work (a full search does four times).
+void TDiffTest::reorderedWorkGrowsLinearly() {
+  // The work of a valid script, -1 for an invalid one.
+  const auto Work = [](int Count) {
+    const std::vector<int> A = Distinct(Count), B = Reversed(A);
+    TDiffer Differ(A, B, nullptr, 200);
+    return EqualSteps(Differ.Run(), A, B) >= 0 ? double(Differ.ExtendedDiagonals()) : -1.0;
+  };
+  const double Small = Work(4000), Large = Work(8000);
+  QVERIFY(Small > 0 && Large > 0);
+  QVERIFY2(Large / Small < 2.5, qPrintable(QString::number(Large / Small)));
 }
 
 void TDiffTest::stoppedSearchAborts() {
