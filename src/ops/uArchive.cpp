@@ -1,10 +1,12 @@
 #include "uArchive.h"
 
 #include "uArchiver.h"
+#include "uFileOps.h"
 #include "uLang.h"
 #include "uPlatformIo.h"
 #include "uPlatformOps.h"
 #include "uPlatformPaths.h"
+#include "uPlatformRemove.h"
 #include "uTarReader.h"
 #include "uZipArchive.h"
 
@@ -35,26 +37,42 @@ struct TIndexCache {
   QString Stamp;
   QList<TIndexEntry> Entries;
   QString TarFile;
+  bool OwnCopy = false; // TarFile is a decompressed copy of the cache's own, in a folder of its own
 };
 
-// The index cache and its lock, for the whole process. Keyed by the exact path: two archives whose
-// names differ only in letter case are two files here.
-QMutex& IndexCacheLock() {
-  static QMutex Lock;
-  return Lock;
+// A decompressed copy goes with the version of the archive it was made from.
+void RemoveCopy(const TIndexCache& Value) {
+  if (Value.OwnCopy)
+    RemoveTree(ParentFolder(Value.TarFile), [](TRemoveEvent, const QString&, int) {});
 }
-QHash<QString, TIndexCache>& IndexCache() {
-  static QHash<QString, TIndexCache> Cache;
+
+// The index cache and its lock, for the whole process. Keyed by the exact path: two archives whose
+// names differ only in letter case are two files here. The copies it holds go when the program ends.
+struct TIndexCacheTable {
+  QMutex Lock;
+  QHash<QString, TIndexCache> Entries;
+  ~TIndexCacheTable() {
+    for (const TIndexCache& Value : std::as_const(Entries))
+      RemoveCopy(Value);
+  }
+};
+TIndexCacheTable& IndexCache() {
+  static TIndexCacheTable Cache;
   return Cache;
 }
 
-QList<TIndexEntry> TarIndex(const QString& TarFile, bool Gzip) {
+// How often a listing looks whether it is still wanted.
+constexpr int CancelCheckEntries = 4096;
+
+QList<TIndexEntry> TarIndex(const QString& TarFile, bool Gzip, const TArchiverCancel& Cancelled) {
   QList<TIndexEntry> Entries;
   TTarReader Reader(TarFile, Gzip);
   // Entries packed together mostly share their second: each second is converted to local time once.
   qint64 Seconds = 0;
   TDateTime Time = 0; // of Seconds
   while (Reader.Next()) {
+    if (Cancelled && Entries.size() % CancelCheckEntries == 0 && Cancelled())
+      throw EOperationAborted(Translate(QStringLiteral("Ops.Cancelled")));
     if (!Reader.IsDir() && !Reader.IsFile())
       continue;
     if (Reader.ModifiedSeconds() != Seconds) {
@@ -69,22 +87,40 @@ QList<TIndexEntry> TarIndex(const QString& TarFile, bool Gzip) {
 // Freeing the names of a replaced index takes a good part of the time the new one took to build: a pool
 // thread does it, so the listing does not wait for it.
 void DropStaleIndex(TIndexCache&& Stale) {
+  RemoveCopy(Stale);
   if (!Stale.Entries.isEmpty())
     QThreadPool::globalInstance()->start([Stale = std::move(Stale)]() mutable { Stale = {}; });
+}
+
+// A compressed tar is decompressed into a copy of its own first, unless it is a plain tar under a
+// compressed tar's name: then it is read where it is.
+void IndexCompressedTar(const QString& ZipFile, const TArchiverCancel& Cancelled, TIndexCache& Value) {
+  if (IsPlainTar(ZipFile)) {
+    Value.TarFile = ZipFile;
+    Value.Entries = TarIndex(ZipFile, false, Cancelled);
+    return;
+  }
+  Value.TarFile = DecompressWithArchiver(ZipFile, Cancelled);
+  Value.OwnCopy = true;
+  try {
+    Value.Entries = TarIndex(Value.TarFile, false, Cancelled);
+  } catch (...) {
+    RemoveCopy(Value);
+    throw;
+  }
 }
 
 TIndexCache BuildIndex(const QString& ZipFile, const TArchiverCancel& Cancelled) {
   TIndexCache Value;
   switch (ArchiveKindOf(ZipFile)) {
   case akTar:
-    Value.Entries = TarIndex(ZipFile, false);
+    Value.Entries = TarIndex(ZipFile, false, Cancelled);
     break;
   case akTarGzip:
-    Value.Entries = TarIndex(ZipFile, true);
+    Value.Entries = TarIndex(ZipFile, true, Cancelled);
     break;
   case akTarExternal:
-    Value.TarFile = DecompressWithArchiver(ZipFile, Cancelled);
-    Value.Entries = TarIndex(Value.TarFile, false);
+    IndexCompressedTar(ZipFile, Cancelled, Value);
     break;
   case akExternal:
     Value.Entries = ListWithArchiver(ZipFile, Cancelled);
@@ -178,9 +214,10 @@ QString ArchiveStamp(const QString& Path) {
 
 QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile, const std::function<bool()>& Cancelled) {
   const QString Stamp = ArchiveStamp(ZipFile);
+  TIndexCacheTable& Cache = IndexCache();
   {
-    const QMutexLocker Lock(&IndexCacheLock());
-    if (const auto Hit = IndexCache().constFind(ZipFile); Hit != IndexCache().cend() && Hit->Stamp == Stamp) {
+    const QMutexLocker Lock(&Cache.Lock);
+    if (const auto Hit = Cache.Entries.constFind(ZipFile); Hit != Cache.Entries.cend() && Hit->Stamp == Stamp) {
       TarFile = Hit->TarFile;
       return Hit->Entries;
     }
@@ -191,14 +228,15 @@ QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile, con
   const QList<TIndexEntry> Entries = Value.Entries;
   TIndexCache Stale;
   {
-    const QMutexLocker Lock(&IndexCacheLock());
-    Stale = std::exchange(IndexCache()[ZipFile], std::move(Value));
+    const QMutexLocker Lock(&Cache.Lock);
+    Stale = std::exchange(Cache.Entries[ZipFile], std::move(Value));
   }
   DropStaleIndex(std::move(Stale));
   return Entries;
 }
 
-QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir) {
+QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir,
+                                     const std::function<bool()>& Cancelled) {
   if (ArchiveKindOf(ZipFile) == akZip) {
     TLevelRows Rows(InnerDir, false);
     const TZipArchive Archive(ZipFile, false);
@@ -211,7 +249,7 @@ QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& Inne
   TLevelRows Rows(InnerDir, true);
   QString TarFile;
   // Read through a const list: the index is shared with the cache, and a detach would copy it whole.
-  const QList<TIndexEntry> Index = GetArchiveIndex(ZipFile, TarFile);
+  const QList<TIndexEntry> Index = GetArchiveIndex(ZipFile, TarFile, Cancelled);
   for (const TIndexEntry& E : Index)
     Rows.Add(E.Name, E.Size, E.Time);
   return Rows.Rows();

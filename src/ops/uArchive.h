@@ -48,7 +48,9 @@ QString NormalizeArchiveName(const QString& Name);
 // The rows directly inside the folder InnerDir ('' for the root, else ending with '/') of the archive.
 // Entries that differ in name stay apart, one name in other letter case too; names that could not be a
 // row ("..", ".", a NUL) are left out. Throws Exception when the archive cannot be read.
-QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir);
+// Cancelled is asked along the way (while an index is built); answering true ends it with EOperationAborted.
+QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir,
+                                     const std::function<bool()>& Cancelled = {});
 
 // The identity of one version of a file: its size and modification time.
 QString ArchiveStamp(const QString& Path);

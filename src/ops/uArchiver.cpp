@@ -3,6 +3,7 @@
 #include "uFileOps.h"
 #include "uLang.h"
 #include "uPlatform.h"
+#include "uPlatformFiles.h"
 #include "uPlatformFolder.h"
 #include "uPlatformNames.h"
 #include "uPlatformIo.h"
@@ -13,6 +14,8 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,24 @@ const QStringList CommonSwitches = {QStringLiteral("-p"), QStringLiteral("-sccUT
 
 QString TempFolderPrefix() { return QStringLiteral("parlane-archive-"); }
 
+// How long each run may take at the most: a listing reads the archive's index, the others write all of
+// it (the job's cancel ends them sooner).
+constexpr int ListTimeLimitMs = 5 * 60 * 1000;
+constexpr int WriteTimeLimitMs = 6 * 60 * 60 * 1000;
+
+// Decompressing stops before the temporary folder's file system is this full: the smaller of 1 GiB and
+// a tenth of it stays free for everything else.
+bool LowOnSpace(const QString& Folder) {
+  qint64 Free = 0, Total = 0;
+  return FileSystemSpace(Folder, Free, Total) && Free < std::min<qint64>(qint64(1) << 30, Total / 10);
+}
+
+// The archiver opens what it is given: a FIFO would hold it until a writer comes, a device is no archive.
+void RequireRegularFile(const QString& Archive) {
+  if (!IsFile(Archive))
+    throw Exception(Translate(QStringLiteral("Archive.OpenFailed")));
+}
+
 } // namespace
 
 QString FindArchiver() {
@@ -39,17 +60,20 @@ QString FindArchiver() {
   return {};
 }
 
-void RunArchiver(const QStringList& Args, QByteArray& Output, const TArchiverCancel& Cancelled) {
+void RunArchiver(const QStringList& Args, QByteArray& Output, const TArchiverCancel& Cancelled, int TimeLimitMs) {
   const QString Archiver = FindArchiver();
   if (Archiver.isEmpty())
     throw Exception(Translate(QStringLiteral("Archive.ArchiverMissing")));
   const QString Program = Archiver.contains(QLatin1Char('/')) ? Archiver : FindOnSearchPath(Archiver);
   TCaptureOptions Options;
   Options.Cancelled = Cancelled;
+  Options.TimeLimitMs = TimeLimitMs;
   TCaptureResult Run = RunCaptured(QStringList{Program} + Args, Options);
   Output = std::move(Run.Output);
   if (Run.End == ceCancelled)
     throw EOperationAborted(Translate(QStringLiteral("Ops.Cancelled")));
+  if (Run.End == ceTimedOut)
+    throw Exception(TranslateFmt(QStringLiteral("Archive.ArchiverTimedOut"), {QString::number(TimeLimitMs / 60000)}));
   const int Code = Run.End == ceExited ? Run.ExitCode : -1;
   if (Code == 0)
     return;
@@ -112,22 +136,37 @@ QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output) {
 }
 
 QList<TIndexEntry> ListWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled) {
+  RequireRegularFile(Archive);
   QByteArray Output;
   RunArchiver(QStringList{QStringLiteral("l"), QStringLiteral("-slt")} + CommonSwitches + QStringList{QStringLiteral("--"), Archive},
-              Output, Cancelled);
+              Output, Cancelled, ListTimeLimitMs);
   return ParseArchiverListing(Output);
 }
 
 QString DecompressWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled) {
+  RequireRegularFile(Archive);
   const QString Folder = MakePrivateFolderIn(TemporaryFolder(), TempFolderPrefix());
   if (Folder.isEmpty())
     throw Exception(Translate(QStringLiteral("Archive.TempFailed")));
   // A failed or cancelled decompression takes what it wrote with it.
   auto RemoveFolder = qScopeGuard([&] { RemoveTree(Folder, [](TRemoveEvent, const QString&, int) {}); });
+  bool NoRoom = false;
+  const TArchiverCancel Stop = [&] {
+    if (Cancelled && Cancelled())
+      return true;
+    NoRoom = LowOnSpace(Folder);
+    return NoRoom;
+  };
   QByteArray Output;
-  RunArchiver(QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + Folder} + CommonSwitches +
-                  QStringList{QStringLiteral("--"), Archive},
-              Output, Cancelled);
+  try {
+    RunArchiver(QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-o") + Folder} + CommonSwitches +
+                    QStringList{QStringLiteral("--"), Archive},
+                Output, Stop, WriteTimeLimitMs);
+  } catch (const EOperationAborted&) {
+    if (!NoRoom)
+      throw;
+    throw Exception(TranslateFmt(QStringLiteral("Archive.NoRoom"), {DisplayFileName(TemporaryFolder())}));
+  }
   QList<TDirEntry> Produced;
   ReadFolderEntries(Folder, Produced);
   if (Produced.size() != 1 || Produced.first().Kind != ekFile)
@@ -138,11 +177,12 @@ QString DecompressWithArchiver(const QString& Archive, const TArchiverCancel& Ca
 
 void ExtractWithArchiver(const QString& Archive, const QStringList& Items, const QString& Folder,
                          const TArchiverCancel& Cancelled) {
+  RequireRegularFile(Archive);
   // -spd: a selected name is that name, never a wildcard; after "--" nothing is a switch or a list file.
   QStringList Args = QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-spd"), QStringLiteral("-o") + Folder} +
                      CommonSwitches + QStringList{QStringLiteral("--"), Archive};
   for (const QString& Item : Items)
     Args << (Item.endsWith(QLatin1Char('/')) ? Item.chopped(1) : Item);
   QByteArray Output;
-  RunArchiver(Args, Output, Cancelled);
+  RunArchiver(Args, Output, Cancelled, WriteTimeLimitMs);
 }

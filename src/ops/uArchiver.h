@@ -16,11 +16,11 @@ using TArchiverCancel = std::function<bool()>;
 // The archiver to run: the first of its two install locations that exists, else its bare name when it
 // is on the search path, else ''.
 QString FindArchiver();
-// Runs the archiver with Args; Output receives what it wrote to standard output and error output.
-// Throws Exception when there is none or it cannot be started, and with its trimmed output when it
-// ends with an exit code other than 0; EOperationAborted when Cancelled ended it (it and whatever it
-// started are gone then).
-void RunArchiver(const QStringList& Args, QByteArray& Output, const TArchiverCancel& Cancelled = {});
+// Runs the archiver with Args for at most TimeLimitMs; Output receives what it wrote to standard output
+// and error output. Throws Exception when there is none, it cannot be started or runs out of time, and
+// with its trimmed output when it ends with an exit code other than 0; EOperationAborted when Cancelled
+// ended it. Whatever the end, neither it nor anything it started runs on.
+void RunArchiver(const QStringList& Args, QByteArray& Output, const TArchiverCancel& Cancelled, int TimeLimitMs);
 
 // The entries of a technical listing, in its order; folders end with '/'.
 QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output);

@@ -116,6 +116,12 @@ qsizetype NormalizeTarName(QByteArray& Name) {
 
 } // namespace
 
+bool IsPlainTar(const QString& Path) {
+  TRegularFile File(EncodeFileName(Path));
+  char Block[BlockSize];
+  return File.ReadAt(Block, BlockSize, 0) == BlockSize && !IsEndBlock(Block) && HasValidChecksum(Block);
+}
+
 bool ParseTarNumber(const char* Field, int Length, qint64& Value) {
   // Summed in a local: through the reference every digit would wait for the store of the one before.
   qint64 V = 0;

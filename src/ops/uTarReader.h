@@ -70,6 +70,9 @@ private:
   bool FTruncatedStart = false; // the stream ended inside its first header
 };
 
+// The file at Path begins with a tar header (its checksum holds): a plain tar, whatever its name says.
+bool IsPlainTar(const QString& Path);
+
 // A number field of a tar header: octal text, or base-256 when the first byte has its high bit set.
 // False when it does not fit a non-negative 64-bit value.
 bool ParseTarNumber(const char* Field, int Length, qint64& Value);

@@ -22,6 +22,9 @@ namespace {
 } // namespace
 
 TZipArchive::TZipArchive(const QString& Path, bool Write) {
+  // Opening a FIFO would wait for a writer; a device is no archive either.
+  if (PathExists(Path) && !IsFile(Path))
+    throw Exception(Translate(QStringLiteral("Archive.OpenFailed")));
   const int Flags = Write ? (PathExists(Path) ? 0 : ZIP_CREATE | ZIP_EXCL) : ZIP_RDONLY;
   int Code = 0;
   FArchive = zip_open(EncodeFileName(Path).constData(), Flags, &Code);

@@ -25,10 +25,11 @@ const QChar ArchiveSeparator = QLatin1Char('/');
 
 TRowSource ArchiveSource(const QString& ZipFile, const QString& InnerDir, TSortMode Mode, bool Desc,
                          std::shared_ptr<std::optional<QString>> Failure) {
-  return [=](TListingJob&) {
+  return [=](TListingJob& Job) {
     QList<TFileEntry> Rows{ParentEntry()};
     try {
-      for (const TArchiveItem& Item : ListArchiveLevel(ZipFile, InnerDir))
+      // A newer request, or the panel going away, ends the archiver's run at once.
+      for (const TArchiveItem& Item : ListArchiveLevel(ZipFile, InnerDir, [&Job] { return Job.Cancelled(); }))
         Rows.append(ListedEntry(Item.Name, Item.IsDir, Item.Size, Item.Time));
     } catch (const Exception& E) {
       *Failure = E.Message();

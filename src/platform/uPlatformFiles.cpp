@@ -414,11 +414,7 @@ QList<TMountInfo> MountedFileSystems() {
   for (TMountInfo& M : Mounts) {
     if (M.Device.startsWith(QLatin1String("/dev/")))
       M.Label = Labels.value(RealPath(M.Device));
-    struct statvfs Vfs {};
-    if (::statvfs(EncodeFileName(M.MountPoint).constData(), &Vfs) == 0) {
-      M.Total = qint64(Vfs.f_blocks) * qint64(Vfs.f_frsize);
-      M.Free = qint64(Vfs.f_bavail) * qint64(Vfs.f_frsize);
-    }
+    FileSystemSpace(M.MountPoint, M.Free, M.Total);
   }
   return Mounts;
 }
@@ -475,6 +471,15 @@ bool IsMountRoot(const QString& Path) {
     return NormalizeFolder(Path) == QLatin1String("/");
   const TFd HolderFd(::open(EncodeFileName(Holder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   return HolderFd.Get() >= 0 && IsMountRootAt(HolderFd.Get(), EncodeFileName(LastComponent(Path)).constData());
+}
+
+bool FileSystemSpace(const QString& Path, qint64& Free, qint64& Total) {
+  struct statvfs Vfs {};
+  if (::statvfs(EncodeFileName(Path).constData(), &Vfs) != 0)
+    return false;
+  Total = qint64(Vfs.f_blocks) * qint64(Vfs.f_frsize);
+  Free = qint64(Vfs.f_bavail) * qint64(Vfs.f_frsize);
+  return true;
 }
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -63,6 +63,10 @@ bool IsListedMountRootAt(int DirFd, const char* Name);
 // IsMountRootAt for a path; the root is one.
 bool IsMountRoot(const QString& Path);
 
+// The free room (for this user) and the size of the file system that holds Path, in bytes; false when
+// it cannot be asked.
+bool FileSystemSpace(const QString& Path, qint64& Free, qint64& Total);
+
 // A write past the file-size limit then fails with EFBIG, which the copy reports, instead of ending the program.
 void IgnoreFileSizeSignal();
 

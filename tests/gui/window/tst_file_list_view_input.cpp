@@ -489,7 +489,9 @@ void TFileListViewInputTest::drop() {
 
 // Paints both palettes into the test folder for a look; checks only the cursor and header colours.
 void TFileListViewInputTest::paint() {
-  const QString Folder = qEnvironmentVariable("PARLANE_TEST_TMP", QDir::tempPath()) + QStringLiteral("/file_list_view");
+  // Kept for a look only where PARLANE_TEST_TMP asks for it.
+  QTemporaryDir Scratch;
+  const QString Folder = qEnvironmentVariable("PARLANE_TEST_TMP", Scratch.path()) + QStringLiteral("/file_list_view");
   QVERIFY(QDir().mkpath(Folder));
   const TThemeColors Saved = Palette;
   TShownList Shown(12, 640);

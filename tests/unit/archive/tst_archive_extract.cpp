@@ -5,6 +5,7 @@
 #include "uArchiveTest.h"
 #include "uLang.h"
 #include "uPlatformIo.h"
+#include "uPlatformRemove.h"
 #include "uPlatformOps.h"
 
 #include <QtEndian>
@@ -50,6 +51,8 @@ void WriteArchive(const QString& Path, const TEntries& Entries) {
 class TArchiveExtractTest : public QObject {
   Q_OBJECT
 private slots:
+  // Qt's temporary folder cannot remove names that are not UTF-8; the program's own delete can.
+  void cleanupTestCase() { RemoveTree(FDir.path(), [](TRemoveEvent, const QString&, int) {}); }
   void Selections_data();
   void Selections();
   void OverwriteQuestion_data();

@@ -7,9 +7,17 @@
 #include "uLang.h"
 #include "uPlatform.h"
 #include "uPlatformIo.h"
+#include "uPlatformRemove.h"
 #include "uPlatformOps.h"
+#include "uPlatformNames.h"
 
 #include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <utime.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +29,8 @@ bool InstalledOutsidePath() { return IsFile(QStringLiteral("/usr/local/bin/7zz")
 class TArchiverTest : public QObject {
   Q_OBJECT
 private slots:
+  // Qt's temporary folder cannot remove names that are not UTF-8; the program's own delete can.
+  void cleanupTestCase() { RemoveTree(FDir.path(), [](TRemoveEvent, const QString&, int) {}); }
   void initTestCase();
   void FindsOnlyWhatThePathHolds();
   void ParsesTheTechnicalListing();
@@ -29,6 +39,12 @@ private slots:
   void LinksAreNotMovedIn();
   void EntriesThatDoNotComeOut();
   void CompressedTar();
+  void CompressedTarCopies();
+  void PlainTarUnderACompressedName();
+  void NoArchiverRunOnWhatIsNoFile_data();
+  void NoArchiverRunOnWhatIsNoFile();
+  void CancelEndsTheListing();
+  void DecompressingLeavesRoom();
   void FailureShowsItsOutput();
 
 private:
@@ -166,6 +182,145 @@ void TArchiverTest::CompressedTar() {
   const QString Dest = FDir.filePath(QStringLiteral("xz-out"));
   QCOMPARE(RunExtract(Archive, {QStringLiteral("in/x.txt")}, Dest).Errors, QStringList());
   QCOMPARE(ReadTestFile(Dest + QStringLiteral("/x.txt")), QByteArray("x"));
+}
+
+namespace {
+
+// The decompressed copies of compressed tars below the temporary folder.
+QStringList ArchiveCopies() {
+  QList<TDirEntry> Entries;
+  ReadFolderEntries(TemporaryFolder(), Entries);
+  QStringList Copies;
+  for (const TDirEntry& E : Entries)
+    if (E.Name.startsWith(QLatin1String("parlane-archive-")))
+      Copies << E.Name;
+  return Copies;
+}
+
+} // namespace
+
+// A copy is made once per version of the archive; a new version replaces it, a failure leaves none, and
+// the program's end takes the last one along (a copy of this test lists an archive and ends).
+void TArchiverTest::CompressedTarCopies() {
+  if (const QByteArray Given = qgetenv("PARLANE_TEST_LIST_AND_END"); !Given.isEmpty()) {
+    IndexNames(DecodeFileName(Given)); // the child: list, then end
+    return;
+  }
+  const TEnvVar Temp("TMPDIR", EncodeFileName(FDir.filePath(QStringLiteral("tmp"))));
+  QCOMPARE(MakeFolders(TemporaryFolder()), 0);
+  const QString Tar = FDir.filePath(QStringLiteral("copies.tar"));
+  WriteTestFile(Tar, TTarBuilder().File("x.txt", "x").Bytes());
+  const QString Archive = FDir.filePath(QStringLiteral("copies.tar.xz"));
+  QString Output;
+  QCOMPARE(RunAndCapture(FSevenZip, {QStringLiteral("a"), QStringLiteral("-txz"), Archive, Tar}, QString(), Output), 0);
+  IndexNames(Archive);
+  const QStringList First = ArchiveCopies();
+  QCOMPARE(First.size(), 1);
+  IndexNames(Archive);
+  QCOMPARE(ArchiveCopies(), First);
+  // A new version of the archive: its copy replaces the old one.
+  const struct utimbuf Older {1500000000, 1500000000};
+  QCOMPARE(::utime(EncodeFileName(Archive).constData(), &Older), 0);
+  IndexNames(Archive);
+  QCOMPARE(ArchiveCopies().size(), 1);
+  QVERIFY(ArchiveCopies() != First);
+  // A copy that is no tar fails the listing and goes.
+  const QString Broken = FDir.filePath(QStringLiteral("broken.tar.xz"));
+  const QString Text = FDir.filePath(QStringLiteral("text"));
+  WriteTestFile(Text, QByteArray("some text\n").repeated(300));
+  QCOMPARE(RunAndCapture(FSevenZip, {QStringLiteral("a"), QStringLiteral("-txz"), Broken, Text}, QString(), Output), 0);
+  QVERIFY_THROWS_EXCEPTION(Exception, IndexNames(Broken));
+  QCOMPARE(ArchiveCopies().size(), 1);
+  // The end of the program, in a temporary folder of its own.
+  const TEnvVar Child("PARLANE_TEST_LIST_AND_END", EncodeFileName(Archive));
+  const TEnvVar OwnTemp("TMPDIR", EncodeFileName(FDir.filePath(QStringLiteral("own-tmp"))));
+  QCOMPARE(MakeFolders(TemporaryFolder()), 0);
+  QCOMPARE(RunAndCapture(QCoreApplication::applicationFilePath(), {QStringLiteral("CompressedTarCopies")}, QString(), Output), 0);
+  QVERIFY2(Output.contains(QLatin1String("PASS   : TArchiverTest::CompressedTarCopies()")), qPrintable(Output));
+  QCOMPARE(ArchiveCopies(), QStringList());
+}
+
+// A plain tar under the name of a compressed one is read where it is: nothing is extracted to list it.
+void TArchiverTest::PlainTarUnderACompressedName() {
+  const TEnvVar Temp("TMPDIR", EncodeFileName(FDir.filePath(QStringLiteral("plain-tmp"))));
+  QCOMPARE(MakeFolders(TemporaryFolder()), 0);
+  const QString Archive = FDir.filePath(QStringLiteral("plain.tar.xz"));
+  WriteTestFile(Archive, TTarBuilder().File("in/x.txt", "x").Bytes());
+  QString TarFile;
+  QCOMPARE(GetArchiveIndex(Archive, TarFile).size(), 1);
+  QCOMPARE(TarFile, Archive);
+  QCOMPARE(ArchiveCopies(), QStringList());
+  const QString Dest = FDir.filePath(QStringLiteral("plain-out"));
+  QCOMPARE(RunExtract(Archive, {}, Dest).Errors, QStringList());
+  QCOMPARE(ReadTestFile(Dest + QStringLiteral("/in/x.txt")), QByteArray("x"));
+}
+
+void TArchiverTest::NoArchiverRunOnWhatIsNoFile_data() {
+  QTest::addColumn<QString>("Name");
+  QTest::newRow("7-Zip") << "pipe.7z";
+  QTest::newRow("compressed tar") << "pipe.tar.xz";
+  QTest::newRow("ZIP") << "pipe.zip";
+}
+
+// A FIFO named like an archive would hold the reader (or the archiver) until someone writes to it:
+// it is refused at once.
+void TArchiverTest::NoArchiverRunOnWhatIsNoFile() {
+  QFETCH(QString, Name);
+  const QString Fifo = FDir.filePath(Name);
+  QCOMPARE(::mkfifo(EncodeFileName(Fifo).constData(), 0600), 0);
+  auto Listing = std::async(std::launch::async, [&] {
+    try {
+      ListArchiveLevel(Fifo, QString());
+    } catch (const Exception& E) {
+      return E.Message();
+    }
+    return QString();
+  });
+  const bool Ended = Listing.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!Ended) // let it go, so the test can end
+    ::close(::open(EncodeFileName(Fifo).constData(), O_WRONLY | O_NONBLOCK));
+  QVERIFY2(Ended, "the listing waits for the FIFO");
+  QCOMPARE(Listing.get(), Translate(QStringLiteral("Archive.OpenFailed")));
+}
+
+// The panel's listing ends with its request: an archiver that takes long is stopped, with what it started.
+void TArchiverTest::CancelEndsTheListing() {
+  const TTestPath Slow;
+  const QString PidFile = FDir.filePath(QStringLiteral("slow.pid"));
+  Slow.AddScript(QStringLiteral("7zz"), "#!/bin/sh\nsleep 600 &\necho $! > '" + EncodeFileName(PidFile) + "'\nwait\n");
+  Slow.AddSystem(QStringLiteral("sleep"));
+  const QString Archive = FDir.filePath(QStringLiteral("slow.7z"));
+  WriteTestFile(Archive, "7z");
+  QElapsedTimer Clock;
+  Clock.start();
+  QString TarFile;
+  QVERIFY_THROWS_EXCEPTION(EOperationAborted, GetArchiveIndex(Archive, TarFile, [&] { return Clock.elapsed() > 300; }));
+  QVERIFY2(Clock.elapsed() < 5000, "the archiver was not stopped");
+  const qint64 Pid = ReadTestFile(PidFile).trimmed().toLongLong();
+  QVERIFY(Pid > 0);
+  QVERIFY2(QTest::qWaitFor([&] { return ::kill(pid_t(Pid), 0) != 0; }, 5000), "what the archiver started still runs");
+}
+
+// Decompressing stops before the temporary folder is full, says so, and leaves nothing there.
+void TArchiverTest::DecompressingLeavesRoom() {
+  const QString Small = FDir.filePath(QStringLiteral("small-tmp"));
+  TScratchMount Mount(Small, "size=16m");
+  if (!Mount.Mounted())
+    QSKIP("a small file system for the temporary folder needs a tmpfs, which only root may mount");
+  const TEnvVar Temp("TMPDIR", EncodeFileName(Small));
+  const QString Big = FDir.filePath(QStringLiteral("zeros.tar"));
+  WriteSparseTestFile(Big, 64 << 20, {});
+  const QString Archive = FDir.filePath(QStringLiteral("zeros.tar.xz"));
+  QString Output;
+  QCOMPARE(RunAndCapture(FSevenZip, {QStringLiteral("a"), QStringLiteral("-txz"), QStringLiteral("-mx1"), Archive, Big}, QString(), Output), 0);
+  QString TarFile, Message;
+  try {
+    GetArchiveIndex(Archive, TarFile);
+  } catch (const Exception& E) {
+    Message = E.Message();
+  }
+  QCOMPARE(Message, TranslateFmt(QStringLiteral("Archive.NoRoom"), {DisplayFileName(Small)}));
+  QCOMPARE(ArchiveCopies(), QStringList());
 }
 
 // A damaged archive fails the listing and the whole extraction with 7-Zip's own words.

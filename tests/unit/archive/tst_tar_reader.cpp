@@ -5,6 +5,7 @@
 #include "uLang.h"
 #include "uPlatform.h"
 #include "uPlatformIo.h"
+#include "uPlatformRemove.h"
 #include "uInflateStream.h"
 #include "uTarReader.h"
 
@@ -67,6 +68,8 @@ QByteArray StoredGzipMember(const QByteArray& Data) {
 class TTarReaderTest : public QObject {
   Q_OBJECT
 private slots:
+  // Qt's temporary folder cannot remove names that are not UTF-8; the program's own delete can.
+  void cleanupTestCase() { RemoveTree(FDir.path(), [](TRemoveEvent, const QString&, int) {}); }
   void HeaderNumbers_data();
   void HeaderNumbers();
   void GnuTarLongNames_data();
