@@ -61,6 +61,8 @@ TRenameForm::TRenameForm(const QStringList& AFiles, QWidget* Owner)
   FPreviewList = new QListWidget(Content());
   FPreviewList->setSelectionMode(QAbstractItemView::NoSelection);
   FPreviewList->setUniformItemSizes(true);
+  // A long name is cut in its middle: the old name's start and the problem at the end stay in sight.
+  FPreviewList->setTextElideMode(Qt::ElideMiddle);
   for (qsizetype I = 0; I < FFiles.size(); ++I) {
     auto* Row = new QListWidgetItem(FPreviewList);
     Row->setSizeHint({0, PreviewRowHeight});
@@ -145,7 +147,9 @@ void TRenameForm::Replan() {
   int Changed = 0, Errors = 0;
   for (qsizetype I = 0; I < FItems.size(); ++I) {
     const TRenameItem& Item = FItems[I];
-    FPreviewList->item(int(I))->setText(PreviewLine(Item));
+    QListWidgetItem* Row = FPreviewList->item(int(I));
+    Row->setText(PreviewLine(Item));
+    Row->setToolTip(Row->text());
     if (!Item.Error.isEmpty())
       ++Errors;
     else if (Item.IsChanged())
