@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -95,6 +96,8 @@ protected:
 } // namespace
 
 TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_unique<TAppConfig>()) {
+  // A crashed run's copies of remote files may be large; they go off the user-interface thread.
+  QThreadPool::globalInstance()->start([] { RemoveLeftoverTempFolders(TFilePanel::RemoteCopyPrefix()); });
   FConfig->Load();
   SetLanguage(FConfig->Language);
   FDarkMode = FConfig->IsDark();
@@ -116,7 +119,9 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-TMainForm::~TMainForm() = default;
+// The copies of remote files that were opened go with the program; the files a viewer or another
+// program still has open stay readable to it until it lets them go.
+TMainForm::~TMainForm() { RemoveOwnTempFolders(TFilePanel::RemoteCopyPrefix()); }
 
 void TMainForm::PlaceWindow() {
   if (FConfig->WindowWidth < 1 || FConfig->WindowHeight < 1) {

@@ -90,9 +90,12 @@ public:
   QString RemoteUrl() const;
   // Remote paths of the marked rows shown (else of the cursor row); folders end with '/'.
   QStringList SelectedRemotePaths() const;
-  // Downloads Name of RemoteDir into a new private temporary folder; the local copy's path, or ''
-  // after a failure (shown) or a cancel.
+  // Downloads Name of RemoteDir into a new run folder of RemoteCopyPrefix (MakeRunTempFolder); the
+  // local copy's path, or '' after a failure (shown) or a cancel.
   QString DownloadToTemp(const QString& Name);
+  // The prefix of the run folders that hold local copies of remote files: the main window removes
+  // them when the program ends, and those of a crashed run at the next start.
+  static QString RemoteCopyPrefix();
   // Shows the folder InnerDir of the archive ZipFile, read on the listing worker, with the cursor on
   // SelectName. An archive that cannot be read is named in a message and the local folder comes back.
   void OpenArchive(const QString& ZipFile, const QString& InnerDir, const QString& SelectName);

@@ -221,12 +221,15 @@ QStringList TFilePanel::SelectedRemotePaths() const {
   return Result;
 }
 
-// The copy goes into a folder of its own that only this user can enter: a shared temporary folder
-// with a predictable name would let another user put a link in its place.
+QString TFilePanel::RemoteCopyPrefix() { return QStringLiteral("parlane-remote-"); }
+
+// The copy goes into a folder of its own that only this user can enter (a shared temporary folder
+// with a predictable name would let another user put a link in its place), on the temporary file
+// system meant for large files: the small in-memory runtime folder would fill up.
 QString TFilePanel::DownloadToTemp(const QString& Name) {
   if (!FRemote)
     return QString();
-  const QString Dir = MakePrivateTempDir(QStringLiteral("parlane-remote-"));
+  const QString Dir = MakeRunTempFolder(RemoteCopyPrefix());
   if (Dir.isEmpty()) {
     ShowError(TranslateFmt(QStringLiteral("Panel.RemoteTempFailed"), {DisplayFileName(Name)}));
     return QString();

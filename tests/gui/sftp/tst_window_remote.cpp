@@ -63,6 +63,8 @@ public:
 
   TSftpServerFixture Server;
   const QString Local;
+  QTemporaryDir Temp; // the temporary folder the window sees
+  const TEnvVar TempVar{"TMPDIR", QFile::encodeName(Temp.path())};
 };
 
 // The remote path Rel names relative to the server's home ("../" climbs above it), ending with '/'.
@@ -395,7 +397,8 @@ private Q_SLOTS:
     QVERIFY(!F.Panel()->TabStrip()->isVisible());
   }
 
-  // Enter on a remote file downloads it into a new folder only this user can enter and opens the copy.
+  // Enter on a remote file downloads it into a new folder of the temporary folder that only this user
+  // can enter and opens the copy; the copy goes when the program ends.
   void openingARemoteFileOpensALocalCopy() {
     TRemoteWindow F;
     REQUIRE_SFTP_SERVER(F.Server);
@@ -408,12 +411,30 @@ private Q_SLOTS:
     QCOMPARE(QFileInfo(Copy).fileName(), QStringLiteral("a.txt"));
     QCOMPARE(ReadTestFile(Copy), FileBytes);
     const QString Folder = QFileInfo(Copy).absolutePath();
-    QVERIFY(!Folder.startsWith(F.Server.Root()));
-    QCOMPARE(QFileInfo(Folder).absolutePath(), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    QCOMPARE(QFileInfo(Folder).absolutePath(), F.Temp.path());
+    QVERIFY2(QFileInfo(Folder).fileName().startsWith(QStringLiteral("parlane-remote-")), qPrintable(Folder));
     struct stat St;
     QCOMPARE(::stat(EncodeFileName(Folder).constData(), &St), 0);
     QCOMPARE(St.st_mode & 07777, mode_t(0700));
     QVERIFY(F.Panel()->IsRemote());
+    QVERIFY(F.Close());
+    F.Form.reset();
+    QVERIFY(!QFileInfo::exists(Folder));
+    QCOMPARE(ReadTestFile(F.Home() + QStringLiteral("a.txt")), FileBytes);
+  }
+
+  // The copies a crashed run left go at the next start; those of a run still going stay.
+  void leftoverCopiesGoAtTheNextStart() {
+    TRemoteWindow F;
+    // No process has a pid above the kernel's greatest (2^22); the test's parent runs.
+    const QString Ended = F.Temp.path() + QStringLiteral("/parlane-remote-%1-crashed").arg((1 << 22) + 1);
+    const QString Running = F.Temp.path() + QStringLiteral("/parlane-remote-%1-going").arg(::getppid());
+    for (const QString& Folder : {Ended, Running})
+      WriteTestFile(Folder + QStringLiteral("/a.txt"), FileBytes);
+    QVERIFY(F.Start());
+    QTRY_VERIFY(!QFileInfo::exists(Ended));
+    QVERIFY(QFileInfo::exists(Running + QStringLiteral("/a.txt")));
+    QVERIFY(QDir(Running).removeRecursively());
   }
 
   // A server that never answers: Cancel in the progress window ends the connect, and the panel shows
