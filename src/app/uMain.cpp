@@ -9,6 +9,7 @@
 #include "uPlatformGui.h"
 #include "uPlatformNames.h"
 #include "uProgressForm.h"
+#include "uRemote.h"
 #include "uRoundBox.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
@@ -231,6 +232,9 @@ TFilePanel* TMainForm::NewPanel() {
   Panel->OnContextMenu = [this](TFilePanel* Sender, QPointF ScreenPos) { ShowPanelMenu(Sender, ScreenPos); };
   Panel->OnRecentClick = [this](TFilePanel* Sender) { ShowRecentMenu(Sender); };
   Panel->OnFavoritesClick = [this](TFilePanel* Sender) { ShowFavoritesMenu(Sender); };
+  Panel->OnRemoteOpened = [this](TFilePanel* Sender) {
+    FConfig->AddRecentUrl(Sender->Remote()->Address().ToUrl(false));
+  };
   Panel->OnDropFiles = [this](TFilePanel* Sender, const QStringList& Files, const QString& TargetDir, bool Move) {
     PanelDropFiles(Sender, Files, TargetDir, Move);
   };

@@ -437,6 +437,24 @@ private Q_SLOTS:
     QVERIFY(QDir(Running).removeRecursively());
   }
 
+  // Every opened location is the newest recent address, once, without its password or folder, and
+  // the settings keep it.
+  void openedAddressesAreRecent() {
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    QVERIFY(F.Start());
+    F.TypePath(QStringLiteral("sftp://tester:s3cret@localhost") + F.Home() + QStringLiteral("docs/"));
+    QVERIFY(F.Panel()->IsRemote());
+    F.TypePath(F.Server.Url());
+    QVERIFY(F.Panel()->IsRemote());
+    QCOMPARE(F.Form->Config().RecentUrls, QStringList{QStringLiteral("sftp://tester@localhost")});
+    QVERIFY(F.Close());
+    TAppConfig Saved;
+    Saved.Load();
+    QCOMPARE(Saved.RecentUrls, QStringList{QStringLiteral("sftp://tester@localhost")});
+    QVERIFY(!ReadTestFile(F.SettingsFile()).contains("s3cret"));
+  }
+
   // A server that never answers: Cancel in the progress window ends the connect, and the panel shows
   // its local folder without a message.
   void cancelEndsAConnectThatHangs() {
