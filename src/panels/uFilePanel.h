@@ -86,8 +86,9 @@ public:
   // Lists Dir of the session shown, with the cursor on SelectName; a failure is shown unless Quiet,
   // and the rows shown stay.
   bool LoadRemoteDir(const QString& Dir, const QString& SelectName, bool Quiet);
-  // The address without password, followed by RemoteDir; '' unless remote.
-  QString RemoteUrl() const;
+  // The location of RemoteDir, or of its entry Name: the address without password and the path,
+  // written so that it reads back as exactly that path (PercentEncodedPath); '' unless remote.
+  QString RemoteUrl(const QString& Name = QString()) const;
   // Remote paths of the marked rows shown (else of the cursor row); folders end with '/'.
   QStringList SelectedRemotePaths() const;
   // Downloads Name of RemoteDir into a new run folder of RemoteCopyPrefix (MakeRunTempFolder); the

@@ -180,7 +180,9 @@ void TFilePanel::ShowRemoteItems(const QList<TRemoteItem>& Items, const QString&
   UpdateTabs();
 }
 
-QString TFilePanel::RemoteUrl() const { return FRemote ? FRemote->Address().ToUrl(false) + FRemoteDir : QString(); }
+QString TFilePanel::RemoteUrl(const QString& Name) const {
+  return FRemote ? FRemote->Address().ToUrl(false) + PercentEncodedPath(FRemoteDir + Name) : QString();
+}
 
 void TFilePanel::CloseRemote() {
   FRemote = nullptr;

@@ -24,6 +24,10 @@ inline constexpr qsizetype MaxFileNameBytes = 255;
 // Name is longer than any file system takes.
 inline bool IsNameTooLong(QStringView Name) { return EncodeFileName(Name).size() > MaxFileNameBytes; }
 
+// A character that shows as nothing, or moves or breaks the text around it: controls, format characters
+// such as the byte-order mark and the direction marks, line and paragraph separators.
+bool IsHiddenCharacter(char32_t C);
+
 // A name or path as people read it, so that names that would look alike are told apart: each byte that
 // is not valid UTF-8 as \xHH, and each character that shows as nothing or moves the text around it (a
 // control, a format character such as a byte-order mark or a direction mark, a line separator) as

@@ -133,7 +133,7 @@ private Q_SLOTS:
     QVERIFY(F.MoveTo(RawFolder));
     F.Press(Qt::Key_Return);
     QCOMPARE(EncodeFileName(F.Panel()->RemoteDir()), EncodeFileName(F.Home()) + RawFolderName + '/');
-    QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()) + QStringLiteral("dir\\xFE/"));
+    QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()) + QStringLiteral("dir%FE/"));
     QCOMPARE(F.Server.Starts().size(), 1);
   }
 
@@ -453,6 +453,47 @@ private Q_SLOTS:
     Saved.Load();
     QCOMPARE(Saved.RecentUrls, QStringList{QStringLiteral("sftp://tester@localhost")});
     QVERIFY(!ReadTestFile(F.SettingsFile()).contains("s3cret"));
+  }
+
+  void locationReadsBack_data() {
+    QTest::addColumn<QByteArray>("name"); // a folder of the server's home, as bytes
+    QTest::addColumn<QString>("shown");   // how the path edit shows it
+    // clang-format off
+    QTest::newRow("an escape's look-alike") << QByteArray("x%41") << "x%2541";
+    QTest::newRow("a lone percent sign") << QByteArray("%") << "%25";
+    QTest::newRow("a blank") << QByteArray("a b") << "a%20b";
+    QTest::newRow("number sign") << QByteArray("#") << "%23";
+    QTest::newRow("question mark") << QByteArray("?") << "%3F";
+    QTest::newRow("non-ASCII") << QByteArray("caf\xC3\xA9") << QString::fromUtf8("caf\xC3\xA9");
+    QTest::newRow("a backslash before what reads as an escape") << QByteArray("a\\xFE") << "a\\\\xFE";
+    QTest::newRow("a byte that is not UTF-8") << RawFolderName << "dir%FE";
+    // clang-format on
+  }
+
+  // Enter on the path edit as it shows a remote folder opens that same folder again, whatever its
+  // name holds; "xA", which "x%41" would read as when decoded twice, stands beside it.
+  void locationReadsBack() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    const QByteArray Folder = EncodeFileName(F.Home()) + name;
+    QVERIFY(::mkdir(Folder.constData(), 0755) == 0 || errno == EEXIST);
+    WriteRaw(Folder + "/inside.txt", "i");
+    WriteTestFile(F.Home() + QStringLiteral("xA/wrong.txt"), "w");
+    QVERIFY(F.Start());
+    F.TypePath(F.Server.Url());
+    QVERIFY(F.MoveTo(DecodeFileName(name)));
+    F.Press(Qt::Key_Return);
+    const QString Dir = DecodeFileName(Folder + '/');
+    QCOMPARE(F.Panel()->RemoteDir(), Dir);
+    QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()) + shown + u'/');
+    TStrayDialogs Stray;
+    QTest::mouseClick(F.Panel()->PathEdit(), Qt::LeftButton);
+    QTest::keyClick(F.Panel()->PathEdit(), Qt::Key_Return);
+    QCOMPARE(Stray.Count(), 0);
+    QCOMPARE(EncodeFileName(F.Panel()->RemoteDir()), Folder + '/');
+    QCOMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("inside.txt")});
   }
 
   // A server that never answers: Cancel in the progress window ends the connect, and the panel shows
