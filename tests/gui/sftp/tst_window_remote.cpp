@@ -455,6 +455,38 @@ private Q_SLOTS:
     QVERIFY(!ReadTestFile(F.SettingsFile()).contains("s3cret"));
   }
 
+  void insertingRemoteRows_data() {
+    QTest::addColumn<QByteArray>("name"); // a file of the server's home, as bytes
+    QTest::addColumn<bool>("fullPath");
+    QTest::addColumn<QString>("inserted"); // @: the home's location, sftp://tester@localhost/...
+    // clang-format off
+    QTest::newRow("name") << QByteArray("a.txt") << false << "a.txt";
+    QTest::newRow("location") << QByteArray("a.txt") << true << "@a.txt";
+    QTest::newRow("location with a blank and a percent sign") << QByteArray("100% b.txt") << true << "@100%25%20b.txt";
+    QTest::newRow("location with a quote") << QByteArray("it's.txt") << true << "'@it'\\''s.txt'";
+    QTest::newRow("location of a name that is not UTF-8") << RawFileName << true << "@caf%E9.txt";
+    // clang-format on
+  }
+
+  // Ctrl+Enter puts a remote row's name into the command line, Ctrl+Shift+Enter its location on the
+  // server, never a path in the local folder, where a namesake lies.
+  void insertingRemoteRows() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, fullPath);
+    QFETCH(QString, inserted);
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    WriteRaw(EncodeFileName(F.Home()) + name, "remote");
+    WriteRaw(EncodeFileName(F.Local) + '/' + name, "local namesake");
+    QVERIFY(F.Start());
+    F.TypePath(F.Server.Url());
+    QVERIFY(F.MoveTo(DecodeFileName(name)));
+    F.Press(Qt::Key_Return, fullPath ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    inserted.replace(u'@', QStringLiteral("sftp://tester@localhost") + F.Home());
+    QCOMPARE(F.Form->CommandEdit()->text(), inserted);
+    QCOMPARE(F.Focus(), F.Form->CommandEdit());
+  }
+
   void locationReadsBack_data() {
     QTest::addColumn<QByteArray>("name"); // a folder of the server's home, as bytes
     QTest::addColumn<QString>("shown");   // how the path edit shows it
