@@ -235,6 +235,10 @@ TFilePanel* TMainForm::NewPanel() {
   Panel->OnRemoteOpened = [this](TFilePanel* Sender) {
     FConfig->AddRecentUrl(Sender->Remote()->Address().ToUrl(false));
   };
+  Panel->OnRemoteDirChanged = [this](TFilePanel* Sender) {
+    if (Sender == FActivePanel)
+      UpdateCaption();
+  };
   Panel->OnDropFiles = [this](TFilePanel* Sender, const QStringList& Files, const QString& TargetDir, bool Move) {
     PanelDropFiles(Sender, Files, TargetDir, Move);
   };
@@ -328,16 +332,22 @@ TFilePanel* TMainForm::OtherPanel() const { return FActivePanel == FLeftPanel ? 
 
 QString TMainForm::ActivePath() const { return FActivePanel ? FActivePanel->Path() : HomeDir(); }
 
+// A remote panel is on its server; the folder it keeps is only where commands run.
 void TMainForm::UpdateCaption() {
-  setWindowTitle(Translate(QStringLiteral("App.Name")) + CaptionSeparator + DisplayFileName(ActivePath()));
+  const bool Remote = FActivePanel && FActivePanel->IsRemote();
+  setWindowTitle(Translate(QStringLiteral("App.Name")) + CaptionSeparator +
+                 (Remote ? FActivePanel->LocationText() : DisplayFileName(ActivePath())));
   UpdatePrompt();
   ReloadFolderLaunchers();
 }
 
+// A typed command runs in the local folder, also beside a remote listing: then the prompt says so.
 void TMainForm::UpdatePrompt() {
   QString S = DisplayFileName(ActivePath());
   if (S.size() > PromptMax)
     S = PromptEllipsis + S.right(PromptMax - 1);
+  if (FActivePanel && FActivePanel->IsRemote())
+    S = TranslateFmt(QStringLiteral("Main.PromptLocal"), {S});
   FPromptText->setText(S + PromptSuffix);
   FPromptText->setFixedWidth(int(std::ceil(TextWidth(FPromptText->font(), FPromptText->text()))) + 4);
 }

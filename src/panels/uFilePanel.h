@@ -158,6 +158,8 @@ public:
   TNotifyEvent OnRecentClick;
   TNotifyEvent OnFavoritesClick;
   TNotifyEvent OnRemoteOpened;
+  // Another remote folder is shown (also the first of a connection, and a remote tab's when it comes back).
+  TNotifyEvent OnRemoteDirChanged;
   TContextMenuEvent OnContextMenu;
   TPanelDropEvent OnDropFiles;
 

@@ -146,12 +146,16 @@ bool TFilePanel::LoadRemoteDir(const QString& Dir, const QString& SelectName, bo
   QList<TRemoteItem> Items;
   if (!ListRemote(Dir, Items, Quiet))
     return false;
-  FRemoteDir = Dir.endsWith(RemoteSeparator) ? Dir : Dir + RemoteSeparator;
+  const QString Shown = Dir.endsWith(RemoteSeparator) ? Dir : Dir + RemoteSeparator;
+  const bool Moved = Shown != FRemoteDir;
+  FRemoteDir = Shown;
   FTabs.Current().RemoteDir = FRemoteDir;
   FInResults = false;
   FArchiveFile.clear();
   FArchiveDir.clear();
   ShowRemoteItems(Items, SelectName);
+  if (Moved)
+    Raise(OnRemoteDirChanged);
   return true;
 }
 
@@ -174,6 +178,7 @@ void TFilePanel::ShowRemoteItems(const QList<TRemoteItem>& Items, const QString&
   FList->SetEntries(std::move(Rows), Cursor);
   FRemoteRows = true;
   FPathEdit->setText(LocationText());
+  UpdateDriveButton();
   FWatcher->Watch(QString());
   RefreshGit(false);
   UpdateStatus();

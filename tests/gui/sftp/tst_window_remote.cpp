@@ -528,6 +528,51 @@ private Q_SLOTS:
     QCOMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("inside.txt")});
   }
 
+  // The window title and the drive button say which server a remote panel shows, in step with its
+  // folder; the prompt keeps the local folder, where a typed command runs, and says so in either
+  // language. Leaving the server brings the local forms back.
+  void titleDriveButtonAndPromptSayWhere() {
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    QVERIFY(F.Start());
+    const QString LocalTitle = QStringLiteral("Parlane - ") + F.Local;
+    const QString LocalPrompt = F.Form->PromptText()->text();
+    const QString LocalDrive = F.Panel()->DriveButton()->Caption();
+    const int LocalDriveWidth = F.Panel()->DriveButton()->width();
+    QCOMPARE(F.Form->windowTitle(), LocalTitle);
+    QVERIFY(!LocalPrompt.startsWith(QStringLiteral("local: ")));
+    F.TypePath(F.Server.Url());
+    const QString Url = QStringLiteral("sftp://tester@localhost") + F.Home();
+    QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + Url);
+    QCOMPARE(F.Panel()->DriveButton()->Caption(), QStringLiteral("localhost"));
+    QVERIFY(F.Panel()->DriveButton()->width() >= F.Panel()->DriveButton()->PreferredWidth()); // whole, not "local…"
+    QCOMPARE(F.Panel()->DriveButton()->toolTip(), QStringLiteral("sftp://tester@localhost"));
+    QCOMPARE(F.Form->PromptText()->text(), QStringLiteral("local: ") + LocalPrompt);
+    QVERIFY(F.MoveTo(QStringLiteral("docs")));
+    F.Press(Qt::Key_Return);
+    QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + Url + QStringLiteral("docs/"));
+
+    SetLanguage(QStringLiteral("nl"));
+    F.Form->ApplyLanguage();
+    QCOMPARE(F.Form->PromptText()->text(), QStringLiteral("lokaal: ") + LocalPrompt);
+    SetLanguage(QStringLiteral("en"));
+    F.Form->ApplyLanguage();
+
+    // The other panel is local: the window follows the active one.
+    F.Press(Qt::Key_Tab);
+    QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + F.Right()->Path());
+    QVERIFY(!F.Form->PromptText()->text().startsWith(QStringLiteral("local: ")));
+    F.Press(Qt::Key_Tab);
+    QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + Url + QStringLiteral("docs/"));
+
+    F.Press(Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!F.Panel()->IsRemote());
+    QCOMPARE(F.Form->windowTitle(), LocalTitle);
+    QCOMPARE(F.Form->PromptText()->text(), LocalPrompt);
+    QCOMPARE(F.Panel()->DriveButton()->Caption(), LocalDrive);
+    QCOMPARE(F.Panel()->DriveButton()->width(), LocalDriveWidth);
+  }
+
   // A server that never answers: Cancel in the progress window ends the connect, and the panel shows
   // its local folder without a message.
   void cancelEndsAConnectThatHangs() {
