@@ -480,6 +480,7 @@ const TText BuiltinTexts[] = {
     {"Main.RemoteMakeDirTitle", "Nieuwe map (extern)", "New folder (remote)"},
     {"Main.RemoteMakeDirPrompt", "Naam van de nieuwe map:", "Name of the new folder:"},
     {"Main.RemoteRenameTitle", "Hernoemen (extern)", "Rename (remote)"},
+    {"Main.PromptLocal", "lokaal: %1", "local: %1"},
 
     // Archive commands of the main window
     {"Main.ArchiveExtractTitle", "Uitpakken", "Extract"},

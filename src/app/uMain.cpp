@@ -9,6 +9,7 @@
 #include "uPlatformGui.h"
 #include "uPlatformNames.h"
 #include "uProgressForm.h"
+#include "uRemote.h"
 #include "uRoundBox.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -95,6 +97,8 @@ protected:
 } // namespace
 
 TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_unique<TAppConfig>()) {
+  // A crashed run's copies of remote files may be large; they go off the user-interface thread.
+  QThreadPool::globalInstance()->start([] { RemoveLeftoverTempFolders(TFilePanel::RemoteCopyPrefix()); });
   FConfig->Load();
   SetLanguage(FConfig->Language);
   FDarkMode = FConfig->IsDark();
@@ -116,7 +120,9 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-TMainForm::~TMainForm() = default;
+// The copies of remote files that were opened go with the program; the files a viewer or another
+// program still has open stay readable to it until it lets them go.
+TMainForm::~TMainForm() { RemoveOwnTempFolders(TFilePanel::RemoteCopyPrefix()); }
 
 void TMainForm::PlaceWindow() {
   if (FConfig->WindowWidth < 1 || FConfig->WindowHeight < 1) {
@@ -226,6 +232,13 @@ TFilePanel* TMainForm::NewPanel() {
   Panel->OnContextMenu = [this](TFilePanel* Sender, QPointF ScreenPos) { ShowPanelMenu(Sender, ScreenPos); };
   Panel->OnRecentClick = [this](TFilePanel* Sender) { ShowRecentMenu(Sender); };
   Panel->OnFavoritesClick = [this](TFilePanel* Sender) { ShowFavoritesMenu(Sender); };
+  Panel->OnRemoteOpened = [this](TFilePanel* Sender) {
+    FConfig->AddRecentUrl(Sender->Remote()->Address().ToUrl(false));
+  };
+  Panel->OnRemoteDirChanged = [this](TFilePanel* Sender) {
+    if (Sender == FActivePanel)
+      UpdateCaption();
+  };
   Panel->OnDropFiles = [this](TFilePanel* Sender, const QStringList& Files, const QString& TargetDir, bool Move) {
     PanelDropFiles(Sender, Files, TargetDir, Move);
   };
@@ -319,16 +332,22 @@ TFilePanel* TMainForm::OtherPanel() const { return FActivePanel == FLeftPanel ? 
 
 QString TMainForm::ActivePath() const { return FActivePanel ? FActivePanel->Path() : HomeDir(); }
 
+// A remote panel is on its server; the folder it keeps is only where commands run.
 void TMainForm::UpdateCaption() {
-  setWindowTitle(Translate(QStringLiteral("App.Name")) + CaptionSeparator + DisplayFileName(ActivePath()));
+  const bool Remote = FActivePanel && FActivePanel->IsRemote();
+  setWindowTitle(Translate(QStringLiteral("App.Name")) + CaptionSeparator +
+                 (Remote ? FActivePanel->LocationText() : DisplayFileName(ActivePath())));
   UpdatePrompt();
   ReloadFolderLaunchers();
 }
 
+// A typed command runs in the local folder, also beside a remote listing: then the prompt says so.
 void TMainForm::UpdatePrompt() {
   QString S = DisplayFileName(ActivePath());
   if (S.size() > PromptMax)
     S = PromptEllipsis + S.right(PromptMax - 1);
+  if (FActivePanel && FActivePanel->IsRemote())
+    S = TranslateFmt(QStringLiteral("Main.PromptLocal"), {S});
   FPromptText->setText(S + PromptSuffix);
   FPromptText->setFixedWidth(int(std::ceil(TextWidth(FPromptText->font(), FPromptText->text()))) + 4);
 }

@@ -144,10 +144,13 @@ void TMainForm::keyPressEvent(QKeyEvent* Event) {
     QWidget::keyPressEvent(Event);
 }
 
+// The full form of a remote row is its location on the server, never a path in the local folder the
+// panel keeps.
 void TMainForm::InsertCurrentName(bool FullPath) {
-  const QString Name = FActivePanel->CurrentName();
+  const TFilePanel* P = FActivePanel;
+  const QString Name = P->CurrentName();
   if (!Name.isEmpty())
-    InsertIntoCommandLine(FullPath ? JoinPath(FActivePanel->Path(), Name) : Name);
+    InsertIntoCommandLine(!FullPath ? Name : P->IsRemote() ? P->RemoteUrl(Name) : JoinPath(P->Path(), Name));
 }
 
 // ---- Numbered commands ----

@@ -30,6 +30,8 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +41,10 @@ constexpr int StatusRowHeight = 26;
 constexpr int FilterWidth = 180;
 constexpr int RefreshDelayMs = 400;
 constexpr int DriveCaptionLength = 5;
+constexpr int DriveButtonWidth = 56;
+// A host name cut to a few letters could read as another one ("local" of "localhost"): the button
+// grows for it, up to this.
+constexpr int HostButtonMaxWidth = 160;
 const QString DrivePlaceholder = QStringLiteral("--");
 const QString RecentSymbol = QString(QChar(0x25F7));    // a clock face; a circle arrow would read as "reload"
 const QString FavoritesSymbol = QString(QChar(0x2605)); // black star
@@ -118,7 +124,7 @@ QWidget* TFilePanel::BuildPathRow() {
     B->setFixedWidth(Width);
     return B;
   };
-  FDriveButton = NewButton(DrivePlaceholder, 56);
+  FDriveButton = NewButton(DrivePlaceholder, DriveButtonWidth);
   FDriveButton->OnClick = [this](TLaunchButton*) { ShowDrives(); };
   FRecentButton = NewButton(RecentSymbol, 32);
   FRecentButton->OnClick = [this](TLaunchButton*) {
@@ -615,7 +621,16 @@ void TFilePanel::DropFiles(const QStringList& Files, int Row) {
 
 // ---- Path bar and drives ----
 
+// A remote panel is on its server, whatever local folder it keeps for leaving it.
 void TFilePanel::UpdateDriveButton() {
+  if (FRemote) {
+    FDriveButton->SetCaption(DisplayFileName(FRemote->Address().Host));
+    FDriveButton->setFixedWidth(
+        std::clamp(int(std::ceil(FDriveButton->PreferredWidth())), DriveButtonWidth, HostButtonMaxWidth));
+    FDriveButton->setToolTip(FRemote->Address().ToUrl(false));
+    return;
+  }
+  FDriveButton->setFixedWidth(DriveButtonWidth);
   const QString Drive = DriveOfPath(FPath);
   if (Drive.isEmpty()) {
     FDriveButton->SetCaption(DrivePlaceholder);

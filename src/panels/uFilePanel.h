@@ -89,13 +89,17 @@ public:
   // Lists Dir of the session shown, with the cursor on SelectName; a failure is shown unless Quiet,
   // and the rows shown stay.
   bool LoadRemoteDir(const QString& Dir, const QString& SelectName, bool Quiet);
-  // The address without password, followed by RemoteDir; '' unless remote.
-  QString RemoteUrl() const;
+  // The location of RemoteDir, or of its entry Name: the address without password and the path,
+  // written so that it reads back as exactly that path (PercentEncodedPath); '' unless remote.
+  QString RemoteUrl(const QString& Name = QString()) const;
   // Remote paths of the marked rows shown (else of the cursor row); folders end with '/'.
   QStringList SelectedRemotePaths() const;
-  // Downloads Name of RemoteDir into a new private temporary folder; the local copy's path, or ''
-  // after a failure (shown) or a cancel.
+  // Downloads Name of RemoteDir into a new run folder of RemoteCopyPrefix (MakeRunTempFolder); the
+  // local copy's path, or '' after a failure (shown) or a cancel.
   QString DownloadToTemp(const QString& Name);
+  // The prefix of the run folders that hold local copies of remote files: the main window removes
+  // them when the program ends, and those of a crashed run at the next start.
+  static QString RemoteCopyPrefix();
   // Shows the folder InnerDir of the archive ZipFile, read on the listing worker, with the cursor on
   // SelectName. An archive that cannot be read is named in a message and the local folder comes back.
   void OpenArchive(const QString& ZipFile, const QString& InnerDir, const QString& SelectName);
@@ -157,6 +161,8 @@ public:
   TNotifyEvent OnRecentClick;
   TNotifyEvent OnFavoritesClick;
   TNotifyEvent OnRemoteOpened;
+  // Another remote folder is shown (also the first of a connection, and a remote tab's when it comes back).
+  TNotifyEvent OnRemoteDirChanged;
   TContextMenuEvent OnContextMenu;
   TPanelDropEvent OnDropFiles;
 

@@ -146,12 +146,16 @@ bool TFilePanel::LoadRemoteDir(const QString& Dir, const QString& SelectName, bo
   QList<TRemoteItem> Items;
   if (!ListRemote(Dir, Items, Quiet))
     return false;
-  FRemoteDir = Dir.endsWith(RemoteSeparator) ? Dir : Dir + RemoteSeparator;
+  const QString Shown = Dir.endsWith(RemoteSeparator) ? Dir : Dir + RemoteSeparator;
+  const bool Moved = Shown != FRemoteDir;
+  FRemoteDir = Shown;
   FTabs.Current().RemoteDir = FRemoteDir;
   FInResults = false;
   FArchiveFile.clear();
   FArchiveDir.clear();
   ShowRemoteItems(Items, SelectName);
+  if (Moved)
+    Raise(OnRemoteDirChanged);
   return true;
 }
 
@@ -174,13 +178,16 @@ void TFilePanel::ShowRemoteItems(const QList<TRemoteItem>& Items, const QString&
   FList->SetEntries(std::move(Rows), Cursor);
   FRemoteRows = true;
   FPathEdit->setText(LocationText());
+  UpdateDriveButton();
   FWatcher->Watch(QString());
   RefreshGit(false);
   UpdateStatus();
   UpdateTabs();
 }
 
-QString TFilePanel::RemoteUrl() const { return FRemote ? FRemote->Address().ToUrl(false) + FRemoteDir : QString(); }
+QString TFilePanel::RemoteUrl(const QString& Name) const {
+  return FRemote ? FRemote->Address().ToUrl(false) + PercentEncodedPath(FRemoteDir + Name) : QString();
+}
 
 void TFilePanel::CloseRemote() {
   FRemote = nullptr;
@@ -221,12 +228,15 @@ QStringList TFilePanel::SelectedRemotePaths() const {
   return Result;
 }
 
-// The copy goes into a folder of its own that only this user can enter: a shared temporary folder
-// with a predictable name would let another user put a link in its place.
+QString TFilePanel::RemoteCopyPrefix() { return QStringLiteral("parlane-remote-"); }
+
+// The copy goes into a folder of its own that only this user can enter (a shared temporary folder
+// with a predictable name would let another user put a link in its place), on the temporary file
+// system meant for large files: the small in-memory runtime folder would fill up.
 QString TFilePanel::DownloadToTemp(const QString& Name) {
   if (!FRemote)
     return QString();
-  const QString Dir = MakePrivateTempDir(QStringLiteral("parlane-remote-"));
+  const QString Dir = MakeRunTempFolder(RemoteCopyPrefix());
   if (Dir.isEmpty()) {
     ShowError(TranslateFmt(QStringLiteral("Panel.RemoteTempFailed"), {DisplayFileName(Name)}));
     return QString();

@@ -39,7 +39,6 @@ void TFilePanel::LoadTab() {
     if (Tab.Session) {
       FPath = Tab.Path;
       FRemote = Tab.Session.get();
-      UpdateDriveButton();
       if (!LoadRemoteDir(Tab.RemoteDir, Tab.LastName, false))
         ShowLocalFolder();
     } else {

@@ -1,9 +1,11 @@
 #include "uPlatform.h"
 
+#include "uPlatformFolder.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
 #include "uPlatformPaths.h"
+#include "uPlatformRemove.h"
 #include "uPlatformRun.h"
 
 #include "uTypes.h"
@@ -522,14 +524,6 @@ void RunEditor(const QString& EditorCommand, const QString& FileName) {
 
 // ---- Temporary folders
 
-QString MakePrivateTempDir(const QString& Prefix) {
-  const QByteArray Runtime = qgetenv("XDG_RUNTIME_DIR");
-  struct stat St;
-  const bool RuntimeIsOurs = Runtime.startsWith('/') && stat(Runtime.constData(), &St) == 0 &&
-                             S_ISDIR(St.st_mode) && St.st_uid == geteuid();
-  return MakePrivateFolderIn(RuntimeIsOurs ? DecodeFileName(Runtime) : TemporaryFolder(), Prefix);
-}
-
 QString MakePrivateFolderIn(const QString& Parent, const QString& Prefix) {
   QByteArray Template = EncodeFileName(Parent + u'/' + Prefix + QStringLiteral("XXXXXX"));
   if (!mkdtemp(Template.data()))
@@ -541,6 +535,54 @@ QString TemporaryFolder() {
   // A TMPDIR the user set is kept to even when it is missing: the folder then fails to be made.
   const QByteArray Temp = qgetenv("TMPDIR");
   return Temp.startsWith('/') ? DecodeFileName(Temp) : QStringLiteral("/tmp");
+}
+
+namespace {
+
+// The id of the process that made the run folder Name of Prefix; 0 when Name is none.
+qint64 RunOfTempFolder(QByteArrayView Name, QByteArrayView Prefix) {
+  if (!Name.startsWith(Prefix))
+    return 0;
+  const QByteArrayView Rest = Name.sliced(Prefix.size());
+  const qsizetype Dash = Rest.indexOf('-');
+  bool Ok = false;
+  const qint64 Pid = Dash > 0 ? Rest.first(Dash).toLongLong(&Ok) : 0;
+  return Ok && Pid > 0 ? Pid : 0;
+}
+
+// A process of another user answers EPERM: it runs all the same.
+bool ProcessRunning(qint64 Pid) { return kill(pid_t(Pid), 0) == 0 || errno == EPERM; }
+
+// Removes this user's run folders of Prefix (folders themselves, never what a link leads to) whose
+// process Whose picks.
+void RemoveRunTempFolders(const QString& Prefix, const std::function<bool(qint64 Pid)>& Whose) {
+  const QByteArray Parent = EncodeFileName(TemporaryFolder());
+  const QByteArray Start = EncodeFileName(Prefix);
+  QList<QByteArray> Found;
+  WalkNativeFolder(Parent, [&](int DirFd, const char* Name, unsigned char) {
+    struct stat St;
+    const qint64 Pid = RunOfTempFolder(Name, Start);
+    if (Pid > 0 && Whose(Pid) && fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode) &&
+        St.st_uid == geteuid())
+      Found << QByteArray(Name);
+  });
+  for (const QByteArray& Name : Found)
+    RemoveTree(DecodeFileName(Parent + '/' + Name), [](TRemoveEvent, const QString&, int) {});
+}
+
+} // namespace
+
+QString MakeRunTempFolder(const QString& Prefix) {
+  return MakePrivateFolderIn(TemporaryFolder(), Prefix + QString::number(getpid()) + u'-');
+}
+
+void RemoveOwnTempFolders(const QString& Prefix) {
+  const qint64 Own = getpid();
+  RemoveRunTempFolders(Prefix, [Own](qint64 Pid) { return Pid == Own; });
+}
+
+void RemoveLeftoverTempFolders(const QString& Prefix) {
+  RemoveRunTempFolders(Prefix, [](qint64 Pid) { return !ProcessRunning(Pid); });
 }
 
 // ---- Text decoding

@@ -101,13 +101,22 @@ QStringList SplitCommandTemplate(const QString& Template, const QString& FileNam
 // "<program>: <system error text>" when it cannot be started.
 void RunEditor(const QString& EditorCommand, const QString& FileName);
 
-// A new folder only we can enter (mode 0700) with a unique name beginning with Prefix, under
-// $XDG_RUNTIME_DIR when that is a folder of ours, else under the temporary folder; '' on failure.
-QString MakePrivateTempDir(const QString& Prefix);
-// The same directly inside the folder Parent; '' on failure.
+// A new folder only we can enter (mode 0700) with a unique name beginning with Prefix, directly inside
+// the folder Parent; '' on failure.
 QString MakePrivateFolderIn(const QString& Parent, const QString& Prefix);
 // The temporary folder for large files: $TMPDIR when set, else /tmp (never the small runtime folder).
 QString TemporaryFolder();
+
+// Run folders: private folders under TemporaryFolder() named Prefix, the id of the process that made
+// them, '-' and a unique part, so that a later start tells what a crashed run left from the folders of
+// a run still going. Prefix names the kind of content (say "parlane-remote-").
+// A new run folder of this process; '' on failure.
+QString MakeRunTempFolder(const QString& Prefix);
+// Removes, with all they hold, this user's run folders of Prefix that this process made: at its end.
+void RemoveOwnTempFolders(const QString& Prefix);
+// The same for those whose process no longer runs: at the start. A folder of another user, and a link
+// or file under such a name, stay.
+void RemoveLeftoverTempFolders(const QString& Prefix);
 
 // Windows-1252 bytes as text; its five undefined bytes stand for the control characters of their value.
 QString DecodeAnsi(const QByteArray& Bytes);

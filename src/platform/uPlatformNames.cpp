@@ -99,27 +99,10 @@ qsizetype EscapeTextAt(QStringView Text, qsizetype I, char32_t& Code) {
   return J + 1 - I;
 }
 
-// A character that shows as nothing, or moves or breaks the text around it: controls, format characters
-// such as the byte-order mark and the direction marks, line and paragraph separators. The joiners stay,
-// since emoji sequences need them.
-bool IsHidden(char32_t C) {
-  if (C == 0x200C || C == 0x200D)
-    return false;
-  switch (QChar::category(C)) {
-  case QChar::Other_Control:
-  case QChar::Other_Format:
-  case QChar::Separator_Line:
-  case QChar::Separator_Paragraph:
-    return true;
-  default:
-    return false;
-  }
-}
-
 // The name's unit at I is written as an escape: a raw byte, or a hidden character.
 bool ShownAsEscape(QStringView Name, qsizetype I) {
   qsizetype Units = 0;
-  return IsEscapeAt(Name, I) || IsHidden(CodePointAt(Name, I, Units));
+  return IsEscapeAt(Name, I) || IsHiddenCharacter(CodePointAt(Name, I, Units));
 }
 
 // After the backslashes that start at I comes something that reads as an escape: in a name (Raw) what
@@ -144,7 +127,7 @@ void AppendCodePoint(QString& Text, char32_t C) {
 
 bool HasHidden(QStringView Name) {
   for (qsizetype I = 0, Units = 0; I < Name.size(); I += Units)
-    if (IsHidden(CodePointAt(Name, I, Units)))
+    if (IsHiddenCharacter(CodePointAt(Name, I, Units)))
       return true;
   return false;
 }
@@ -160,6 +143,20 @@ char32_t CodePointAt(QStringView Text, qsizetype I, qsizetype& Units) {
   return Text[I].unicode();
 }
 
+// The joiners stay visible, since emoji sequences need them.
+bool IsHiddenCharacter(char32_t C) {
+  if (C == 0x200C || C == 0x200D)
+    return false;
+  switch (QChar::category(C)) {
+  case QChar::Other_Control:
+  case QChar::Other_Format:
+  case QChar::Separator_Line:
+  case QChar::Separator_Paragraph:
+    return true;
+  default:
+    return false;
+  }
+}
 
 QString DecodeFileName(QByteArrayView Bytes) {
   if (IsAscii(Bytes))
@@ -222,7 +219,7 @@ QString DisplayFileName(QStringView Name) {
     const char32_t C = CodePointAt(Name, I, Units);
     if (IsEscapeAt(Name, I))
       Text += QStringLiteral("\\x") + QString::number(C - EscapeBase, 16).toUpper();
-    else if (IsHidden(C))
+    else if (IsHiddenCharacter(C))
       Text += QStringLiteral("\\u{") + QString::number(C, 16).toUpper() + u'}';
     else if (C == u'\\' && EscapeFollows(Name, I + 1, true))
       Text += QStringLiteral("\\\\");

@@ -26,6 +26,9 @@ inline bool IsNameTooLong(QStringView Name) { return EncodeFileName(Name).size()
 
 // The code point that starts at Text[I] and the units it takes: 2 for a surrogate pair, else 1.
 char32_t CodePointAt(QStringView Text, qsizetype I, qsizetype& Units);
+// A character that shows as nothing, or moves or breaks the text around it: controls, format characters
+// such as the byte-order mark and the direction marks, line and paragraph separators.
+bool IsHiddenCharacter(char32_t C);
 
 // A name or path as people read it, so that names that would look alike are told apart: each byte that
 // is not valid UTF-8 as \xHH, and each character that shows as nothing or moves the text around it (a

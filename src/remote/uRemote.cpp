@@ -45,17 +45,29 @@ QString PercentDecodedPath(const QString& S) {
   return DecodeFileName(QByteArray::fromPercentEncoding(EncodeFileName(S)));
 }
 
+void AppendPercentEncoded(QString& Out, QByteArrayView Bytes) {
+  for (const char C : Bytes)
+    Out += QLatin1Char('%') + QString::number(uchar(C), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
 QString PercentEncodedUser(const QString& User) {
   static const QByteArray Reserved = "%\"#'/:;<=>?@[\\]^`{}|";
   QString Out;
   for (const char C : User.toUtf8()) {
     const auto B = static_cast<unsigned char>(C);
     if (B <= 0x20 || B >= 0x7F || Reserved.contains(C))
-      Out += QLatin1Char('%') + QString::number(B, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+      AppendPercentEncoded(Out, QByteArrayView(&C, 1));
     else
       Out += QLatin1Char(C);
   }
   return Out;
+}
+
+// A character of a path that a location string holds percent-encoded: the escape character itself,
+// what ends a URL's path for other programs, what a typed location loses to trimming or shows as
+// nothing, and a lone surrogate (a byte that is not UTF-8, DecodeFileName).
+bool EncodedInPath(char32_t C) {
+  return C == U'%' || C == U'#' || C == U'?' || QChar::isSpace(C) || QChar::isSurrogate(C) || IsHiddenCharacter(C);
 }
 
 // The port after a separator: digits (a sign too) that convert to an integer.
@@ -152,7 +164,7 @@ QString TRemoteAddress::ToUrl(bool WithPath) const {
   if (Port != 0)
     Url += QLatin1Char(':') + QString::number(Port);
   if (WithPath)
-    Url += Path;
+    Url += PercentEncodedPath(Path);
   return Url;
 }
 
@@ -174,6 +186,20 @@ bool IsRemoteUrl(const QString& S) {
     if (T.startsWith(QLatin1String(Scheme.Name) + SchemeSeparator))
       return true;
   return false;
+}
+
+QString PercentEncodedPath(const QString& Path) {
+  QString Out;
+  for (qsizetype I = 0; I < Path.size();) {
+    const bool Pair = Path[I].isHighSurrogate() && I + 1 < Path.size() && Path[I + 1].isLowSurrogate();
+    const QStringView Piece = QStringView(Path).sliced(I, Pair ? 2 : 1);
+    if (EncodedInPath(Pair ? QChar::surrogateToUcs4(Path[I], Path[I + 1]) : Path[I].unicode()))
+      AppendPercentEncoded(Out, EncodeFileName(Piece));
+    else
+      Out += Piece;
+    I += Piece.size();
+  }
+  return Out;
 }
 
 QString JoinRemotePath(const QString& Dir, const QString& Name) {

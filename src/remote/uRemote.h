@@ -31,7 +31,7 @@ struct TRemoteAddress {
   QString Password; // percent-decoded; empty: none known yet
   QString Path;     // start folder, percent-decoded; empty (the home folder) or ending with '/'
 
-  // scheme://user@host:port followed by Path when WithPath; never the password.
+  // scheme://user@host:port followed by PercentEncodedPath(Path) when WithPath; never the password.
   QString ToUrl(bool WithPath) const;
   // A new, unconnected session of Kind's protocol; nullptr for a protocol this build cannot speak.
   std::unique_ptr<TRemoteSession> CreateSession() const;
@@ -142,6 +142,11 @@ private:
 bool ParseRemoteAddress(const QString& S, TRemoteAddress& Address);
 // The key of a login in the password memory: ToUrl(false) with the host lower-cased.
 QString SessionKey(const TRemoteAddress& Address);
+// Path as a location string holds it, so that ParseRemoteAddress reads exactly Path back (a name is
+// bytes): percent-encoded are '%' itself, '#' and '?' (other programs end a URL's path there), blanks,
+// controls and other characters that show as nothing, and every byte that is not UTF-8. The rest stays
+// readable.
+QString PercentEncodedPath(const QString& Path);
 // Text typed into a path field names a remote location: sftp://, ftp://, dav://, davs://, webdav://, webdavs://.
 bool IsRemoteUrl(const QString& S);
 

@@ -63,6 +63,8 @@ public:
 
   TSftpServerFixture Server;
   const QString Local;
+  QTemporaryDir Temp; // the temporary folder the window sees
+  const TEnvVar TempVar{"TMPDIR", QFile::encodeName(Temp.path())};
 };
 
 // The remote path Rel names relative to the server's home ("../" climbs above it), ending with '/'.
@@ -131,7 +133,7 @@ private Q_SLOTS:
     QVERIFY(F.MoveTo(RawFolder));
     F.Press(Qt::Key_Return);
     QCOMPARE(EncodeFileName(F.Panel()->RemoteDir()), EncodeFileName(F.Home()) + RawFolderName + '/');
-    QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()) + QStringLiteral("dir\\xFE/"));
+    QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()) + QStringLiteral("dir%FE/"));
     QCOMPARE(F.Server.Starts().size(), 1);
   }
 
@@ -395,7 +397,8 @@ private Q_SLOTS:
     QVERIFY(!F.Panel()->TabStrip()->isVisible());
   }
 
-  // Enter on a remote file downloads it into a new folder only this user can enter and opens the copy.
+  // Enter on a remote file downloads it into a new folder of the temporary folder that only this user
+  // can enter and opens the copy; the copy goes when the program ends.
   void openingARemoteFileOpensALocalCopy() {
     TRemoteWindow F;
     REQUIRE_SFTP_SERVER(F.Server);
@@ -408,12 +411,166 @@ private Q_SLOTS:
     QCOMPARE(QFileInfo(Copy).fileName(), QStringLiteral("a.txt"));
     QCOMPARE(ReadTestFile(Copy), FileBytes);
     const QString Folder = QFileInfo(Copy).absolutePath();
-    QVERIFY(!Folder.startsWith(F.Server.Root()));
-    QCOMPARE(QFileInfo(Folder).absolutePath(), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    QCOMPARE(QFileInfo(Folder).absolutePath(), F.Temp.path());
+    QVERIFY2(QFileInfo(Folder).fileName().startsWith(QStringLiteral("parlane-remote-")), qPrintable(Folder));
     struct stat St;
     QCOMPARE(::stat(EncodeFileName(Folder).constData(), &St), 0);
     QCOMPARE(St.st_mode & 07777, mode_t(0700));
     QVERIFY(F.Panel()->IsRemote());
+    QVERIFY(F.Close());
+    F.Form.reset();
+    QVERIFY(!QFileInfo::exists(Folder));
+    QCOMPARE(ReadTestFile(F.Home() + QStringLiteral("a.txt")), FileBytes);
+  }
+
+  // The copies a crashed run left go at the next start; those of a run still going stay.
+  void leftoverCopiesGoAtTheNextStart() {
+    TRemoteWindow F;
+    // No process has a pid above the kernel's greatest (2^22); the test's parent runs.
+    const QString Ended = F.Temp.path() + QStringLiteral("/parlane-remote-%1-crashed").arg((1 << 22) + 1);
+    const QString Running = F.Temp.path() + QStringLiteral("/parlane-remote-%1-going").arg(::getppid());
+    for (const QString& Folder : {Ended, Running})
+      WriteTestFile(Folder + QStringLiteral("/a.txt"), FileBytes);
+    QVERIFY(F.Start());
+    QTRY_VERIFY(!QFileInfo::exists(Ended));
+    QVERIFY(QFileInfo::exists(Running + QStringLiteral("/a.txt")));
+    QVERIFY(QDir(Running).removeRecursively());
+  }
+
+  // Every opened location is the newest recent address, once, without its password or folder, and
+  // the settings keep it.
+  void openedAddressesAreRecent() {
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    QVERIFY(F.Start());
+    F.TypePath(QStringLiteral("sftp://tester:s3cret@localhost") + F.Home() + QStringLiteral("docs/"));
+    QVERIFY(F.Panel()->IsRemote());
+    F.TypePath(F.Server.Url());
+    QVERIFY(F.Panel()->IsRemote());
+    QCOMPARE(F.Form->Config().RecentUrls, QStringList{QStringLiteral("sftp://tester@localhost")});
+    QVERIFY(F.Close());
+    TAppConfig Saved;
+    Saved.Load();
+    QCOMPARE(Saved.RecentUrls, QStringList{QStringLiteral("sftp://tester@localhost")});
+    QVERIFY(!ReadTestFile(F.SettingsFile()).contains("s3cret"));
+  }
+
+  void insertingRemoteRows_data() {
+    QTest::addColumn<QByteArray>("name"); // a file of the server's home, as bytes
+    QTest::addColumn<bool>("fullPath");
+    QTest::addColumn<QString>("inserted"); // @: the home's location, sftp://tester@localhost/...
+    // clang-format off
+    QTest::newRow("name") << QByteArray("a.txt") << false << "a.txt";
+    QTest::newRow("location") << QByteArray("a.txt") << true << "@a.txt";
+    QTest::newRow("location with a blank and a percent sign") << QByteArray("100% b.txt") << true << "@100%25%20b.txt";
+    QTest::newRow("location with a quote") << QByteArray("it's.txt") << true << "'@it'\\''s.txt'";
+    QTest::newRow("location of a name that is not UTF-8") << RawFileName << true << "@caf%E9.txt";
+    // clang-format on
+  }
+
+  // Ctrl+Enter puts a remote row's name into the command line, Ctrl+Shift+Enter its location on the
+  // server, never a path in the local folder, where a namesake lies.
+  void insertingRemoteRows() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, fullPath);
+    QFETCH(QString, inserted);
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    WriteRaw(EncodeFileName(F.Home()) + name, "remote");
+    WriteRaw(EncodeFileName(F.Local) + '/' + name, "local namesake");
+    QVERIFY(F.Start());
+    F.TypePath(F.Server.Url());
+    QVERIFY(F.MoveTo(DecodeFileName(name)));
+    F.Press(Qt::Key_Return, fullPath ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    inserted.replace(u'@', QStringLiteral("sftp://tester@localhost") + F.Home());
+    QCOMPARE(F.Form->CommandEdit()->text(), inserted);
+    QCOMPARE(F.Focus(), F.Form->CommandEdit());
+  }
+
+  void locationReadsBack_data() {
+    QTest::addColumn<QByteArray>("name"); // a folder of the server's home, as bytes
+    QTest::addColumn<QString>("shown");   // how the path edit shows it
+    // clang-format off
+    QTest::newRow("an escape's look-alike") << QByteArray("x%41") << "x%2541";
+    QTest::newRow("a lone percent sign") << QByteArray("%") << "%25";
+    QTest::newRow("a blank") << QByteArray("a b") << "a%20b";
+    QTest::newRow("number sign") << QByteArray("#") << "%23";
+    QTest::newRow("question mark") << QByteArray("?") << "%3F";
+    QTest::newRow("non-ASCII") << QByteArray("caf\xC3\xA9") << QString::fromUtf8("caf\xC3\xA9");
+    QTest::newRow("a backslash before what reads as an escape") << QByteArray("a\\xFE") << "a\\\\xFE";
+    QTest::newRow("a byte that is not UTF-8") << RawFolderName << "dir%FE";
+    // clang-format on
+  }
+
+  // Enter on the path edit as it shows a remote folder opens that same folder again, whatever its
+  // name holds; "xA", which "x%41" would read as when decoded twice, stands beside it.
+  void locationReadsBack() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    const QByteArray Folder = EncodeFileName(F.Home()) + name;
+    QVERIFY(::mkdir(Folder.constData(), 0755) == 0 || errno == EEXIST);
+    WriteRaw(Folder + "/inside.txt", "i");
+    WriteTestFile(F.Home() + QStringLiteral("xA/wrong.txt"), "w");
+    QVERIFY(F.Start());
+    F.TypePath(F.Server.Url());
+    QVERIFY(F.MoveTo(DecodeFileName(name)));
+    F.Press(Qt::Key_Return);
+    const QString Dir = DecodeFileName(Folder + '/');
+    QCOMPARE(F.Panel()->RemoteDir(), Dir);
+    QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()) + shown + u'/');
+    TStrayDialogs Stray;
+    QTest::mouseClick(F.Panel()->PathEdit(), Qt::LeftButton);
+    QTest::keyClick(F.Panel()->PathEdit(), Qt::Key_Return);
+    QCOMPARE(Stray.Count(), 0);
+    QCOMPARE(EncodeFileName(F.Panel()->RemoteDir()), Folder + '/');
+    QCOMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("inside.txt")});
+  }
+
+  // The window title and the drive button say which server a remote panel shows, in step with its
+  // folder; the prompt keeps the local folder, where a typed command runs, and says so in either
+  // language. Leaving the server brings the local forms back.
+  void titleDriveButtonAndPromptSayWhere() {
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    QVERIFY(F.Start());
+    const QString LocalTitle = QStringLiteral("Parlane - ") + F.Local;
+    const QString LocalPrompt = F.Form->PromptText()->text();
+    const QString LocalDrive = F.Panel()->DriveButton()->Caption();
+    const int LocalDriveWidth = F.Panel()->DriveButton()->width();
+    QCOMPARE(F.Form->windowTitle(), LocalTitle);
+    QVERIFY(!LocalPrompt.startsWith(QStringLiteral("local: ")));
+    F.TypePath(F.Server.Url());
+    const QString Url = QStringLiteral("sftp://tester@localhost") + F.Home();
+    QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + Url);
+    QCOMPARE(F.Panel()->DriveButton()->Caption(), QStringLiteral("localhost"));
+    QVERIFY(F.Panel()->DriveButton()->width() >= F.Panel()->DriveButton()->PreferredWidth()); // whole, not "local…"
+    QCOMPARE(F.Panel()->DriveButton()->toolTip(), QStringLiteral("sftp://tester@localhost"));
+    QCOMPARE(F.Form->PromptText()->text(), QStringLiteral("local: ") + LocalPrompt);
+    QVERIFY(F.MoveTo(QStringLiteral("docs")));
+    F.Press(Qt::Key_Return);
+    QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + Url + QStringLiteral("docs/"));
+
+    SetLanguage(QStringLiteral("nl"));
+    F.Form->ApplyLanguage();
+    QCOMPARE(F.Form->PromptText()->text(), QStringLiteral("lokaal: ") + LocalPrompt);
+    SetLanguage(QStringLiteral("en"));
+    F.Form->ApplyLanguage();
+
+    // The other panel is local: the window follows the active one.
+    F.Press(Qt::Key_Tab);
+    QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + F.Right()->Path());
+    QVERIFY(!F.Form->PromptText()->text().startsWith(QStringLiteral("local: ")));
+    F.Press(Qt::Key_Tab);
+    QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + Url + QStringLiteral("docs/"));
+
+    F.Press(Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!F.Panel()->IsRemote());
+    QCOMPARE(F.Form->windowTitle(), LocalTitle);
+    QCOMPARE(F.Form->PromptText()->text(), LocalPrompt);
+    QCOMPARE(F.Panel()->DriveButton()->Caption(), LocalDrive);
+    QCOMPARE(F.Panel()->DriveButton()->width(), LocalDriveWidth);
   }
 
   // A server that never answers: Cancel in the progress window ends the connect, and the panel shows

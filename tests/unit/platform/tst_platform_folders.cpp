@@ -40,9 +40,9 @@ private slots:
   void ensureSettingsDirFailure();
   void searchPath_data();
   void searchPath();
-  void privateTempDir_data();
-  void privateTempDir();
-  void privateTempDirFailure();
+  void runTempFolders();
+  void removingRunTempFolders_data();
+  void removingRunTempFolders();
 };
 
 void TPlatformFoldersTest::homeDir() {
@@ -141,53 +141,86 @@ void TPlatformFoldersTest::searchPath() {
   QCOMPARE(On, !Expected.isEmpty());
 }
 
-void TPlatformFoldersTest::privateTempDir_data() {
-  QTest::addColumn<QString>("Runtime"); // "home" = the test home's own runtime folder
-  QTest::addColumn<bool>("UsesRuntime");
-  QTest::newRow("runtime folder of ours") << "home" << true;
-  QTest::newRow("no runtime folder") << "" << false;
-  QTest::newRow("runtime folder missing") << "missing" << false;
-  QTest::newRow("runtime path is a file") << "file" << false;
-  QTest::newRow("runtime folder of another user") << "foreign" << false;
-}
+// A pid above the kernel's greatest (PID_MAX_LIMIT, 2^22): no process can have it, so its run ended.
+constexpr qint64 EndedRun = (1 << 22) + 1;
 
-void TPlatformFoldersTest::privateTempDir() {
-  QFETCH(QString, Runtime);
-  QFETCH(bool, UsesRuntime);
-  TTestHome Home;
-  const QString Own = Home.Path() + QStringLiteral("/run");
-  QString RuntimePath = Own;
-  if (Runtime == QLatin1String("missing")) {
-    RuntimePath = Home.Path() + QStringLiteral("/missing");
-  } else if (Runtime == QLatin1String("file")) {
-    RuntimePath = Home.Path() + QStringLiteral("/file");
-    WriteTestFile(RuntimePath, "x");
-  } else if (Runtime == QLatin1String("foreign")) {
-    if (geteuid() != 0)
-      QSKIP("needs root to make a folder that belongs to another user");
-    RuntimePath = Home.Path() + QStringLiteral("/foreign");
-    QVERIFY(QDir().mkpath(RuntimePath));
-    QCOMPARE(chown(QFile::encodeName(RuntimePath).constData(), 65534, 65534), 0);
-  }
-  const TEnvVar Var("XDG_RUNTIME_DIR", Runtime.isEmpty() ? std::nullopt : std::optional(RuntimePath.toUtf8()));
-  const QString First = MakePrivateTempDir(QStringLiteral("parlane-test-"));
-  const QString Second = MakePrivateTempDir(QStringLiteral("parlane-test-"));
-  const QString Base = UsesRuntime ? Own : QDir::tempPath();
+void TPlatformFoldersTest::runTempFolders() {
+  QTemporaryDir Temp;
+  QVERIFY(Temp.isValid());
+  const TEnvVar Var("TMPDIR", QFile::encodeName(Temp.path()));
+  const QString First = MakeRunTempFolder(QStringLiteral("parlane-test-"));
+  const QString Second = MakeRunTempFolder(QStringLiteral("parlane-test-"));
+  const QString Own = QStringLiteral("parlane-test-%1-").arg(getpid());
   for (const QString& Made : {First, Second}) {
-    QCOMPARE(QFileInfo(Made).path(), Base);
-    QVERIFY(QFileInfo(Made).fileName().startsWith(QLatin1String("parlane-test-")));
+    QCOMPARE(QFileInfo(Made).path(), Temp.path());
+    QVERIFY2(QFileInfo(Made).fileName().startsWith(Own), qPrintable(Made));
     QVERIFY(QFileInfo(Made).isDir());
     QCOMPARE(ModeOf(Made), 0700);
   }
   QVERIFY(First != Second);
-  QDir(First).removeRecursively();
-  QDir(Second).removeRecursively();
+  const TEnvVar Missing("TMPDIR", "/nonexistent/parlane-tmp");
+  QCOMPARE(MakeRunTempFolder(QStringLiteral("parlane-test-")), QString());
 }
 
-void TPlatformFoldersTest::privateTempDirFailure() {
-  const TEnvVar Runtime("XDG_RUNTIME_DIR", std::nullopt);
-  const TEnvVar Temp("TMPDIR", "/nonexistent/parlane-tmp");
-  QCOMPARE(MakePrivateTempDir(QStringLiteral("parlane-test-")), QString());
+void TPlatformFoldersTest::removingRunTempFolders_data() {
+  QTest::addColumn<QString>("name"); // %1: a pid, see "pid"
+  QTest::addColumn<QString>("pid");  // "ended", "own", or "running" (the test's parent)
+  // "folder", "file", "link" (to a folder elsewhere), "foreign" (a folder of another user)
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("leftover"); // RemoveLeftoverTempFolders takes it
+  QTest::addColumn<bool>("own");      // RemoveOwnTempFolders takes it
+  // clang-format off
+  QTest::newRow("a run that ended") << "p-%1-abc" << "ended" << "folder" << true << false;
+  QTest::newRow("this run") << "p-%1-abc" << "own" << "folder" << false << true;
+  QTest::newRow("another run still going") << "p-%1-abc" << "running" << "folder" << false << false;
+  QTest::newRow("another prefix") << "q-%1-abc" << "ended" << "folder" << false << false;
+  QTest::newRow("a longer prefix") << "p-x-%1-abc" << "ended" << "folder" << false << false;
+  QTest::newRow("no process id") << "p-abc" << "ended" << "folder" << false << false;
+  QTest::newRow("no unique part") << "p-%1" << "ended" << "folder" << false << false;
+  QTest::newRow("a file") << "p-%1-abc" << "ended" << "file" << false << false;
+  QTest::newRow("a link to a folder") << "p-%1-abc" << "ended" << "link" << false << false;
+  QTest::newRow("another user's folder") << "p-%1-abc" << "ended" << "foreign" << false << false;
+  // clang-format on
+}
+
+// Each way of removing run folders takes exactly its own kind, with what they hold, and never what a
+// link leads to.
+void TPlatformFoldersTest::removingRunTempFolders() {
+  QFETCH(QString, name);
+  QFETCH(QString, pid);
+  QFETCH(QString, kind);
+  QFETCH(bool, leftover);
+  QFETCH(bool, own);
+  if (kind == QLatin1String("foreign") && geteuid() != 0)
+    QSKIP("needs root to make a folder that belongs to another user");
+  QTemporaryDir Temp;
+  QVERIFY(Temp.isValid());
+  QVERIFY(QDir().mkpath(Temp.path() + QStringLiteral("/tmp")));
+  const TEnvVar Var("TMPDIR", QFile::encodeName(Temp.path() + QStringLiteral("/tmp")));
+  const QString Elsewhere = Temp.path() + QStringLiteral("/elsewhere");
+  WriteTestFile(Elsewhere + QStringLiteral("/kept.txt"), "k");
+  const qint64 Pid = pid == QLatin1String("own") ? getpid() : pid == QLatin1String("running") ? getppid() : EndedRun;
+  const QString Entry = Temp.path() + QStringLiteral("/tmp/") + name.arg(Pid);
+  for (const bool Leftovers : {true, false}) {
+    if (kind == QLatin1String("file")) {
+      WriteTestFile(Entry, "f");
+    } else if (kind == QLatin1String("link")) {
+      QVERIFY(QFile::link(Elsewhere, Entry));
+    } else {
+      WriteTestFile(Entry + QStringLiteral("/sub/copy.txt"), "c");
+      if (kind == QLatin1String("foreign"))
+        QCOMPARE(chown(QFile::encodeName(Entry).constData(), 65534, 65534), 0);
+    }
+    if (Leftovers)
+      RemoveLeftoverTempFolders(QStringLiteral("p-"));
+    else
+      RemoveOwnTempFolders(QStringLiteral("p-"));
+    const bool Gone = Leftovers ? leftover : own;
+    QCOMPARE(QFileInfo(Entry).exists() || QFileInfo(Entry).isSymLink(), !Gone);
+    QVERIFY(QFileInfo::exists(Elsewhere + QStringLiteral("/kept.txt")));
+    if (!Gone)
+      QVERIFY(QFile::remove(Entry) || QDir(Entry).removeRecursively());
+  }
 }
 
 QTEST_GUILESS_MAIN(TPlatformFoldersTest)

@@ -99,6 +99,40 @@ private Q_SLOTS:
     QCOMPARE(Again.User, A.User);
   }
 
+  void paths_read_back_data() {
+    QTest::addColumn<QString>("name");    // one folder name
+    QTest::addColumn<QString>("written"); // as a location string holds it
+    // clang-format off
+    QTest::newRow("an escape's look-alike") << "x%41" << "x%2541";
+    QTest::newRow("a lone percent sign") << "%" << "%25";
+    QTest::newRow("a blank") << "a b" << "a%20b";
+    QTest::newRow("a trailing blank") << "end " << "end%20";
+    QTest::newRow("number sign") << "#" << "%23";
+    QTest::newRow("question mark") << "?" << "%3F";
+    QTest::newRow("controls") << "tab\tline\n" << "tab%09line%0A";
+    QTest::newRow("a direction mark") << QString::fromUtf8("a\u200Fb") << "a%E2%80%8Fb";
+    QTest::newRow("non-ASCII stays readable") << QString::fromUtf8("caf\u00E9 \U0001F600")
+                                              << QString::fromUtf8("caf\u00E9%20\U0001F600");
+    QTest::newRow("the joiner of an emoji sequence stays") << QString::fromUtf8("\U0001F469\u200D\U0001F4BB")
+                                                          << QString::fromUtf8("\U0001F469\u200D\U0001F4BB");
+    QTest::newRow("a byte that is not UTF-8") << DecodeFileName("dir\xfe") << "dir%FE";
+    QTest::newRow("characters a path takes as they are") << "@:;=&+$,'!()*[]\\~" << "@:;=&+$,'!()*[]\\~";
+    // clang-format on
+  }
+  // The location of a folder reads back as that folder, byte for byte: escapes are decoded once.
+  void paths_read_back() {
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QCOMPARE(PercentEncodedPath(name), written);
+    TRemoteAddress A;
+    QVERIFY(ParseRemoteAddress(QStringLiteral("sftp://u@h"), A));
+    A.Path = QStringLiteral("/d/") + name + u'/';
+    QCOMPARE(A.ToUrl(true), QStringLiteral("sftp://u@h/d/") + written + u'/');
+    TRemoteAddress Again;
+    QVERIFY(ParseRemoteAddress(A.ToUrl(true), Again));
+    QCOMPARE(EncodeFileName(Again.Path), EncodeFileName(A.Path));
+  }
+
   void session_keys_data() {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
