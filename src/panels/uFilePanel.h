@@ -75,6 +75,8 @@ public:
   TGitState GitStateOf(const QString& Name) const;
   // A git status read was started and its result has not arrived yet.
   bool GitPending() const { return FGitFetcher->Busy(); }
+  // The git menu was asked for and its lists have not arrived yet.
+  bool GitMenuPending() const { return FGitMenuRun.Busy(); }
   // The branch text at the right of the status row.
   QLabel* GitLabel() const { return FGitText; }
   QStringList SelectedPaths() const;
@@ -263,6 +265,7 @@ private:
   bool SetGitStates(QList<TFileEntry>& Rows) const;
   void ApplyGitStates();
   void ShowGitText(const QString& Text);
+  void ChooseFromGitMenu(const QString& Root, const TGitBranchMenu& Menu);
   void SwitchGitBranch(const QString& Root, const QString& Branch);
 
   // One rule of the keyboard map: whether it is about this key, character and modifiers, and what
@@ -311,6 +314,7 @@ private:
   std::unique_ptr<TGitStatusFetcher> FGitFetcher;
   std::unique_ptr<TGitInfo> FGitInfo; // the last status read; none while nothing was read or git is off
   QElapsedTimer FGitTick;             // when the last status read started
+  TLatestRun FGitMenuRun;
   TListingRequest FRequest;
   // A Refresh came while a listing was on its way: it runs when that arrives.
   bool FRefreshAfterListing = false;
