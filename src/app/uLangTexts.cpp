@@ -160,6 +160,12 @@ const TText BuiltinTexts[] = {
     {"Panel.ArchiveExtractTitle", "Uit het archief halen", "Taking out of the archive"},
     {"Panel.ArchiveTempFailed", "Er kan geen tijdelijke map voor %1 worden aangemaakt.",
      "Cannot create a temporary folder for %1."},
+    {"Panel.GitTrustRunners",
+     "Van tak wisselen in %1 kan programma's starten die bij deze repository horen:\\n\\n%2\\n\\nMogen ze "
+     "draaien? Bij Nee wordt zonder hen van tak gewisseld. Parlane vraagt het opnieuw als ze veranderen.",
+     "Switching the branch in %1 can start programs that come with this repository:\\n\\n%2\\n\\nLet them "
+     "run? With No the branch is switched without them. Parlane asks again when they change."},
+    {"Panel.GitRunsHook", "hook %1", "hook %1"},
     {"Panel.GitStopped", "Git is gestopt voordat het klaar was: het duurde te lang of werd afgebroken.",
      "Git was stopped before it finished: it took too long or was cancelled."},
     {"Status.Marked", "%1 gemarkeerd, %2", "%1 marked, %2"},

@@ -2,11 +2,13 @@
 
 #include "uLang.h"
 #include "uPlatform.h"
+#include "uPlatformFolder.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
 #include "uPlatformPaths.h"
 
+#include <QCryptographicHash>
 #include <QMap>
 #include <algorithm>
 #include <utility>
@@ -18,8 +20,24 @@ const QString GitEntry = QStringLiteral(".git");
 constexpr qint64 MaxGitFile = 4096;
 // A git still running this long after its output ended hangs on something.
 constexpr int GitExitWaitMs = 10000;
-// A checkout of a big tree may take minutes.
+// A checkout of a big tree, with the hooks and filters the user allowed, may take minutes.
 constexpr int GitSwitchLimitMs = 10 * 60 * 1000;
+// A hook's digest covers this much of it, and its size.
+constexpr qint64 MaxHookDigestBytes = 1024 * 1024;
+// A filter command is shown up to this many characters.
+constexpr qsizetype MaxShownSetting = 300;
+// Every hook git runs (githooks(5)), in name order.
+const QStringList HookNames{
+    QStringLiteral("applypatch-msg"), QStringLiteral("commit-msg"), QStringLiteral("fsmonitor-watchman"),
+    QStringLiteral("p4-changelist"), QStringLiteral("p4-post-changelist"), QStringLiteral("p4-pre-submit"),
+    QStringLiteral("p4-prepare-changelist"), QStringLiteral("post-applypatch"), QStringLiteral("post-checkout"),
+    QStringLiteral("post-commit"), QStringLiteral("post-index-change"), QStringLiteral("post-merge"),
+    QStringLiteral("post-receive"), QStringLiteral("post-rewrite"), QStringLiteral("post-update"),
+    QStringLiteral("pre-applypatch"), QStringLiteral("pre-auto-gc"), QStringLiteral("pre-commit"),
+    QStringLiteral("pre-merge-commit"), QStringLiteral("pre-push"), QStringLiteral("pre-rebase"),
+    QStringLiteral("pre-receive"), QStringLiteral("prepare-commit-msg"), QStringLiteral("proc-receive"),
+    QStringLiteral("push-to-checkout"), QStringLiteral("reference-transaction"), QStringLiteral("sendemail-validate"),
+    QStringLiteral("update")};
 constexpr int ShortHashLength = 7;
 
 const QString& GitPath() {
@@ -216,6 +234,60 @@ void ReadStatus(const QByteArray& Output, TGitInfo& Info) {
   }
 }
 
+// The path a git file names (the line's bytes after Prefix), relative to Base unless absolute.
+QString PathNamed(const QByteArray& Line, qsizetype Prefix, const QString& Base) {
+  const QString Dir = DecodeFileName(Line.mid(Prefix).trimmed());
+  return CleanPath(Dir.startsWith(u'/') ? Dir : JoinPath(Base, Dir));
+}
+
+// The git folder that a linked worktree shares with the main one: its own git folder's "commondir"
+// names it.
+QString ResolveCommonDir(const QString& GitDir) {
+  QByteArray Line;
+  return ReadGitFile(JoinPath(GitDir, QStringLiteral("commondir")), Line) && !Line.isEmpty()
+             ? PathNamed(Line, 0, GitDir)
+             : GitDir;
+}
+
+// The hooks folder git uses in Root (core.hooksPath or the git folder's hooks); '' when git cannot tell.
+QString HooksFolder(const QString& Root, const TGitCancel& Cancelled) {
+  // With the repository's own hooks setting: the folder it names is the question.
+  const TCaptureResult R =
+      RunGit(Root, {QStringLiteral("rev-parse"), QStringLiteral("--git-path"), QStringLiteral("hooks")},
+             {.Cancelled = Cancelled, .RepositoryPrograms = true});
+  if (!Succeeded(R) || !R.Output.endsWith('\n'))
+    return {};
+  return PathNamed(R.Output.chopped(1), 0, Root);
+}
+
+// The hooks of Folder in name order, each hashed with its size and first bytes into Digest. Only
+// the names git runs count: the hooks folder may be any folder (core.hooksPath), and nothing else in
+// it ever runs as a hook.
+QStringList ReadHooks(const QString& Folder, QCryptographicHash& Digest) {
+  QStringList Names;
+  for (const QString& Name : HookNames) {
+    const QString Path = JoinPath(Folder, Name);
+    TFolderItem Item;
+    QByteArray Start;
+    if (!IsExecutableFile(Path) || !ReadItemInfo(Path, Item) || !ReadFileSlice(Path, false, MaxHookDigestBytes, Start))
+      continue;
+    Digest.addData(EncodeFileName(Name) + '\0' + QByteArray::number(Item.Size) + '\0' + Start + '\0');
+    Names << Name;
+  }
+  return Names;
+}
+
+bool IsDriverCommand(const QByteArray& Key) {
+  return Key.endsWith(".clean") || Key.endsWith(".smudge") || Key.endsWith(".process");
+}
+
+// "key = command" on one line and of a size that a question can show: line breaks in the value
+// must not make it look like more, or other, text.
+QString ShownSetting(const TFilterSetting& S) {
+  const QString Text = QString::fromUtf8(S.Key + " = " + S.Value).simplified();
+  return Text.size() > MaxShownSetting ? Text.left(MaxShownSetting) + QStringLiteral("\u2026") : Text;
+}
+
 // What a run that ended says: git's error output after a failure, its output after a success.
 QString RunMessage(const TCaptureResult& R) {
   switch (R.End) {
@@ -255,8 +327,7 @@ QString ResolveGitDir(const QString& Root) {
   QByteArray Line;
   if (!IsFile(Entry) || !ReadGitFile(Entry, Line) || !Line.startsWith("gitdir:"))
     return Entry;
-  const QString Dir = DecodeFileName(Line.mid(7).trimmed());
-  return CleanPath(Dir.startsWith(u'/') ? Dir : JoinPath(Root, Dir));
+  return PathNamed(Line, 7, Root);
 }
 
 QString ReadHead(const QString& Root) {
@@ -274,6 +345,8 @@ bool FindGit() { return !GitPath().isEmpty(); }
 TCaptureResult RunGit(const QString& Folder, const QStringList& Args, const TGitRunOptions& Options) {
   if (!FindGit())
     return {};
+  if (Options.RepositoryPrograms)
+    return RunGitProgram(Folder, Args, Options);
   QList<TFilterSetting> Settings;
   TCaptureResult Failure;
   if (!ReadFilterSettings(Folder, Options, Settings, Failure))
@@ -331,13 +404,36 @@ QList<TGitWorktree> ListWorktrees(const QString& Root, const TGitCancel& Cancell
   return Worktrees;
 }
 
-TGitBranchMenu ReadGitBranchMenu(const QString& Root, const TGitCancel& Cancelled) {
-  return {ReadHead(Root), ListBranches(Root, Cancelled), ListWorktrees(Root, Cancelled)};
+TGitRunners ReadGitRunners(const QString& Root, const TGitCancel& Cancelled) {
+  TGitRunners Runners;
+  Runners.Repository = ResolveCommonDir(ResolveGitDir(Root));
+  QCryptographicHash Digest(QCryptographicHash::Sha256);
+  const QString Hooks = HooksFolder(Root, Cancelled);
+  if (!Hooks.isEmpty())
+    Runners.Hooks = ReadHooks(Hooks, Digest);
+  QList<TFilterSetting> Settings;
+  TCaptureResult Failure;
+  if (ReadFilterSettings(Root, {.Cancelled = Cancelled}, Settings, Failure))
+    for (const TFilterSetting& S : RepositoryFilterSettings(Settings)) {
+      Digest.addData(S.Key + '\0' + S.Value + '\0');
+      if (IsDriverCommand(S.Key) && !S.Value.isEmpty())
+        Runners.Filters << ShownSetting(S);
+    }
+  if (Runners.Any())
+    Runners.Digest = Digest.result().toHex();
+  return Runners;
 }
 
-bool SwitchBranch(const QString& Root, const QString& Name, QString& Output, const TGitCancel& Cancelled) {
-  const TCaptureResult R = RunGit(Root, {QStringLiteral("switch"), QStringLiteral("--end-of-options"), Name},
-                                  {.TimeLimitMs = GitSwitchLimitMs, .Cancelled = Cancelled});
+TGitBranchMenu ReadGitBranchMenu(const QString& Root, const TGitCancel& Cancelled) {
+  return {ReadHead(Root), ListBranches(Root, Cancelled), ListWorktrees(Root, Cancelled),
+          ReadGitRunners(Root, Cancelled)};
+}
+
+bool SwitchBranch(const QString& Root, const QString& Name, QString& Output, bool RepositoryPrograms,
+                  const TGitCancel& Cancelled) {
+  const TCaptureResult R =
+      RunGit(Root, {QStringLiteral("switch"), QStringLiteral("--end-of-options"), Name},
+             {.TimeLimitMs = GitSwitchLimitMs, .Cancelled = Cancelled, .RepositoryPrograms = RepositoryPrograms});
   Output = RunMessage(R);
   return Succeeded(R);
 }

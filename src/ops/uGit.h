@@ -62,17 +62,20 @@ struct TGitRunOptions {
   TGitCancel Cancelled;
   // Standard output keeps at most this many bytes, more ends the run (ceOutputLimit); < 0: no limit.
   qint64 OutputLimit = -1;
+  // The repository's hooks and the filter drivers of its own configuration run: a switch the user allowed.
+  bool RepositoryPrograms = false;
 };
 
 // Runs git with Args in Folder without standard input, its standard error apart from its output.
 // A browsed repository is outside input, so no run starts a program that its own configuration
 // names: its hooks are off, and so is every filter driver that its configuration files (with the
 // files they include) define, while a driver of the user's global or system configuration keeps
-// working. No run uses a file-system monitor, a transport (so no ssh command, credential helper or
-// password program), a pager, or the submodules. A run takes no optional locks (the user's own git
-// commands are never blocked) and never prompts; it ends at the time limit, at the cancel, or 10 s
-// after its output ended. ceNotStarted when git is missing; a repository configuration that git
-// cannot read ends the run as that read ended.
+// working; RepositoryPrograms alone lets the hooks and those drivers run. No run uses a file-system
+// monitor, a transport (so no ssh command, credential helper or password program), a pager, or the
+// submodules. A run takes no optional locks (the user's own git commands are never blocked) and
+// never prompts; it ends at the time limit, at the cancel, or 10 s after its output ended.
+// ceNotStarted when git is missing; a repository configuration that git cannot read ends the run as
+// that read ended.
 TCaptureResult RunGit(const QString& Folder, const QStringList& Args, const TGitRunOptions& Options = {});
 
 // The repository, branch, counters and states of Dir; synchronous (the status fetcher's threads call it).
@@ -84,18 +87,36 @@ QStringList ListBranches(const QString& Root, const TGitCancel& Cancelled = {});
 // The worktrees of Root's repository, the main one first; empty when git is missing or fails.
 QList<TGitWorktree> ListWorktrees(const QString& Root, const TGitCancel& Cancelled = {});
 
-// What the branch and worktree menu of Root offers.
+// What a branch switch in a repository would start of the repository's own.
+struct TGitRunners {
+  QString Repository;  // the git folder that the repository's worktrees share
+  QStringList Hooks;   // the hooks (executable files of a name git runs) of its hooks folder
+  // "filter.<driver>.<clean|smudge|process> = <command>" of its own configuration, each on one line
+  QStringList Filters;
+  // The SHA-256 (hex) of the hooks' names and contents and of the filter settings: a changed hook or
+  // setting gives another digest. '' when there are none.
+  QByteArray Digest;
+  bool Any() const { return !Hooks.isEmpty() || !Filters.isEmpty(); }
+};
+// The hooks and filter drivers of Root's repository, read without starting any of them; what cannot
+// be read is left out.
+TGitRunners ReadGitRunners(const QString& Root, const TGitCancel& Cancelled = {});
+
+// What the branch and worktree menu of Root offers, and what a switch there would run.
 struct TGitBranchMenu {
   QString Current; // ReadHead of Root
   QStringList Branches;
   QList<TGitWorktree> Worktrees;
+  TGitRunners Runners;
 };
 TGitBranchMenu ReadGitBranchMenu(const QString& Root, const TGitCancel& Cancelled = {});
 
-// Checks out the local branch Name in Root. Output is git's trimmed output after a success and what
-// explains the failure otherwise (git's error output). A name that starts with a dash is still a
-// branch name, never an option.
-bool SwitchBranch(const QString& Root, const QString& Name, QString& Output, const TGitCancel& Cancelled = {});
+// Checks out the local branch Name in Root, with the repository's hooks and filter drivers only when
+// RepositoryPrograms. Output is git's trimmed output after a success and what explains the failure
+// otherwise (git's error output). A name that starts with a dash is still a branch name, never an
+// option.
+bool SwitchBranch(const QString& Root, const QString& Name, QString& Output, bool RepositoryPrograms = false,
+                  const TGitCancel& Cancelled = {});
 
 struct TGitDiff {
   QString Text;           // the unified diff

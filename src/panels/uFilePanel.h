@@ -34,6 +34,8 @@ public:
   using TContextMenuEvent = std::function<void(TFilePanel* Sender, QPointF ScreenPos)>;
   using TPanelDropEvent =
       std::function<void(TFilePanel* Sender, const QStringList& Files, const QString& TargetDir, bool Move)>;
+  using TGitRunnersEvent =
+      std::function<bool(TFilePanel* Sender, const QString& Root, const TGitRunners& Runners)>;
 
   explicit TFilePanel(QWidget* Parent = nullptr);
   ~TFilePanel() override;
@@ -158,6 +160,9 @@ public:
   TNotifyEvent OnRemoteOpened;
   TContextMenuEvent OnContextMenu;
   TPanelDropEvent OnDropFiles;
+  // Asked before a branch switch in the working tree Root of a repository with hooks or filter
+  // drivers of its own; true lets the switch run them. Unset: they never run.
+  TGitRunnersEvent OnApproveGitRunners;
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
@@ -266,7 +271,7 @@ private:
   void ApplyGitStates();
   void ShowGitText(const QString& Text);
   void ChooseFromGitMenu(const QString& Root, const TGitBranchMenu& Menu);
-  void SwitchGitBranch(const QString& Root, const QString& Branch);
+  void SwitchGitBranch(const QString& Root, const QString& Branch, const TGitRunners& Runners);
 
   // One rule of the keyboard map: whether it is about this key, character and modifiers, and what
   // it does. Act returns false when the panel's state does not call for it; the next rule is tried.

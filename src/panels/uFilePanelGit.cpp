@@ -177,18 +177,20 @@ void TFilePanel::ChooseFromGitMenu(const QString& Root, const TGitBranchMenu& Me
     return;
   case gkBranch:
     if (Menu.Branches[E.Index] != Menu.Current)
-      SwitchGitBranch(Root, Menu.Branches[E.Index]);
+      SwitchGitBranch(Root, Menu.Branches[E.Index], Menu.Runners);
     return;
   }
 }
 
-// The checkout runs on a worker: a big one takes a while.
-void TFilePanel::SwitchGitBranch(const QString& Root, const QString& Branch) {
+// The checkout runs on a worker: a big one takes a while, and its hooks may too. The repository's own
+// hooks and filter drivers run only when the user allowed them.
+void TFilePanel::SwitchGitBranch(const QString& Root, const QString& Branch, const TGitRunners& Runners) {
+  const bool Allowed = Runners.Any() && OnApproveGitRunners && OnApproveGitRunners(this, Root, Runners);
   QString Output;
   bool Switched = false;
   TFileOperation Op;
   RunWithProgress(Translate(QStringLiteral("Panel.GitSwitchTitle")), Op, [&] {
-    Switched = SwitchBranch(Root, Branch, Output, [&Op] { return Op.CancelRequested(); });
+    Switched = SwitchBranch(Root, Branch, Output, Allowed, [&Op] { return Op.CancelRequested(); });
   });
   if (!Switched)
     ShowError(TranslateFmt(QStringLiteral("Panel.GitSwitchFailed"), {DisplayFileName(Branch), Output}));

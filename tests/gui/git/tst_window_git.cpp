@@ -1,6 +1,7 @@
 // Git in the running window, on repositories made by the real git: the branch text and the row marks,
-// the quick filter and the ShowGit switch, the branch and worktree menu of Ctrl+B, the listings that
-// never carry states, the viewer's diff mode, and a git that hangs, which never holds up the window.
+// the quick filter and the ShowGit switch, the branch and worktree menu of Ctrl+B with the question
+// before a switch would run the repository's own programs, the listings that never carry states, the
+// viewer's diff mode, and a git that hangs, which never holds up the window.
 // labels: window viewer
 #include "../commands/tst_window_commands.h"
 
@@ -13,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QListWidget>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -57,6 +59,7 @@ private slots:
   void worktreesOpenInTabs();
   void viewerShowsTheDiff();
   void aBigDiffStopsAtTheViewersLimit();
+  void aSwitchAsksBeforeTheRepositorysPrograms();
   void aHangingGitNeverHoldsUpTheWindow();
 
 private:
@@ -427,6 +430,54 @@ void TWindowGitTest::aBigDiffStopsAtTheViewersLimit() {
   // Each changed line is one removed and one added row of 18 bytes.
   QVERIFY2(Rows > 16 * 1024 * 1024 / 18 - 10 && Rows < 2 * 600000, qPrintable(QString::number(Rows)));
   QVERIFY2(Status.contains(QStringLiteral("only the first 16.0 MB shown")), qPrintable(Status));
+}
+
+// Before the first switch in a repository with a hook of its own the window shows it and asks; No
+// switches without it, and the answer holds (also in the settings) until the hook changes.
+void TWindowGitTest::aSwitchAsksBeforeTheRepositorysPrograms() {
+  TCommandWindow F;
+  const QString Repo = MakeRepo(F);
+  QVERIFY(!Repo.isEmpty());
+  QVERIFY(TGitSetup::Git(Repo, {"branch", "other"}));
+  const QString Marker = F.Root + QStringLiteral("/hook-ran");
+  const QString Hook = Repo + QStringLiteral("/.git/hooks/post-checkout");
+  const auto WriteHook = [&](const QByteArray& Extra) {
+    return TGitSetup::WriteProgram(Hook, "#!/bin/sh\necho ran >> '" + EncodeFileName(Marker) + "'\n" + Extra);
+  };
+  QVERIFY(WriteHook(""));
+  QVERIFY(StartOn(F, Repo));
+  QStringList Rows;
+  int Preselected = -1;
+  QString Question;
+  const auto SwitchTo = [&](const QString& Name, std::optional<bool> Answer) {
+    QList<TDialogStep> Steps{{IsChoice, Choose(Rows, Preselected, Branch + Name)}};
+    if (Answer)
+      Steps.append({IsQuestion, [&Question, Yes = *Answer](TDialogForm* D) {
+                      Question = DialogText(D);
+                      Click(Yes ? "Dialog.Yes" : "Dialog.No")(D);
+                    }});
+    TDialogScript Dialogs(Steps);
+    std::optional<TStrayDialogs> Unasked; // a question where none is due
+    if (!Answer)
+      Unasked.emplace(IsQuestion);
+    F.Press(Qt::Key_B, Qt::ControlModifier);
+    return Answered(Dialogs) && GitSettled(F.Left()) && F.WaitActive() && (!Unasked || Unasked->Count() == 0) &&
+           ReadHead(Repo) == Name;
+  };
+  QVERIFY(SwitchTo(QStringLiteral("other"), false));
+  QVERIFY2(Question.contains(QStringLiteral("hook post-checkout")) && Question.contains(Repo + u' '),
+           qPrintable(Question));
+  QVERIFY(!PathExists(Marker));
+  QVERIFY(SwitchTo(QStringLiteral("main"), std::nullopt));
+  QVERIFY(!PathExists(Marker));
+
+  QVERIFY(WriteHook("exit 0\n"));
+  QVERIFY(SwitchTo(QStringLiteral("other"), true));
+  QCOMPARE(ReadTestFile(Marker), QByteArray("ran\n"));
+  QVERIFY(SwitchTo(QStringLiteral("main"), std::nullopt));
+  QCOMPARE(ReadTestFile(Marker), QByteArray("ran\nran\n"));
+  QVERIFY(F.Close());
+  QVERIFY(QString::fromUtf8(ReadTestFile(F.SettingsFile())).contains(u' ' + Repo + QStringLiteral("/.git\n")));
 }
 
 // A FIFO in place of the index and of the packed refs blocks git for good. The window goes on: Ctrl+B

@@ -36,6 +36,7 @@ private slots:
     TGitDiff Diff{QStringLiteral("stale")};
     QVERIFY(!GitDiffOfFile(FRepo + QStringLiteral("/f.txt"), Diff));
     QCOMPARE(Diff.Text, QString());
+    QVERIFY(!ReadGitRunners(FRepo).Any());
   }
 
   // Looked up once: a git that turns up on the search path later is not seen in this process.

@@ -1,8 +1,9 @@
 // A browsed repository is outside input: no program that its own configuration names may start while
-// the program reads it (status, branches, worktrees, the diff of a file) or switches its branch. Each
-// case is one way for a repository to start a program, with its .git as a folder, as a "gitdir:" file
-// and as a link; the same steps through the system's git start it, so each way is a working one. A
-// filter driver of the user's own configuration keeps working.
+// the program reads it (status, branches, worktrees, the diff of a file, what a switch would run) or
+// switches its branch without the user's yes; with the yes, its hooks and filters do run. Each case is
+// one way for a repository to start a program, with its .git as a folder, as a "gitdir:" file and as a
+// link; the same steps through the system's git start it, so each way is a working one. A filter
+// driver of the user's own configuration keeps working.
 #include "uGit.h"
 #include "uGitFixture.h"
 #include "uPlatformIo.h"
@@ -99,6 +100,8 @@ private slots:
   void initTestCase();
   void nothingStartsUnasked_data();
   void nothingStartsUnasked();
+  void aSwitchTheUserAllowedRunsThem();
+  void whatASwitchWouldRun();
   void theUsersOwnFilterKeepsWorking();
 
 private:
@@ -239,6 +242,7 @@ void TGitRepositoryProgramsTest::nothingStartsUnasked() {
   QVERIFY(!ListWorktrees(Repo).isEmpty());
   TGitDiff Diff;
   GitDiffOfFile(Repo + QStringLiteral("/f.txt"), Diff);
+  ReadGitRunners(Repo);
   QString Output;
   SwitchBranch(Repo, QStringLiteral("other"), Output);
   SwitchBranch(Repo, QStringLiteral("main"), Output);
@@ -249,6 +253,55 @@ void TGitRepositoryProgramsTest::nothingStartsUnasked() {
     return;
   SystemGitSteps(Repo);
   QVERIFY2(PathExists(Marker), "the program did not start under the system's git");
+}
+
+// With the user's yes, the switch runs the repository's hook and its filter driver.
+void TGitRepositoryProgramsTest::aSwitchTheUserAllowedRunsThem() {
+  const QString Base = FGit->NewFolder();
+  const QString Marker = Base + QStringLiteral("/started");
+  const QString Repo = MakeRepo(Base, QStringLiteral("folder"), "*.txt filter=x\n");
+  QVERIFY(!Repo.isEmpty());
+  QVERIFY(TGitSetup::WriteProgram(GitDir(Repo) + QStringLiteral("/hooks/post-checkout"), MarkerScript(Marker)));
+  const QString Program = Base + QStringLiteral("/program");
+  QVERIFY(TGitSetup::WriteProgram(Program, MarkerScript(Marker)));
+  QVERIFY(TGitSetup::Git(Repo, {"config", "filter.x.smudge", Program}));
+  QString Output;
+  SwitchBranch(Repo, QStringLiteral("other"), Output, true); // the stand-ins fail, the switch is done
+  QCOMPARE(ReadHead(Repo), QStringLiteral("other"));
+  const QByteArray Started = ReadTestFile(Marker);
+  QVERIFY2(Started.contains("post-checkout") && Started.contains(EncodeFileName(Program) + ' '), Started.constData());
+}
+
+// The hooks (not the samples, the files that cannot run or that git never runs) and the filter
+// commands of the repository's own configuration, with a digest that follows every change of them.
+void TGitRepositoryProgramsTest::whatASwitchWouldRun() {
+  const QString Base = FGit->NewFolder();
+  const QString Repo = MakeRepo(Base, QStringLiteral("gitdir file"), "*.txt filter=x\n");
+  QVERIFY(!Repo.isEmpty());
+  const QString Hooks = GitDir(Repo) + QStringLiteral("/hooks");
+  const TGitRunners None = ReadGitRunners(Repo);
+  QCOMPARE(None.Repository, Base + QStringLiteral("/store.git"));
+  QVERIFY(!None.Any());
+  QCOMPARE(None.Digest, QByteArray());
+
+  for (const char* Name : {"/post-checkout", "/pre-commit", "/post-merge.sample", "/helper"})
+    QVERIFY(TGitSetup::WriteProgram(Hooks + QString::fromLatin1(Name), "#!/bin/sh\n"));
+  QVERIFY(TGitSetup::WriteFile(Hooks + QStringLiteral("/pre-push"), "#!/bin/sh\n")); // not executable
+  QVERIFY(TGitSetup::Git(Repo, {"config", "filter.x.smudge", "tool --smudge\n\nNothing to worry about."}));
+  QVERIFY(TGitSetup::Git(Repo, {"config", "filter.x.required", "true"}));
+  QVERIFY(TGitSetup::Git(Repo, {"config", "--global", "filter.mine.clean", "own-tool"}));
+  const TGitRunners Some = ReadGitRunners(Repo);
+  QCOMPARE(Some.Hooks, (QStringList{"post-checkout", "pre-commit"}));
+  QCOMPARE(Some.Filters, QStringList{"filter.x.smudge = tool --smudge Nothing to worry about."}); // one line
+  QCOMPARE(Some.Digest.size(), 64);
+  QCOMPARE(ReadGitRunners(Repo).Digest, Some.Digest);
+
+  QVERIFY(TGitSetup::WriteFile(Hooks + QStringLiteral("/pre-commit"), "#!/bin/sh\nexit 0\n"));
+  const QByteArray HookChanged = ReadGitRunners(Repo).Digest;
+  QVERIFY(HookChanged != Some.Digest);
+  QVERIFY(TGitSetup::Git(Repo, {"config", "filter.x.required", "false"}));
+  QVERIFY(ReadGitRunners(Repo).Digest != HookChanged);
+  QVERIFY(TGitSetup::Git(Repo, {"config", "--global", "--unset", "filter.mine.clean"}));
 }
 
 // The user's filter driver of the global configuration cleans the file, so git sees no change;

@@ -82,7 +82,7 @@ void TGitWaitsTest::aCancelEndsEachRead() {
     Nothing = !GitDiffOfFile(FRepo + QStringLiteral("/f.txt"), Diff, -1, Cancelled) && Diff.Text.isEmpty();
   } else {
     QString Output;
-    Nothing = !SwitchBranch(FRepo, QStringLiteral("other"), Output, Cancelled) &&
+    Nothing = !SwitchBranch(FRepo, QStringLiteral("other"), Output, false, Cancelled) &&
               Output == Translate(QStringLiteral("Panel.GitStopped"));
   }
   QVERIFY(Timer.elapsed() < HangMs);
