@@ -158,6 +158,14 @@ const TText BuiltinTexts[] = {
     {"Panel.ArchiveExtractTitle", "Uit het archief halen", "Taking out of the archive"},
     {"Panel.ArchiveTempFailed", "Er kan geen tijdelijke map voor %1 worden aangemaakt.",
      "Cannot create a temporary folder for %1."},
+    {"Panel.GitTrustRunners",
+     "Van tak wisselen in %1 kan programma's starten die bij deze repository horen:\\n\\n%2\\n\\nMogen ze "
+     "draaien? Bij Nee wordt zonder hen van tak gewisseld. Parlane vraagt het opnieuw als ze veranderen.",
+     "Switching the branch in %1 can start programs that come with this repository:\\n\\n%2\\n\\nLet them "
+     "run? With No the branch is switched without them. Parlane asks again when they change."},
+    {"Panel.GitRunsHook", "hook %1", "hook %1"},
+    {"Panel.GitStopped", "Git is gestopt voordat het klaar was: het duurde te lang of werd afgebroken.",
+     "Git was stopped before it finished: it took too long or was cancelled."},
     {"Status.Marked", "%1 gemarkeerd, %2", "%1 marked, %2"},
     {"Status.Folder", "%1, %2, %3", "%1, %2, %3"},
     {"Status.OneFolder", "1 map", "1 folder"},
@@ -278,6 +286,7 @@ const TText BuiltinTexts[] = {
     {"Viewer.FindTitle", "Zoeken", "Find"},
     {"Viewer.FindPrompt", "Tekst om te zoeken:", "Text to find:"},
     {"Viewer.NotFound", "%1 is niet (meer) gevonden.", "%1 was not found (no further hits)."},
+    {"Viewer.DiffReading", "git-verschillen worden gelezen…", "reading the git diff…"},
 
     {"QuickView.FolderSummary", "%1 onderdelen, %2", "%1 items, %2"},
     {"QuickView.FolderAtLeast", "Minstens %1 onderdelen, %2", "At least %1 items, %2"},

@@ -243,6 +243,9 @@ TFilePanel* TMainForm::NewPanel() {
     PanelDropFiles(Sender, Files, TargetDir, Move);
   };
   Panel->SetOnCursorChanged([this](TFileListView* Sender) { CursorChanged(Sender); });
+  Panel->OnApproveGitRunners = [this](TFilePanel*, const QString& Root, const TGitRunners& Runners) {
+    return ApproveGitRunners(Root, Runners);
+  };
   Panel->OnDragDone = [this](TFilePanel*) {
     FLeftPanel->Refresh();
     FRightPanel->Refresh();

@@ -23,6 +23,7 @@ class TFileView;
 class TFileListView;
 class TLaunchButton;
 class TRoundBox;
+struct TGitRunners;
 
 // The hotkey with Shift added after its last modifier: the key that resumes a launcher; '' when it has Shift.
 QString ShiftedHotkey(const QString& H);
@@ -170,6 +171,10 @@ private:
   QString HotkeyOf(int Tag) const;
   bool LauncherHotkey(quint16 Key, TShiftState Shift);
   TApproveRun LauncherFileApproval() const;
+  // Whether a branch switch in the working tree Root may run the repository's own hooks and filter
+  // drivers: the answer given about exactly these, else the user's answer to a question that shows
+  // them, remembered either way.
+  bool ApproveGitRunners(const QString& Root, const TGitRunners& Runners);
   void AddLauncherMenuItems();
   void BuildKeyTable();
   void JobBusyChanged(bool Value);

@@ -6,6 +6,7 @@
 #include "uDialogs.h"
 #include "uFilePanel.h"
 #include "uFilterForm.h"
+#include "uGit.h"
 #include "uLang.h"
 #include "uLaunchButton.h"
 #include "uLaunchRun.h"
@@ -209,6 +210,20 @@ TApproveRun TMainForm::LauncherFileApproval() const {
     FConfig->TrustLauncherFile(File, Digest);
     return true;
   };
+}
+
+bool TMainForm::ApproveGitRunners(const QString& Root, const TGitRunners& Runners) {
+  if (const std::optional<bool> Answer = FConfig->GitRunnersAnswer(Runners.Repository, Runners.Digest))
+    return *Answer;
+  QStringList Lines;
+  for (const QString& Hook : Runners.Hooks)
+    Lines << TranslateFmt(QStringLiteral("Panel.GitRunsHook"), {DisplayFileName(Hook)});
+  Lines << Runners.Filters;
+  const QString Question =
+      TranslateFmt(QStringLiteral("Panel.GitTrustRunners"), {DisplayFileName(Root), Lines.join(u'\n')});
+  const bool Allowed = Confirm(Question, true);
+  FConfig->AnswerGitRunners(Runners.Repository, Runners.Digest, Allowed);
+  return Allowed;
 }
 
 bool TMainForm::RunLauncher(const TLauncher& L, const QString& Dir, const QStringList& Files,

@@ -34,5 +34,6 @@ private:
   QString FSearchText;
 };
 
-// Shows FileName in a modal viewer window, in the git diff first when StartInDiff.
+// Shows FileName in a modal viewer window; with StartInDiff it turns to the git diff once git has
+// given it.
 void ShowViewer(const QString& FileName, bool StartInDiff);

@@ -9,7 +9,7 @@ target_sources(parlane_core PRIVATE ops/uShortcuts.cpp ops/uLaunchRun.cpp ops/uL
 target_sources(parlane_core PRIVATE ops/uArchive.cpp ops/uArchiver.cpp ops/uArchiveExtract.cpp ops/uArchivePack.cpp
   ops/uTarReader.cpp ops/uInflateStream.cpp ops/uZipArchive.cpp)
 target_sources(parlane_core PRIVATE ops/uViewer.cpp)
-target_sources(parlane_core PRIVATE ops/uGit.cpp ops/uGitStatusFetcher.cpp)
+target_sources(parlane_core PRIVATE ops/uLatestRun.cpp ops/uGit.cpp ops/uGitStatusFetcher.cpp)
 target_sources(parlane_gui PRIVATE ops/uFileView.cpp)
 target_sources(parlane_core PRIVATE ops/uDiffer.cpp ops/uCompare.cpp)
 target_sources(parlane_gui PRIVATE ops/uDiffView.cpp ops/uCompareForm.cpp)

@@ -32,7 +32,6 @@ constexpr const char* LauncherPrefix = "Launcher";
 constexpr std::array<const char*, 2> PanelSections = {"LeftPanel", "RightPanel"};
 constexpr const char* EditorsSection = "Editors";
 constexpr const char* EditorPrefix = "Editor";
-constexpr const char* TrustedSection = "TrustedLauncherFiles";
 constexpr qsizetype DigestLength = 64;
 constexpr const char* CountKey = "Count";
 constexpr const char* ItemPrefix = "Item";
@@ -298,22 +297,33 @@ void WriteEditors(TIni& Ini, const TAppConfig& C) {
   });
 }
 
-// One entry per file: its SHA-256 in hex, a blank, its path.
-void ReadTrusted(const TIni& Ini, TAppConfig& C) {
-  C.TrustedLauncherFiles.clear();
-  for (const QString& Entry : Ini.List(TrustedSection, CountKey, ItemPrefix)) {
+// The answers that hold for exact contents: path -> the SHA-256 (hex) of what was answered about.
+struct TDigestSection {
+  const char* Section;
+  QMap<QString, QByteArray> TAppConfig::*Map;
+};
+
+constexpr std::array<TDigestSection, 3> DigestSections = {
+    {{"TrustedLauncherFiles", &TAppConfig::TrustedLauncherFiles},
+     {"AllowedGitRunners", &TAppConfig::AllowedGitRunners},
+     {"RefusedGitRunners", &TAppConfig::RefusedGitRunners}}};
+
+// One entry per path: the digest in hex, a blank, the path.
+void ReadDigests(const TIni& Ini, const char* Section, QMap<QString, QByteArray>& Map) {
+  Map.clear();
+  for (const QString& Entry : Ini.List(Section, CountKey, ItemPrefix)) {
     const QByteArray Digest = Entry.left(DigestLength).toLatin1().toLower();
     const QString Path = Entry.mid(DigestLength + 1);
     if (!Path.isEmpty() && Entry.at(DigestLength) == u' ' && QByteArray::fromHex(Digest).toHex() == Digest)
-      C.TrustedLauncherFiles.insert(Path, Digest);
+      Map.insert(Path, Digest);
   }
 }
 
-void WriteTrusted(TIni& Ini, const TAppConfig& C) {
+void WriteDigests(TIni& Ini, const char* Section, const QMap<QString, QByteArray>& Map) {
   QStringList Entries;
-  for (auto It = C.TrustedLauncherFiles.cbegin(); It != C.TrustedLauncherFiles.cend(); ++It)
+  for (auto It = Map.cbegin(); It != Map.cend(); ++It)
     Entries << QString::fromLatin1(It.value()) + u' ' + It.key();
-  Ini.SetList(TrustedSection, ItemPrefix, Entries);
+  Ini.SetList(Section, ItemPrefix, Entries);
 }
 
 QString LegacyConfigFileName() { return LegacySettingsDir() + u'/' + LegacyFileNameOfSettings; }
@@ -360,7 +370,8 @@ void TAppConfig::Load() {
   for (const TListSection& L : ListSections)
     this->*L.List = Ini.List(L.Section, CountKey, ItemPrefix);
   ReadEditors(Ini, *this);
-  ReadTrusted(Ini, *this);
+  for (const TDigestSection& D : DigestSections)
+    ReadDigests(Ini, D.Section, this->*D.Map);
 }
 
 void TAppConfig::Save() const {
@@ -376,7 +387,8 @@ void TAppConfig::Save() const {
   for (const TListSection& L : ListSections)
     Ini.SetList(L.Section, ItemPrefix, this->*L.List);
   WriteEditors(Ini, *this);
-  WriteTrusted(Ini, *this);
+  for (const TDigestSection& D : DigestSections)
+    WriteDigests(Ini, D.Section, this->*D.Map);
 
   // A temporary file in the same folder replaces the old one only when complete.
   if (const int Code = WriteFileAtomically(FileName, Ini.Text(), 0600))
@@ -404,6 +416,23 @@ bool TAppConfig::IsTrustedLauncherFile(const QString& FileName, const QByteArray
 void TAppConfig::TrustLauncherFile(const QString& FileName, const QByteArray& Digest) {
   if (!Digest.isEmpty())
     TrustedLauncherFiles.insert(FileName, Digest);
+}
+
+std::optional<bool> TAppConfig::GitRunnersAnswer(const QString& Repository, const QByteArray& Digest) const {
+  if (Digest.isEmpty())
+    return std::nullopt;
+  if (AllowedGitRunners.value(Repository) == Digest)
+    return true;
+  if (RefusedGitRunners.value(Repository) == Digest)
+    return false;
+  return std::nullopt;
+}
+
+void TAppConfig::AnswerGitRunners(const QString& Repository, const QByteArray& Digest, bool Allowed) {
+  if (Digest.isEmpty())
+    return;
+  (Allowed ? AllowedGitRunners : RefusedGitRunners).insert(Repository, Digest);
+  (Allowed ? RefusedGitRunners : AllowedGitRunners).remove(Repository);
 }
 
 void TAppConfig::AddRecentFolder(const QString& Dir) { AddRecent(RecentFolders, Dir, 25, true); }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 // The format of TAppConfig::LastUpdateCheck (QDate::toString / fromString).
 inline const QString LastUpdateCheckFormat = QStringLiteral("yyyy-MM-dd");
@@ -56,6 +57,10 @@ public:
   // Folder launcher files whose commands the user allowed to run: path -> the SHA-256 (hex) of the
   // contents allowed. A file whose contents changed is asked about again.
   QMap<QString, QByteArray> TrustedLauncherFiles;
+  // Repositories whose hooks and filter drivers a branch switch may run (Allowed) or must not run
+  // (Refused): git folder -> the Digest of the TGitRunners answered about. Changed ones are asked about again.
+  QMap<QString, QByteArray> AllowedGitRunners;
+  QMap<QString, QByteArray> RefusedGitRunners;
 
   // Copies the settings of the earlier settings folder when there are none yet, then reads the file.
   // A missing, unreadable or damaged file leaves the values it cannot give; never throws.
@@ -77,6 +82,11 @@ public:
   bool IsTrustedLauncherFile(const QString& FileName, const QByteArray& Digest) const;
   // Remembers the allowance, replacing one given for earlier contents of the file.
   void TrustLauncherFile(const QString& FileName, const QByteArray& Digest);
+  // The answer given about exactly these runners (their Digest) of the git folder Repository; none
+  // when there was none yet or they changed since.
+  std::optional<bool> GitRunnersAnswer(const QString& Repository, const QByteArray& Digest) const;
+  // Remembers the answer, replacing one given about earlier runners of Repository.
+  void AnswerGitRunners(const QString& Repository, const QByteArray& Digest, bool Allowed);
 
   void AddRecentFolder(const QString& Dir);
   void AddCommand(const QString& Cmd);

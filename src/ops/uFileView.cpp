@@ -34,6 +34,8 @@ constexpr int HorizontalStep = 8;
 constexpr qint64 PictureLimit = 256 * 1024 * 1024;
 const QString StatusSeparator = QStringLiteral("  \u00B7  ");
 
+QString TruncatedNote() { return TranslateFmt(QStringLiteral("Viewer.Truncated"), {FormatSize(ViewTextLimit)}); }
+
 } // namespace
 
 TFileView::TFileView(QWidget* Parent) : QWidget(Parent) {
@@ -47,6 +49,9 @@ TFileView::TFileView(QWidget* Parent) : QWidget(Parent) {
 TFileView::~TFileView() = default;
 
 void TFileView::Reset() {
+  FDiffRun.Cancel();
+  FDiffReading = false;
+  FDiffTruncated = false;
   FViewStream.reset();
   FPicture = QImage();
   FLines.clear();
@@ -158,19 +163,45 @@ void TFileView::ToggleDiff() {
   if (FMode == vmDiff) {
     if (!FViewStream || !SwitchToText())
       return;
+  } else if ((FMode == vmText || FMode == vmHex) && FDiffLines.isEmpty()) {
+    RequestDiff();
+    return;
   } else if (FMode == vmText || FMode == vmHex) {
-    if (FDiffLines.isEmpty()) {
-      QString Diff;
-      if (!FileGitDiff(FFileName, Diff)) {
-        QApplication::beep();
-        return;
-      }
-      FDiffLines = SplitLines(Diff);
-    }
     FMode = vmDiff;
   } else {
     return;
   }
+  ShowFromTop();
+}
+
+// git may take long, or never end by itself (a FIFO in place of the index), so the window never
+// waits for it.
+void TFileView::RequestDiff() {
+  if (FDiffReading) {
+    FDiffRun.Cancel();
+    FDiffReading = false;
+  } else {
+    FDiffReading = true;
+    FDiffRun.Start([File = FFileName](const TLatestRun::TCancel& Cancelled) { return FileGitDiff(File, Cancelled); },
+                   [this](TViewDiff Diff) { DiffArrived(std::move(Diff)); });
+  }
+  Changed();
+}
+
+void TFileView::DiffArrived(TViewDiff Diff) {
+  FDiffReading = false;
+  if (!Diff.Found) {
+    QApplication::beep();
+    Changed();
+    return;
+  }
+  FDiffLines = std::move(Diff.Lines);
+  FDiffTruncated = Diff.Truncated;
+  FMode = vmDiff;
+  ShowFromTop();
+}
+
+void TFileView::ShowFromTop() {
   FTopLine = 0;
   FLeftColumn = 0;
   FHitLine = -1;
@@ -210,17 +241,21 @@ QString TFileView::StatusText() const {
   case vmText:
     S += StatusSeparator + FEncodingName + StatusSeparator + LineCount(FLines);
     if (FTruncated)
-      S += StatusSeparator + TranslateFmt(QStringLiteral("Viewer.Truncated"), {FormatSize(ViewTextLimit)});
+      S += StatusSeparator + TruncatedNote();
     break;
   case vmImage:
     S += StatusSeparator + QStringLiteral("%1 \u00D7 %2").arg(FPicture.width()).arg(FPicture.height());
     break;
   case vmDiff:
     S += StatusSeparator + LineCount(FDiffLines);
+    if (FDiffTruncated)
+      S += StatusSeparator + TruncatedNote();
     break;
   default:
     break;
   }
+  if (FDiffReading)
+    S += StatusSeparator + Translate(QStringLiteral("Viewer.DiffReading"));
   return S;
 }
 

@@ -2,6 +2,7 @@
 // The custom-drawn viewer control: a file as text, hex dump, picture or git diff, or an info text.
 // Hex rows are read from the open file when they are painted, so a file of any size opens at once.
 
+#include "uLatestRun.h"
 #include "uViewer.h"
 
 #include <QFont>
@@ -24,6 +25,8 @@ public:
   void ShowText(const QString& AText);
   void ClearView();
   void ToggleHex();
+  // The diff is read by git on a worker, and shown when it arrives unless the view moved on; the
+  // toggle pressed again while it is on its way calls it off.
   void ToggleDiff();
   // Case-insensitive search from after the last hit to the end; true when a line was found.
   bool FindNext(const QString& Text);
@@ -41,6 +44,10 @@ public:
   const QStringList& Lines() const { return FLines; }
   const QString& EncodingName() const { return FEncodingName; }
   bool Truncated() const { return FTruncated; }
+  // A diff was asked for and has not arrived yet.
+  bool DiffReading() const { return FDiffReading; }
+  // The diff shown is only the start of git's.
+  bool DiffTruncated() const { return FDiffTruncated; }
   qint64 FileSize() const { return FFileSize; }
   qint64 TopLine() const { return FTopLine; }
   int LeftColumn() const { return FLeftColumn; }
@@ -62,6 +69,10 @@ private:
   void OpenStream();
   void DecodeStream();
   bool SwitchToText();
+  void RequestDiff();
+  void DiffArrived(TViewDiff Diff);
+  // The shown rows from their start, after a change of mode.
+  void ShowFromTop();
   void SetLeftColumn(int Value);
   // The rows of text, info and diff modes.
   const QStringList& ShownLines() const;
@@ -76,6 +87,8 @@ private:
   TViewMode FMode = vmInfo;
   QStringList FLines;
   QStringList FDiffLines;
+  bool FDiffReading = false;
+  bool FDiffTruncated = false;
   QString FEncodingName;
   bool FTruncated = false;
   std::unique_ptr<TRegularFile> FViewStream;
@@ -86,4 +99,5 @@ private:
   qreal FCharWidth = 8;
   qreal FLineHeight = 16;
   int FHitLine = -1;
+  TLatestRun FDiffRun; // last: it goes first, before anything its delivery touches
 };

@@ -149,4 +149,11 @@ TDiffLineKind DiffLineKind(const QString& Line) {
   return dkPlain;
 }
 
-bool FileGitDiff(const QString& FileName, QString& Diff) { return GitDiffOfFile(FileName, Diff); }
+TViewDiff FileGitDiff(const QString& FileName, const std::function<bool()>& Cancelled) {
+  TViewDiff View;
+  TGitDiff Diff;
+  View.Found = GitDiffOfFile(FileName, Diff, ViewTextLimit, Cancelled);
+  View.Lines = SplitLines(Diff.Text);
+  View.Truncated = Diff.Truncated;
+  return View;
+}

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TRegularFile;
 
@@ -43,5 +44,11 @@ THexRow HexRow(qint64 Offset, QByteArrayView Bytes);
 
 enum TDiffLineKind { dkPlain, dkHunk, dkHeader, dkAdded, dkRemoved };
 TDiffLineKind DiffLineKind(const QString& Line);
-// The git diff of FileName into Diff; false when there is none to show (no git, no changes).
-bool FileGitDiff(const QString& FileName, QString& Diff);
+struct TViewDiff {
+  bool Found = false; // there is a diff to show (git is there and the file changed)
+  QStringList Lines;
+  bool Truncated = false; // only the first ViewTextLimit bytes of it
+};
+// The git diff of FileName, read by git as the viewer shows it; it waits for git (a worker's call)
+// until git ends or Cancelled answers true.
+TViewDiff FileGitDiff(const QString& FileName, const std::function<bool()>& Cancelled);

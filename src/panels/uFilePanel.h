@@ -34,6 +34,8 @@ public:
   using TContextMenuEvent = std::function<void(TFilePanel* Sender, QPointF ScreenPos)>;
   using TPanelDropEvent =
       std::function<void(TFilePanel* Sender, const QStringList& Files, const QString& TargetDir, bool Move)>;
+  using TGitRunnersEvent =
+      std::function<bool(TFilePanel* Sender, const QString& Root, const TGitRunners& Runners)>;
 
   explicit TFilePanel(QWidget* Parent = nullptr);
   ~TFilePanel() override;
@@ -78,6 +80,8 @@ public:
   TGitState GitStateOf(const QString& Name) const;
   // A git status read was started and its result has not arrived yet.
   bool GitPending() const { return FGitFetcher->Busy(); }
+  // The git menu was asked for and its lists have not arrived yet.
+  bool GitMenuPending() const { return FGitMenuRun.Busy(); }
   // The branch text at the right of the status row.
   QLabel* GitLabel() const { return FGitText; }
   QStringList SelectedPaths() const;
@@ -165,6 +169,9 @@ public:
   TNotifyEvent OnRemoteDirChanged;
   TContextMenuEvent OnContextMenu;
   TPanelDropEvent OnDropFiles;
+  // Asked before a branch switch in the working tree Root of a repository with hooks or filter
+  // drivers of its own; true lets the switch run them. Unset: they never run.
+  TGitRunnersEvent OnApproveGitRunners;
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
@@ -272,7 +279,8 @@ private:
   bool SetGitStates(QList<TFileEntry>& Rows) const;
   void ApplyGitStates();
   void ShowGitText(const QString& Text);
-  void SwitchGitBranch(const QString& Root, const QString& Branch);
+  void ChooseFromGitMenu(const QString& Root, const TGitBranchMenu& Menu);
+  void SwitchGitBranch(const QString& Root, const QString& Branch, const TGitRunners& Runners);
 
   // One rule of the keyboard map: whether it is about this key, character and modifiers, and what
   // it does. Act returns false when the panel's state does not call for it; the next rule is tried.
@@ -320,6 +328,7 @@ private:
   std::unique_ptr<TGitStatusFetcher> FGitFetcher;
   std::unique_ptr<TGitInfo> FGitInfo; // the last status read; none while nothing was read or git is off
   QElapsedTimer FGitTick;             // when the last status read started
+  TLatestRun FGitMenuRun;
   TListingRequest FRequest;
   // A Refresh came while a listing was on its way: it runs when that arrives.
   bool FRefreshAfterListing = false;

@@ -128,6 +128,9 @@ void TFilePanel::SetShowGit(bool Value) {
   ApplyGitStates();
 }
 
+// The lists come from git, which may take a while or hang (a FIFO in the repository): they are read on
+// a worker, and the menu shows when they arrive, unless the panel has moved on or another window
+// (a job's, a question) is in front by then.
 void TFilePanel::ShowGitMenu() {
   if (IsRemote() || IsArchive()) {
     QApplication::beep();
@@ -142,10 +145,15 @@ void TFilePanel::ShowGitMenu() {
     ShowError(Translate(QStringLiteral("Panel.GitMissing")));
     return;
   }
-  const QString Current = ReadHead(Root);
-  const QStringList Branches = ListBranches(Root);
-  const QList<TGitWorktree> Worktrees = ListWorktrees(Root);
-  const QList<TGitMenuEntry> Entries = GitMenuEntries(Branches, Current, Worktrees);
+  FGitMenuRun.Start([Root](const TGitCancel& Cancelled) { return ReadGitBranchMenu(Root, Cancelled); },
+                    [this, Root, Path = FPath](const TGitBranchMenu& Menu) {
+                      if (Path == FPath && ShowsLocalFolder() && !QApplication::activeModalWidget())
+                        ChooseFromGitMenu(Root, Menu);
+                    });
+}
+
+void TFilePanel::ChooseFromGitMenu(const QString& Root, const TGitBranchMenu& Menu) {
+  const QList<TGitMenuEntry> Entries = GitMenuEntries(Menu.Branches, Menu.Current, Menu.Worktrees);
   QStringList Texts;
   for (const TGitMenuEntry& E : Entries)
     Texts << E.Text;
@@ -153,7 +161,7 @@ void TFilePanel::ShowGitMenu() {
     QApplication::beep(); // no commit yet: nothing to switch to
     return;
   }
-  const int Default = std::max(int(Branches.lastIndexOf(Current)), 0);
+  const int Default = std::max(int(Menu.Branches.lastIndexOf(Menu.Current)), 0);
   const int Chosen = ChooseFromList(Translate(QStringLiteral("Panel.GitMenuTitle")), Texts, Default);
   FocusList();
   if (Chosen < 0)
@@ -161,26 +169,29 @@ void TFilePanel::ShowGitMenu() {
   const TGitMenuEntry& E = Entries[Chosen];
   switch (E.Kind) {
   case gkWorktree:
-    OpenInTab(Worktrees[E.Index].Path);
+    OpenInTab(Menu.Worktrees[E.Index].Path);
     return;
   case gkAllWorktrees:
-    for (const TGitWorktree& W : Worktrees)
+    for (const TGitWorktree& W : Menu.Worktrees)
       OpenInTab(W.Path);
     return;
   case gkBranch:
-    if (Branches[E.Index] != Current)
-      SwitchGitBranch(Root, Branches[E.Index]);
+    if (Menu.Branches[E.Index] != Menu.Current)
+      SwitchGitBranch(Root, Menu.Branches[E.Index], Menu.Runners);
     return;
   }
 }
 
-// The checkout runs on a worker: a big one takes a while, and its hooks may too.
-void TFilePanel::SwitchGitBranch(const QString& Root, const QString& Branch) {
+// The checkout runs on a worker: a big one takes a while, and its hooks may too. The repository's own
+// hooks and filter drivers run only when the user allowed them.
+void TFilePanel::SwitchGitBranch(const QString& Root, const QString& Branch, const TGitRunners& Runners) {
+  const bool Allowed = Runners.Any() && OnApproveGitRunners && OnApproveGitRunners(this, Root, Runners);
   QString Output;
   bool Switched = false;
   TFileOperation Op;
-  RunWithProgress(Translate(QStringLiteral("Panel.GitSwitchTitle")), Op,
-                  [&] { Switched = SwitchBranch(Root, Branch, Output); });
+  RunWithProgress(Translate(QStringLiteral("Panel.GitSwitchTitle")), Op, [&] {
+    Switched = SwitchBranch(Root, Branch, Output, Allowed, [&Op] { return Op.CancelRequested(); });
+  });
   if (!Switched)
     ShowError(TranslateFmt(QStringLiteral("Panel.GitSwitchFailed"), {DisplayFileName(Branch), Output}));
   Refresh();

@@ -70,6 +70,8 @@ bool IsExecutableFile(const QByteArray& Path) {
 
 } // namespace
 
+bool IsExecutableFile(const QString& Path) { return IsExecutableFile(EncodeFileName(Path)); }
+
 bool EnsureSettingsDir() {
   const QString Dir = SettingsDir();
   if (MakeFolders(ParentFolder(Dir)) != 0)

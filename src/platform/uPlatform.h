@@ -20,6 +20,8 @@ bool EnsureSettingsDir();
 // A Name containing '/' is checked as a path of its own.
 QString FindOnSearchPath(const QString& Name);
 bool IsOnSearchPath(const QString& Name);
+// Path is a regular file (links followed) that we may run.
+bool IsExecutableFile(const QString& Path);
 // The full path of this program's own executable file; '' when the system cannot tell.
 QString OwnExecutablePath();
 // A path by which a child can start this very program for as long as it runs, even after its file was

@@ -37,6 +37,8 @@ QStringList ConfigDifferences(const TAppConfig& A, const TAppConfig& B) {
   FIELD(CustomColors);
   FIELD(ColorOverrides);
   FIELD(TrustedLauncherFiles);
+  FIELD(AllowedGitRunners);
+  FIELD(RefusedGitRunners);
 #undef FIELD
   return Out;
 }

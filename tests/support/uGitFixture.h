@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TGitSetup {
@@ -50,6 +51,10 @@ public:
     TReplacementFile File(Path);
     return File.Write(Data) == 0 && File.Commit() == 0;
   }
+  // WriteFile, and the file may be run.
+  static bool WriteProgram(const QString& Path, const QByteArray& Script) {
+    return WriteFile(Path, Script) && QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
   // A new repository Folder with the files given (relative name, contents) in its first commit.
   static bool InitRepo(const QString& Folder, const QList<std::pair<QString, QByteArray>>& Files) {
     QDir().mkpath(Folder);
@@ -63,6 +68,18 @@ public:
   static bool CommitAll(const QString& Folder, const QString& Message) {
     return Git(Folder, {QStringLiteral("add"), QStringLiteral("-A")}) &&
            Git(Folder, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), Message});
+  }
+  // Puts FIFOs in place of the index and of the refs (packed first) of the repository Folder: git
+  // then waits for good when it opens them, as on a hung network file system.
+  static bool BlockWithFifos(const QString& Folder) {
+    if (!Git(Folder, {QStringLiteral("pack-refs"), QStringLiteral("--all")}))
+      return false;
+    for (const char* Name : {"/.git/index", "/.git/packed-refs"}) {
+      const QByteArray Path = EncodeFileName(Folder + QString::fromLatin1(Name));
+      if (::unlink(Path.constData()) != 0 || ::mkfifo(Path.constData(), 0600) != 0)
+        return false;
+    }
+    return true;
   }
 
 private:

@@ -219,14 +219,15 @@ private:
   QElapsedTimer FWaited;
 };
 
-// Closes (as Cancel) every dialog but the progress window while it lives; Count tells how many.
+// Closes (as Cancel) every dialog that Match accepts (all but the progress window) while it lives;
+// Count tells how many.
 class TStrayDialogs {
 public:
-  TStrayDialogs() {
+  explicit TStrayDialogs(TDialogMatch Match = AnyDialog) {
     FTimer.setInterval(5);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+    QObject::connect(&FTimer, &QTimer::timeout, [this, Match = std::move(Match)] {
       auto* Form = dynamic_cast<TDialogForm*>(QApplication::activeModalWidget());
-      if (Form && Form->isVisible() && !IsProgress(Form)) {
+      if (Form && Form->isVisible() && Match(Form)) {
         ++FCount;
         Texts << DialogText(Form);
         static_cast<QDialog*>(Form)->reject();

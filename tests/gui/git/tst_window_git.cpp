@@ -1,6 +1,7 @@
 // Git in the running window, on repositories made by the real git: the branch text and the row marks,
-// the quick filter and the ShowGit switch, the branch and worktree menu of Ctrl+B, the listings that
-// never carry states, and the viewer's diff mode.
+// the quick filter and the ShowGit switch, the branch and worktree menu of Ctrl+B with the question
+// before a switch would run the repository's own programs, the listings that never carry states, the
+// viewer's diff mode, and a git that hangs, which never holds up the window.
 // labels: window viewer
 #include "../commands/tst_window_commands.h"
 
@@ -9,9 +10,11 @@
 #include "uGitFixture.h"
 #include "uViewerWatch.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QListWidget>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -55,6 +58,9 @@ private slots:
   void failedSwitchShowsGitsOutput();
   void worktreesOpenInTabs();
   void viewerShowsTheDiff();
+  void aBigDiffStopsAtTheViewersLimit();
+  void aSwitchAsksBeforeTheRepositorysPrograms();
+  void aHangingGitNeverHoldsUpTheWindow();
 
 private:
   // A repository at Root/Name with changed.txt, clean.txt and sub/deep.txt committed.
@@ -62,6 +68,13 @@ private:
   // Starts the window with both panels on Folder and waits for the left one's listing and git read.
   static bool StartOn(TCommandWindow& F, const QString& Folder);
   static bool GitSettled(const TFilePanel* P);
+  // The menu of Ctrl+B comes when git has listed the branches: the dialogs are then answered.
+  static bool Answered(const TDialogScript& Dialogs) {
+    return QTest::qWaitFor([&Dialogs] { return Dialogs.Finished(); }, 20000);
+  }
+  static bool DiffRead(const TFileView* V) {
+    return QTest::qWaitFor([V] { return !V->DiffReading(); }, 20000);
+  }
   static TGitState StateOf(const TFilePanel* P, const QString& Name) { return P->GitStateOf(Name); }
 
   std::unique_ptr<TGitSetup> FGit;
@@ -248,7 +261,7 @@ void TWindowGitTest::menuSwitchesTheBranch() {
   int Preselected = -1;
   TDialogScript Dialogs({{IsChoice, Choose(Rows, Preselected, Branch + QStringLiteral("other"))}});
   F.Press(Qt::Key_B, Qt::ControlModifier);
-  QVERIFY(Dialogs.Finished());
+  QVERIFY(Answered(Dialogs));
   QCOMPARE(Dialogs.Titles.value(0), Tr("Panel.GitMenuTitle"));
   QCOMPARE(Rows, (QStringList{Branch + QStringLiteral("main  \u2014 ") + Tr("Panel.GitCurrent"), Branch + "other"}));
   QCOMPARE(Preselected, 0);
@@ -263,7 +276,7 @@ void TWindowGitTest::menuSwitchesTheBranch() {
   // The current branch chosen: nothing happens.
   TDialogScript Again({{IsChoice, Choose(Rows, Preselected, Branch + QStringLiteral("other"))}});
   F.Press(Qt::Key_B, Qt::ControlModifier);
-  QVERIFY(Again.Finished());
+  QVERIFY(Answered(Again));
   QCOMPARE(Preselected, 1);
   QCOMPARE(ReadHead(Repo), QStringLiteral("other"));
 }
@@ -283,7 +296,7 @@ void TWindowGitTest::failedSwitchShowsGitsOutput() {
   TDialogScript Dialogs(
       {{IsChoice, Choose(Rows, Preselected, Branch + QStringLiteral("other"))}, {IsMessage, PressReturn}});
   F.Press(Qt::Key_B, Qt::ControlModifier);
-  QVERIFY(Dialogs.Finished());
+  QVERIFY(Answered(Dialogs));
   const QString Message = Dialogs.Texts.value(1);
   QVERIFY2(Message.startsWith(TranslateFmt(QStringLiteral("Panel.GitSwitchFailed"), {"other", ""}).trimmed()),
            qPrintable(Message));
@@ -310,7 +323,7 @@ void TWindowGitTest::worktreesOpenInTabs() {
   const QString Tree = QStringLiteral("\u25A3 ");
   TDialogScript Dialogs({{IsChoice, Choose(Rows, Preselected, Tree + Tr("Panel.GitOpenAll"))}});
   F.Press(Qt::Key_B, Qt::ControlModifier);
-  QVERIFY(Dialogs.Finished());
+  QVERIFY(Answered(Dialogs));
   const auto Worktree = [](const QString& Name, const QString& Path) {
     return QStringLiteral("\u25A3 ") + TranslateFmt(QStringLiteral("Panel.GitWorktree"), {Name, Path});
   };
@@ -332,7 +345,7 @@ void TWindowGitTest::worktreesOpenInTabs() {
   QVERIFY(F.WaitActive());
   TDialogScript One({{IsChoice, Choose(Rows, Preselected, Worktree(QStringLiteral("feature"), Linked))}});
   F.Press(Qt::Key_B, Qt::ControlModifier);
-  QVERIFY(One.Finished());
+  QVERIFY(Answered(One));
   QCOMPARE(F.Left()->TabCount(), 3);
   QCOMPARE(F.Left()->Path(), Linked);
   QVERIFY(GitSettled(F.Left()));
@@ -351,6 +364,7 @@ void TWindowGitTest::viewerShowsTheDiff() {
   QList<bool> Found;
   TViewerWatch Viewer([&](TViewerForm* Form) {
     TFileView* V = Form->View();
+    Found << DiffRead(V);
     Modes << V->Mode();
     // Only the diff has the removed line, and the added one with its mark.
     Found << V->FindNext(QStringLiteral("-old line")) << V->FindNext(QStringLiteral("+new line"));
@@ -363,7 +377,7 @@ void TWindowGitTest::viewerShowsTheDiff() {
   F.Press(Qt::Key_F3);
   QVERIFY(Viewer.Acted());
   QCOMPARE(Modes, (QList<int>{vmDiff, vmText, vmDiff}));
-  QCOMPARE(Found, (QList<bool>{true, true}));
+  QCOMPARE(Found, (QList<bool>{true, true, true}));
 
   // A clean file opens as text, and D finds no diff to show.
   QVERIFY(F.WaitActive());
@@ -371,12 +385,140 @@ void TWindowGitTest::viewerShowsTheDiff() {
   TViewerWatch Clean([&](TViewerForm* Form) {
     Modes = {Form->View()->Mode()};
     QTest::keyClick(Form->View(), Qt::Key_D);
+    Found = {Form->View()->DiffReading(), DiffRead(Form->View())};
     Modes << Form->View()->Mode();
     QTest::keyClick(Form->View(), Qt::Key_Escape);
   });
   F.Press(Qt::Key_F3);
   QVERIFY(Clean.Acted());
   QCOMPARE(Modes, (QList<int>{vmText, vmText}));
+  QCOMPARE(Found, (QList<bool>{true, true}));
+}
+
+// git's diff of a file whose every line changed is read up to the viewer's text limit, and the
+// status says so.
+void TWindowGitTest::aBigDiffStopsAtTheViewersLimit() {
+  TCommandWindow F;
+  const QString Repo = F.Root + QStringLiteral("/repo");
+  QByteArray Old, New;
+  for (int I = 0; I < 600000; ++I) {
+    const QByteArray Number = QByteArray::number(I).rightJustified(7, '0') + '\n';
+    Old += "old line " + Number;
+    New += "new line " + Number;
+  }
+  QVERIFY(TGitSetup::InitRepo(Repo, {{"big.txt", Old}}));
+  QVERIFY(TGitSetup::WriteFile(Repo + QStringLiteral("/big.txt"), New));
+  QVERIFY(StartOn(F, Repo));
+  QVERIFY(F.MoveTo(QStringLiteral("big.txt")));
+  bool Read = false, Truncated = false;
+  int Mode = -1;
+  qint64 Rows = 0;
+  QString Status;
+  TViewerWatch Viewer([&](TViewerForm* Form) {
+    Read = DiffRead(Form->View());
+    Mode = Form->View()->Mode();
+    Truncated = Form->View()->DiffTruncated();
+    Rows = Form->View()->RowCount();
+    Status = Form->StatusLabel()->toolTip();
+    QTest::keyClick(Form->View(), Qt::Key_Escape);
+  });
+  F.Press(Qt::Key_F3);
+  QVERIFY(Viewer.Acted());
+  QVERIFY(Read);
+  QCOMPARE(Mode, int(vmDiff));
+  QVERIFY(Truncated);
+  // Each changed line is one removed and one added row of 18 bytes.
+  QVERIFY2(Rows > 16 * 1024 * 1024 / 18 - 10 && Rows < 2 * 600000, qPrintable(QString::number(Rows)));
+  QVERIFY2(Status.contains(QStringLiteral("only the first 16.0 MB shown")), qPrintable(Status));
+}
+
+// Before the first switch in a repository with a hook of its own the window shows it and asks; No
+// switches without it, and the answer holds (also in the settings) until the hook changes.
+void TWindowGitTest::aSwitchAsksBeforeTheRepositorysPrograms() {
+  TCommandWindow F;
+  const QString Repo = MakeRepo(F);
+  QVERIFY(!Repo.isEmpty());
+  QVERIFY(TGitSetup::Git(Repo, {"branch", "other"}));
+  const QString Marker = F.Root + QStringLiteral("/hook-ran");
+  const QString Hook = Repo + QStringLiteral("/.git/hooks/post-checkout");
+  const auto WriteHook = [&](const QByteArray& Extra) {
+    return TGitSetup::WriteProgram(Hook, "#!/bin/sh\necho ran >> '" + EncodeFileName(Marker) + "'\n" + Extra);
+  };
+  QVERIFY(WriteHook(""));
+  QVERIFY(StartOn(F, Repo));
+  QStringList Rows;
+  int Preselected = -1;
+  QString Question;
+  const auto SwitchTo = [&](const QString& Name, std::optional<bool> Answer) {
+    QList<TDialogStep> Steps{{IsChoice, Choose(Rows, Preselected, Branch + Name)}};
+    if (Answer)
+      Steps.append({IsQuestion, [&Question, Yes = *Answer](TDialogForm* D) {
+                      Question = DialogText(D);
+                      Click(Yes ? "Dialog.Yes" : "Dialog.No")(D);
+                    }});
+    TDialogScript Dialogs(Steps);
+    std::optional<TStrayDialogs> Unasked; // a question where none is due
+    if (!Answer)
+      Unasked.emplace(IsQuestion);
+    F.Press(Qt::Key_B, Qt::ControlModifier);
+    return Answered(Dialogs) && GitSettled(F.Left()) && F.WaitActive() && (!Unasked || Unasked->Count() == 0) &&
+           ReadHead(Repo) == Name;
+  };
+  QVERIFY(SwitchTo(QStringLiteral("other"), false));
+  QVERIFY2(Question.contains(QStringLiteral("hook post-checkout")) && Question.contains(Repo + u' '),
+           qPrintable(Question));
+  QVERIFY(!PathExists(Marker));
+  QVERIFY(SwitchTo(QStringLiteral("main"), std::nullopt));
+  QVERIFY(!PathExists(Marker));
+
+  QVERIFY(WriteHook("exit 0\n"));
+  QVERIFY(SwitchTo(QStringLiteral("other"), true));
+  QCOMPARE(ReadTestFile(Marker), QByteArray("ran\n"));
+  QVERIFY(SwitchTo(QStringLiteral("main"), std::nullopt));
+  QCOMPARE(ReadTestFile(Marker), QByteArray("ran\nran\n"));
+  QVERIFY(F.Close());
+  QVERIFY(QString::fromUtf8(ReadTestFile(F.SettingsFile())).contains(u' ' + Repo + QStringLiteral("/.git\n")));
+}
+
+// A FIFO in place of the index and of the packed refs blocks git for good. The window goes on: Ctrl+B
+// and the viewer's diff come back at once and wait in the background, and closing the window stops
+// what still runs instead of waiting for it.
+void TWindowGitTest::aHangingGitNeverHoldsUpTheWindow() {
+  TCommandWindow F;
+  const QString Repo = MakeRepo(F);
+  QVERIFY(!Repo.isEmpty());
+  QVERIFY(TGitSetup::WriteFile(Repo + QStringLiteral("/changed.txt"), "new line\n"));
+  QVERIFY(TGitSetup::BlockWithFifos(Repo));
+  F.WriteSettings(Repo, Repo);
+  QVERIFY(F.Start());
+  QVERIFY(QTest::qWaitFor([&F] { return !F.Left()->ListingPending(); }, 20000));
+  QVERIFY(F.Left()->GitPending());
+  {
+    const TStrayDialogs Stray;
+    F.Press(Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(F.Left()->GitMenuPending());
+    QCOMPARE(Stray.Count(), 0);
+  }
+  QVERIFY(F.MoveTo(QStringLiteral("changed.txt")));
+  bool Reading = false;
+  int Mode = -1;
+  TViewerWatch Viewer([&](TViewerForm* Form) {
+    QTest::keyClick(Form->View(), Qt::Key_D);
+    Reading = Form->View()->DiffReading();
+    Mode = Form->View()->Mode();
+    QTest::keyClick(Form->View(), Qt::Key_Escape);
+  });
+  F.Press(Qt::Key_F3);
+  QVERIFY(Viewer.Acted());
+  QVERIFY(Reading);
+  QCOMPARE(Mode, int(vmText));
+  QVERIFY(F.WaitActive());
+  QVERIFY(F.Left()->GitPending() && F.Left()->GitMenuPending());
+  QElapsedTimer Closing;
+  Closing.start();
+  QVERIFY(F.Close());
+  F.Form.reset();
+  QVERIFY2(Closing.elapsed() < 10000, "closing waited for git"); // its own time limit is a minute
 }
 
 QTEST_MAIN(TWindowGitTest)

@@ -220,10 +220,20 @@ void TFileViewTest::toggles() {
   QCOMPARE(FView->RowCount(), (NumberedLines(50, {}).size() + 15) / 16);
   FView->ToggleHex();
   QCOMPARE(int(FView->Mode()), int(vmText));
-  const int Changes = FChanges;
+  // The diff is asked of git in the background; the status tells until the answer (none) comes.
   FView->ToggleDiff();
+  QVERIFY(FView->DiffReading());
+  QVERIFY(FView->StatusText().endsWith(QStringLiteral("reading the git diff\u2026")));
+  QTRY_VERIFY(!FView->DiffReading());
   QCOMPARE(int(FView->Mode()), int(vmText));
-  QCOMPARE(FChanges, Changes);
+  QVERIFY(!FView->StatusText().contains(QStringLiteral("reading")));
+  // The toggle again while the diff is on its way calls it off; so does another file.
+  FView->ToggleDiff();
+  FView->ToggleDiff();
+  QVERIFY(!FView->DiffReading());
+  FView->ToggleDiff();
+  FView->LoadFile(FView->FileName());
+  QVERIFY(!FView->DiffReading());
   // A binary file first shown in hex is decoded when it turns to text.
   FView->LoadFile(Write(QStringLiteral("b.bin"), QByteArray("one\0two\nthree", 13)));
   QVERIFY(FView->Lines().isEmpty());

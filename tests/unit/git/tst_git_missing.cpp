@@ -28,15 +28,15 @@ private slots:
     QCOMPARE(Info.Branch, QStringLiteral("topic"));
     QVERIFY(Info.States.isEmpty());
     QCOMPARE(Info.ChangedCount, 0);
-    QByteArray Output = "stale";
-    QCOMPARE(RunGit(FRepo, {QStringLiteral("status")}, Output), -1);
-    QCOMPARE(Output, QByteArray());
+    QCOMPARE(RunGit(FRepo, {QStringLiteral("status")}).End, ceNotStarted);
     QVERIFY(ListBranches(FRepo).isEmpty());
     QVERIFY(ListWorktrees(FRepo).isEmpty());
     QString Text;
     QVERIFY(!SwitchBranch(FRepo, QStringLiteral("main"), Text));
-    QVERIFY(!GitDiffOfFile(FRepo + QStringLiteral("/f.txt"), Text));
-    QCOMPARE(Text, QString());
+    TGitDiff Diff{QStringLiteral("stale")};
+    QVERIFY(!GitDiffOfFile(FRepo + QStringLiteral("/f.txt"), Diff));
+    QCOMPARE(Diff.Text, QString());
+    QVERIFY(!ReadGitRunners(FRepo).Any());
   }
 
   // Looked up once: a git that turns up on the search path later is not seen in this process.

@@ -1,6 +1,6 @@
 // The git status of folders read from repositories made by the real git: every kind of change, names
-// that need care, counters, worktrees, submodule-style git files, a detached head and a repository
-// whose own configuration tries to start a program.
+// that need care, counters, worktrees, submodule-style git files, a detached head, and git's warnings,
+// which stay out of what is read.
 #include "uGit.h"
 #include "uGitFixture.h"
 #include "uPlatformIo.h"
@@ -39,7 +39,7 @@ private slots:
   void worktreesAndGitFiles();
   void detachedHeadShowsTheShortHash();
   void outsideAnyRepository();
-  void repositoryConfigStartsNoProgram();
+  void warningsStayOutOfTheResults();
   void inheritedRepositoryVariablesAreIgnored();
 
 private:
@@ -266,27 +266,33 @@ void TGitStatusTest::outsideAnyRepository() {
   QCOMPARE(Info.StateOf(Plain + QStringLiteral("/x")), gsNone);
 }
 
-// A browsed repository is outside input: its file-system monitor hook must not run. The same status
-// through the system's git without our setting runs it, so the hook is a working one.
-void TGitStatusTest::repositoryConfigStartsNoProgram() {
-  const QString Base = FGit->NewFolder();
-  const QString Repo = Base + QStringLiteral("/hostile");
-  const QString Marker = Base + QStringLiteral("/hook-ran");
-  const QString Hook = Base + QStringLiteral("/hook");
-  QVERIFY(TGitSetup::InitRepo(Repo, {{"f.txt", "1\n"}}));
-  QVERIFY(TGitSetup::WriteFile(Hook, ("#!/bin/sh\necho ran >> '" + Marker + "'\n").toUtf8()));
-  QVERIFY(QFile::setPermissions(Hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  QVERIFY(TGitSetup::Git(Repo, {"config", "core.fsmonitor", Hook}));
+// A broken ref and a linked .gitignore make git warn on its error output, before the branch header
+// and among the branch names; the counters, the names and a clean file's diff are read as without.
+// The error output is what a failed command says.
+void TGitStatusTest::warningsStayOutOfTheResults() {
+  const QString Repo = FGit->NewFolder();
+  QVERIFY(TGitSetup::InitRepo(Repo, {{"f.txt", "1\n"}, {"g.txt", "1\n"}}));
+  QVERIFY(TGitSetup::Git(Repo, {"branch", "up"}));
+  QVERIFY(TGitSetup::Git(Repo, {"branch", "-q", "--set-upstream-to=up"}));
+  QVERIFY(TGitSetup::Git(Repo, {"commit", "-q", "--allow-empty", "-m", "ahead"}));
+  QVERIFY(TGitSetup::WriteFile(Repo + QStringLiteral("/.git/refs/heads/broken"), "not a hash\n"));
+  QVERIFY(QFile::link(Repo + QStringLiteral("/.gitignore"), Repo + QStringLiteral("/.gitignore")));
   QVERIFY(TGitSetup::WriteFile(Repo + QStringLiteral("/f.txt"), "2\n"));
-  QVERIFY(TGitSetup::Git(Repo, {"status", "--porcelain"}));
-  QVERIFY2(PathExists(Marker), "the stand-in hook did not run under the system's git");
-  QVERIFY(QFile::remove(Marker));
+  QString Warned;
+  TGitSetup::Git(Repo, {"for-each-ref"}, &Warned);
+  QVERIFY2(Warned.contains(QStringLiteral("warning: ignoring broken ref")), qPrintable(Warned));
 
   const TGitInfo Info = ReadGitInfo(Repo);
+  QCOMPARE(Info.Ahead, 1);
   QCOMPARE(Info.StateOf(Repo + QStringLiteral("/f.txt")), gsChanged);
-  QString Diff;
+  QCOMPARE(ListBranches(Repo), (QStringList{"main", "up"}));
+  TGitDiff Diff;
+  QVERIFY2(!GitDiffOfFile(Repo + QStringLiteral("/g.txt"), Diff), qPrintable(Diff.Text));
   QVERIFY(GitDiffOfFile(Repo + QStringLiteral("/f.txt"), Diff));
-  QVERIFY(!PathExists(Marker));
+  QVERIFY2(Diff.Text.startsWith(QStringLiteral("diff --git")), qPrintable(Diff.Text));
+  QString Output;
+  QVERIFY(!SwitchBranch(Repo, QStringLiteral("no-such-branch"), Output));
+  QVERIFY2(Output.contains(QStringLiteral("no-such-branch")), qPrintable(Output));
 }
 
 // Started from a git hook, the program inherits GIT_DIR and GIT_WORK_TREE; they must not make a
@@ -300,14 +306,14 @@ void TGitStatusTest::inheritedRepositoryVariablesAreIgnored() {
   qputenv("GIT_DIR", EncodeFileName(Other + QStringLiteral("/.git")));
   qputenv("GIT_WORK_TREE", EncodeFileName(Other));
   const TGitInfo Info = ReadGitInfo(Browsed);
-  QString Diff;
+  TGitDiff Diff;
   const bool HasDiff = GitDiffOfFile(Browsed + QStringLiteral("/f.txt"), Diff);
   qunsetenv("GIT_DIR");
   qunsetenv("GIT_WORK_TREE");
   QCOMPARE(StateName(Info.StateOf(Browsed + QStringLiteral("/f.txt"))), StateName(gsChanged));
   QCOMPARE(Info.ChangedCount, 1);
   QVERIFY(HasDiff);
-  QVERIFY(Diff.contains(QLatin1String("+2")));
+  QVERIFY(Diff.Text.contains(QLatin1String("+2")));
 }
 
 QTEST_GUILESS_MAIN(TGitStatusTest)

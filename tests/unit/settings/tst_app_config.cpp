@@ -56,6 +56,8 @@ TAppConfig Sample() {
   C.ColorOverrides[1][tcAccent] = 0xFFABCDEF;
   C.TrustLauncherFile(QStringLiteral("/w/a b/parlane-launchers.ini"), QByteArray(64, 'a'));
   C.TrustLauncherFile(QStringLiteral("/srv/ü;=#[x]/.parlane-launchers.ini"), QByteArray(32, '0') + QByteArray(32, 'f'));
+  C.AnswerGitRunners(QStringLiteral("/w/repo/.git"), QByteArray(64, 'e'), true);
+  C.AnswerGitRunners(QStringLiteral("/w/other; x=y/.git"), QByteArray(64, '1'), false);
   return C;
 }
 
@@ -105,6 +107,7 @@ private slots:
   void paletteAndMode();
   void resetsAndEditorFor();
   void trustedLauncherFiles();
+  void gitRunnersAnswers();
 
 private:
   const TTestPath FPrograms; // no terminal program: the terminal host starts as "xterm"
@@ -159,7 +162,7 @@ void TAppConfigTest::roundTrip() {
   const TAppConfig C = Sample();
   C.Save();
   QCOMPARE(ConfigDifferences(Loaded(), C), QStringList());
-  QCOMPARE(ConfigDifferences(Loaded(), TAppConfig()).size(), 30); // the sample changes every field
+  QCOMPARE(ConfigDifferences(Loaded(), TAppConfig()).size(), 32); // the sample changes every field
   QVERIFY(!ConfigText().contains("stale-entry"));
 }
 
@@ -175,7 +178,7 @@ void TAppConfigTest::fileLayout() {
                           "Editors"};
   for (int I = 0; I < 3; ++I)
     Expected << QStringLiteral("Editor%1").arg(I);
-  Expected << QStringLiteral("TrustedLauncherFiles");
+  Expected << QStringList{"TrustedLauncherFiles", "AllowedGitRunners", "RefusedGitRunners"};
   QCOMPARE(SectionNames(First), Expected);
   QVERIFY(First.contains("SettingsVersion=2"));
 
@@ -533,6 +536,28 @@ void TAppConfigTest::trustedLauncherFiles() {
   const TAppConfig L = Loaded();
   QCOMPARE(L.TrustedLauncherFiles.keys(), (QStringList{"/upper/case", "/with blank/f.ini"}));
   QVERIFY(L.IsTrustedLauncherFile(QStringLiteral("/upper/case"), QByteArray(64, 'c')));
+}
+
+// One answer per repository, for exactly the runners it was given about; a later answer replaces it.
+void TAppConfigTest::gitRunnersAnswers() {
+  const TTestHome Home;
+  const QString Repo = QStringLiteral("/w/repo/.git");
+  const QByteArray Old(64, 'a'), New(64, 'b');
+  TAppConfig C;
+  QCOMPARE(C.GitRunnersAnswer(Repo, Old), std::nullopt);
+  C.AnswerGitRunners(Repo, Old, false);
+  QCOMPARE(C.GitRunnersAnswer(Repo, Old), std::optional(false));
+  QCOMPARE(C.GitRunnersAnswer(Repo, New), std::nullopt);
+  QCOMPARE(C.GitRunnersAnswer(QStringLiteral("/w/other/.git"), Old), std::nullopt);
+  C.AnswerGitRunners(Repo, New, true);
+  QCOMPARE(C.GitRunnersAnswer(Repo, New), std::optional(true));
+  QCOMPARE(C.GitRunnersAnswer(Repo, Old), std::nullopt);
+  QVERIFY(C.RefusedGitRunners.isEmpty());
+  C.AnswerGitRunners(QStringLiteral("/unread"), QByteArray(), true); // nothing to run: nothing to answer
+  QCOMPARE(C.GitRunnersAnswer(QStringLiteral("/unread"), QByteArray()), std::nullopt);
+  C.Save();
+  QCOMPARE(Loaded().GitRunnersAnswer(Repo, New), std::optional(true));
+  QCOMPARE(Loaded().AllowedGitRunners.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TAppConfigTest)
