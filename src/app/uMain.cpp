@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "uAppConfig.h"
+#include "uArchiver.h"
 #include "uFileListView.h"
 #include "uFilePanel.h"
 #include "uLang.h"
@@ -94,11 +95,19 @@ protected:
   QSplitterHandle* createHandle() override { return new THandle(orientation(), this); }
 };
 
+QStringList TemporaryCopyPrefixes() {
+  return {TFilePanel::RemoteCopyPrefix(), TFilePanel::ArchiveCopyPrefix(), DecompressedTarPrefix()};
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_unique<TAppConfig>()) {
-  // A crashed run's copies of remote files may be large; they go off the user-interface thread.
-  QThreadPool::globalInstance()->start([] { RemoveLeftoverTempFolders(TFilePanel::RemoteCopyPrefix()); });
+  // A crashed run's copies (of remote files, archive entries, decompressed tars) may be large; they go
+  // off the user-interface thread.
+  QThreadPool::globalInstance()->start([] {
+    for (const QString& Prefix : TemporaryCopyPrefixes())
+      RemoveLeftoverTempFolders(Prefix);
+  });
   FConfig->Load();
   SetLanguage(FConfig->Language);
   FDarkMode = FConfig->IsDark();
@@ -120,9 +129,13 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-// The copies of remote files that were opened go with the program; the files a viewer or another
-// program still has open stay readable to it until it lets them go.
-TMainForm::~TMainForm() { RemoveOwnTempFolders(TFilePanel::RemoteCopyPrefix()); }
+// The copies of remote files and archive entries that were opened go with the program; the files a
+// viewer or another program still has open stay readable to it until it lets them go. Decompressed
+// tars go with the archive index that uses them.
+TMainForm::~TMainForm() {
+  RemoveOwnTempFolders(TFilePanel::RemoteCopyPrefix());
+  RemoveOwnTempFolders(TFilePanel::ArchiveCopyPrefix());
+}
 
 void TMainForm::PlaceWindow() {
   if (FConfig->WindowWidth < 1 || FConfig->WindowHeight < 1) {

@@ -28,8 +28,6 @@ const char* const BareNames[] = {"7zz", "7z"};
 // answers "no password". UTF-8 for its console and its listing.
 const QStringList CommonSwitches = {QStringLiteral("-p"), QStringLiteral("-sccUTF-8"), QStringLiteral("-scsUTF-8")};
 
-QString TempFolderPrefix() { return QStringLiteral("parlane-archive-"); }
-
 // How long each run may take at the most: a listing reads the archive's index, the others write all of
 // it (the job's cancel ends them sooner).
 constexpr int ListTimeLimitMs = 5 * 60 * 1000;
@@ -143,9 +141,11 @@ QList<TIndexEntry> ListWithArchiver(const QString& Archive, const TArchiverCance
   return ParseArchiverListing(Output);
 }
 
+QString DecompressedTarPrefix() { return QStringLiteral("parlane-archive-"); }
+
 QString DecompressWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled) {
   RequireRegularFile(Archive);
-  const QString Folder = MakePrivateFolderIn(TemporaryFolder(), TempFolderPrefix());
+  const QString Folder = MakeRunTempFolder(DecompressedTarPrefix());
   if (Folder.isEmpty())
     throw Exception(Translate(QStringLiteral("Archive.TempFailed")));
   // A failed or cancelled decompression takes what it wrote with it.

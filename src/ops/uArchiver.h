@@ -25,6 +25,9 @@ void RunArchiver(const QStringList& Args, QByteArray& Output, const TArchiverCan
 // The entries of a technical listing, in its order; folders end with '/'.
 QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output);
 QList<TIndexEntry> ListWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled = {});
+// The prefix of the run folders (MakeRunTempFolder) that hold decompressed tars; a crashed run's are
+// removed at the next start.
+QString DecompressedTarPrefix();
 // Decompresses the compressed tar Archive into a fresh temporary folder and returns the plain tar.
 QString DecompressWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled = {});
 // Extracts Items (full names inside the archive, folders ending with '/'; empty: everything) of

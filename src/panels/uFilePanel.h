@@ -109,9 +109,12 @@ public:
   void OpenArchive(const QString& ZipFile, const QString& InnerDir, const QString& SelectName);
   // Names inside the archive of the marked rows shown (else of the cursor row); folders end with '/'.
   QStringList SelectedArchiveItems() const;
-  // Extracts Name of ArchiveDir into a new private temporary folder under the progress runner; the
-  // local copy's path, or '' after a failure (shown) or a cancel.
+  // Extracts Name of ArchiveDir into a new run folder of ArchiveCopyPrefix under the progress runner;
+  // the local copy's path, or '' after a failure (shown) or a cancel.
   QString ExtractToTemp(const QString& Name);
+  // The prefix of the run folders that hold local copies of archive entries, removed as those of
+  // RemoteCopyPrefix are.
+  static QString ArchiveCopyPrefix();
   // A list of found paths in place of the folder; LeaveResults returns to the folder.
   void ShowResults(const QStringList& Paths);
   void LeaveResults();

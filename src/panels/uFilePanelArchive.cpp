@@ -120,8 +120,10 @@ QStringList TFilePanel::SelectedArchiveItems() const {
 
 // The copy goes into a folder only this user can enter, on the temporary file system meant for large
 // files: an entry may be big, and the runner keeps the window alive and lets the user cancel.
+QString TFilePanel::ArchiveCopyPrefix() { return QStringLiteral("parlane-entry-"); }
+
 QString TFilePanel::ExtractToTemp(const QString& Name) {
-  const QString Dir = MakePrivateFolderIn(TemporaryFolder(), QStringLiteral("parlane-archive-"));
+  const QString Dir = MakeRunTempFolder(ArchiveCopyPrefix());
   if (Dir.isEmpty()) {
     ShowError(TranslateFmt(QStringLiteral("Panel.ArchiveTempFailed"), {QuotedName(Name)}));
     return QString();

@@ -339,6 +339,10 @@ private slots:
     QCOMPARE(ReadTestFile(Copy), QByteArray("readme"));
     QVERIFY(Copy.startsWith(F.Root + QStringLiteral("/tmp/")));
     QCOMPARE(F.Left()->ArchiveDir(), QStringLiteral("docs/"));
+    // The copy goes with the program.
+    QVERIFY(F.Close());
+    F.Form.reset();
+    QVERIFY(!PathExists(ParentFolder(Copy)));
   }
 
   void damaged_data() {

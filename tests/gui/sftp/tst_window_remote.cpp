@@ -423,12 +423,19 @@ private Q_SLOTS:
     QCOMPARE(ReadTestFile(F.Home() + QStringLiteral("a.txt")), FileBytes);
   }
 
+  void leftoverCopiesGoAtTheNextStart_data() {
+    QTest::addColumn<QString>("Prefix");
+    QTest::newRow("remote files") << "parlane-remote-";
+    QTest::newRow("archive entries") << "parlane-entry-";
+    QTest::newRow("decompressed tars") << "parlane-archive-";
+  }
   // The copies a crashed run left go at the next start; those of a run still going stay.
   void leftoverCopiesGoAtTheNextStart() {
+    QFETCH(QString, Prefix);
     TRemoteWindow F;
     // No process has a pid above the kernel's greatest (2^22); the test's parent runs.
-    const QString Ended = F.Temp.path() + QStringLiteral("/parlane-remote-%1-crashed").arg((1 << 22) + 1);
-    const QString Running = F.Temp.path() + QStringLiteral("/parlane-remote-%1-going").arg(::getppid());
+    const QString Ended = F.Temp.path() + QStringLiteral("/%1%2-crashed").arg(Prefix).arg((1 << 22) + 1);
+    const QString Running = F.Temp.path() + QStringLiteral("/%1%2-going").arg(Prefix).arg(::getppid());
     for (const QString& Folder : {Ended, Running})
       WriteTestFile(Folder + QStringLiteral("/a.txt"), FileBytes);
     QVERIFY(F.Start());
