@@ -4,6 +4,7 @@
 // helper; using it links that constructor into every program with this fixture.
 #include "uSftpFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -187,6 +188,26 @@ bool TSshdFixture::Start() {
   FError = QStringLiteral("sshd did not start: ") +
            QString::fromLocal8Bit(LastLine(Logged() + Server->readAllStandardError()));
   return false;
+}
+
+void TSshdFixture::DropConnections() {
+  if (!FServer)
+    return;
+  const qint64 Server = FServer->processId();
+  for (const QString& Entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool Number = false;
+    const qint64 Pid = Entry.toLongLong(&Number);
+    if (!Number)
+      continue;
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly))
+      continue;
+    // "pid (name) state ppid ...": the name may hold blanks, the fields after its ')' do not.
+    const QByteArray Line = Stat.readAll();
+    const QList<QByteArray> Fields = Line.mid(Line.lastIndexOf(')') + 2).split(' ');
+    if (Fields.size() > 1 && Fields[1].toLongLong() == Server)
+      ::kill(pid_t(Pid), SIGKILL);
+  }
 }
 
 void TSshdFixture::Stop() {

@@ -46,6 +46,10 @@ public:
   void UseKeyLogin() { WriteSshProgram(true); }
   void UsePasswordLogin() { WriteSshProgram(false); }
 
+  // Ends every connection the server holds (its per-connection processes), as a server that went away
+  // while it was idle would; the server itself keeps listening.
+  void DropConnections();
+
   // Stops the server and starts it on the same port with a new host key, so that a client that
   // knows this host sees a changed key. False (with Error()) when it did not come back.
   bool RestartWithNewHostKey();

@@ -152,6 +152,21 @@ private Q_SLOTS:
     QVERIFY(!Session->IsConnected());
   }
 
+  // The server ends the connection while nothing is asked: the client goes with it, the session sees
+  // that, and its next request logs in again by itself.
+  void reconnectsAfterTheServerDroppedTheConnection() {
+    TSshdFixture Server;
+    REQUIRE_SSHD(Server);
+    const QString Dir = Server.Folder() + QStringLiteral("/files/");
+    WriteTestFile(Dir + QStringLiteral("a.txt"), "a");
+    auto Session = OpenSession(Server.Url(TSshdFixture::KeyUser()));
+    QVERIFY(Session);
+    QCOMPARE(Session->List(Dir).size(), 1);
+    Server.DropConnections();
+    QVERIFY(QTest::qWaitFor([&] { return !Session->IsConnected(); }, 10000));
+    QCOMPARE(Session->List(Dir).size(), 1);
+  }
+
   // Abort comes from the window's thread while the worker waits for data; the worker's request
   // then fails at once and the next request logs in again.
   void abortDuringDownload() {
