@@ -151,11 +151,10 @@ int CreateNewFile(const QString& Path, quint32 Mode) {
 }
 
 int WriteFileAtomically(const QString& Path, const QByteArray& Data, quint32 Mode) {
-  TReplacementFile File(Path);
+  TReplacementFile File(Path, TReplacementFile::rmDurable);
   // A link in the place is replaced too; only a file that stands there itself keeps its mode.
   if (GetEntryInfo(Path, false).Kind != ekFile)
     File.SetMode(Mode);
-  File.SetDurable();
   if (const int Code = File.OpenError() ? File.OpenError() : File.Write(Data))
     return Code;
   return File.Commit();

@@ -38,7 +38,7 @@ QByteArray SiblingName() {
 
 } // namespace
 
-TReplacementFile::TReplacementFile(const QString& Target) : FTargetName(Target) {
+TReplacementFile::TReplacementFile(const QString& Target, TMode Mode) : FTargetName(Target), FDurable(Mode == rmDurable) {
   const QString Parent = ParentFolder(Target);
   FFolder = ::open(EncodeFileName(Parent.isEmpty() ? QStringLiteral("/") : Parent).constData(),
                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -65,16 +65,17 @@ void TReplacementFile::Create(const QByteArray& Name) {
     return;
   }
   // Where nothing stands yet the file is made in its own place: there is nothing to keep, a file that
-  // appears there meanwhile is never taken over (O_EXCL), and the many small files of an extraction
-  // are spared a rename each. It goes again unless committed, like a sibling.
-  FFd = ::openat(FFolder, FName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (FFd >= 0) {
-    FTemp = FName;
-    return;
-  }
-  if (errno != EEXIST) {
-    FOpenError = errno;
-    return;
+  // appears there meanwhile is never taken over (O_EXCL), and it goes again unless committed.
+  if (!FDurable) {
+    FFd = ::openat(FFolder, FName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (FFd >= 0) {
+      FTemp = FName;
+      return;
+    }
+    if (errno != EEXIST) {
+      FOpenError = errno;
+      return;
+    }
   }
   for (int Attempt = 0; Attempt < 16; ++Attempt) {
     const QByteArray Temp = SiblingName();

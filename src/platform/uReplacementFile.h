@@ -4,7 +4,8 @@
 // the target. Until then whatever stands at the target (a file, a link, a hard link of a file elsewhere)
 // stays exactly as it was, and it is never written through: a link there is itself replaced. An object
 // destroyed without a successful Commit (a failure, a cancel) removes only its sibling. Where nothing
-// stands at the target, the file is made there directly (exclusively) and removed the same way.
+// stands at the target, the file is made there directly (exclusively) and removed the same way, unless
+// it is to be durable.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,8 +13,12 @@
 
 class TReplacementFile {
 public:
+  // How a file that is new, with nothing in its place, is written: in its own place (fast: an extraction
+  // of many small files is spared a rename each), or (Durable) beside it like any other, with its data
+  // on the disk before the rename, so that even a crash leaves nothing or the whole file there.
+  enum TMode { rmFast, rmDurable };
   // Target: a path whose folder exists; links on the way to that folder are followed (the user chose it).
-  explicit TReplacementFile(const QString& Target);
+  explicit TReplacementFile(const QString& Target, TMode Mode = rmFast);
   // Name: a single name in the open folder FolderFd; the object keeps a descriptor of its own.
   TReplacementFile(int FolderFd, const QByteArray& Name);
   ~TReplacementFile();
@@ -35,8 +40,6 @@ public:
   // The permission bits the file gets at Commit. Otherwise those of the regular file it replaces, or
   // those of a new file (0666 less the umask) where none stands.
   void SetMode(quint32 Mode) { FMode = Mode; }
-  // Commit flushes the data to the disk before the rename, so a crash leaves the old file or the new.
-  void SetDurable() { FDurable = true; }
 
   // Gives the sibling its mode and closes it, checking the close (late write errors show there); 0 or
   // the system's error code. Commit does it when it was not done.

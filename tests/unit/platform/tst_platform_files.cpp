@@ -4,6 +4,7 @@
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uReplacementFile.h"
 #include "uTestSupport.h"
 
 #include <QDir>
@@ -77,6 +78,8 @@ private slots:
   void copyUnreadableSource();
   void copySparse_data();
   void copySparse();
+  void replacementFile_data();
+  void replacementFile();
   void isSameFile_data();
   void isSameFile();
   void setModifiedTime_data();
@@ -348,6 +351,72 @@ void TPlatformFilesTest::copySparse() {
   QCOMPARE(Reports.last(), qMakePair(Size, Size));
   for (qsizetype I = 1; I < Reports.size(); ++I)
     QVERIFY(Reports[I].first > Reports[I - 1].first);
+}
+
+void TPlatformFilesTest::replacementFile_data() {
+  QTest::addColumn<QString>("Before"); // what stands at the target: "", "file", "link", "hardlink", "folder"
+  QTest::addColumn<int>("Mode");
+  QTest::addColumn<bool>("Commit");
+  QTest::addColumn<QStringList>("WhileWriting"); // the folder's entries before the commit ("*" a sibling)
+  QTest::addColumn<QString>("After");            // the target's contents afterwards, "" when none
+  QTest::addColumn<int>("CommitError");
+  const int Fast = TReplacementFile::rmFast, Durable = TReplacementFile::rmDurable;
+  QTest::newRow("new: written in its place") << "" << Fast << true << QStringList{"f"} << "new" << 0;
+  QTest::newRow("new, not committed: gone") << "" << Fast << false << QStringList{"f"} << "" << 0;
+  QTest::newRow("new, durable: beside its place") << "" << Durable << true << QStringList{"*"} << "new" << 0;
+  QTest::newRow("a file stays until the commit") << "file" << Fast << true << QStringList{"*", "f"} << "new" << 0;
+  QTest::newRow("a file, not committed: as it was") << "file" << Fast << false << QStringList{"*", "f"} << "old" << 0;
+  QTest::newRow("a link is replaced, not written through")
+      << "link" << Fast << true << QStringList{"*", "f", "outside"} << "new" << 0;
+  QTest::newRow("a hard link is replaced alone")
+      << "hardlink" << Fast << true << QStringList{"*", "f", "outside"} << "new" << 0;
+  QTest::newRow("a folder cannot be replaced") << "folder" << Fast << true << QStringList{"*", "f"} << "" << int(EISDIR);
+}
+
+// The file that replaces another: what stands there stays as it is until the commit, a link or hard
+// link is replaced and never written through, and only the writer's own file goes when it is not
+// committed.
+void TPlatformFilesTest::replacementFile() {
+  QFETCH(QString, Before);
+  QFETCH(int, Mode);
+  QFETCH(bool, Commit);
+  QFETCH(QStringList, WhileWriting);
+  QFETCH(QString, After);
+  QFETCH(int, CommitError);
+  QTemporaryDir Dir;
+  const QString Target = Dir.filePath(QStringLiteral("f")), Outside = Dir.filePath(QStringLiteral("outside"));
+  if (Before == QLatin1String("file"))
+    WriteTestFile(Target, "old");
+  if (Before == QLatin1String("link") || Before == QLatin1String("hardlink")) {
+    WriteTestFile(Outside, "outside");
+    QCOMPARE(Before == QLatin1String("link") ? ::symlink("outside", QFile::encodeName(Target).constData())
+                                             : ::link(QFile::encodeName(Outside).constData(), QFile::encodeName(Target).constData()),
+             0);
+  }
+  if (Before == QLatin1String("folder"))
+    QVERIFY(QDir().mkpath(Target + QStringLiteral("/inside")));
+  {
+    TReplacementFile File(Target, TReplacementFile::TMode(Mode));
+    QCOMPARE(File.OpenError(), 0);
+    QCOMPARE(File.Write("new"), 0);
+    QStringList Shown = Entries(Dir.path());
+    for (QString& Name : Shown)
+      if (Name.startsWith(QLatin1String(".parlane-")))
+        Name = QStringLiteral("*");
+    Shown.sort();
+    QCOMPARE(Shown, WhileWriting);
+    if (Before == QLatin1String("file"))
+      QCOMPARE(ReadTestFile(Target), QByteArray("old"));
+    if (Commit)
+      QCOMPARE(File.Commit(), CommitError);
+  }
+  QCOMPARE(ReadTestFile(Target), After.toUtf8());
+  if (!After.isEmpty())
+    QCOMPARE(StatOf(Target).st_nlink, nlink_t(1));
+  if (!Outside.isEmpty() && QFile::exists(Outside))
+    QCOMPARE(ReadTestFile(Outside), QByteArray("outside"));
+  for (const QString& Name : Entries(Dir.path()))
+    QVERIFY2(!Name.startsWith(QLatin1String(".parlane-")), "a sibling was left");
 }
 
 void TPlatformFilesTest::isSameFile_data() {
