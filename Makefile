@@ -17,7 +17,8 @@ test: test-deps build-all
 
 bench: bench-deps configure
 	cmake --build $(BUILD) --parallel $(JOBS) --target benchmarks
-	@set -e; for b in $(BUILD)/bench-bin/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
+	@missed=0; for b in $(BUILD)/bench-bin/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; "$$b" || missed=1; done; \
+	  [ $$missed -eq 0 ] || { echo "make bench: at least one figure missed its aim (MISS above)"; exit 1; }
 
 fuzz: fuzz-deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DPARLANE_FUZZ=ON \
