@@ -1,10 +1,10 @@
 #include "uFileOps.h"
 
 #include "uLang.h"
-#include "uLocalFolder.h"
 #include "uPlatformFiles.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformPaths.h"
 #include "uPlatformRemove.h"
 #include "uPlatformTrash.h"
 
@@ -422,20 +422,4 @@ bool IsValidFileName(const QString& Name) {
   if (Trimmed.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String(".."))
     return false;
   return std::none_of(Name.cbegin(), Name.cend(), [](QChar C) { return C.unicode() < 32 || C == QLatin1Char('/'); });
-}
-
-QString FormatSize(qint64 Bytes) {
-  const auto Scaled = [Bytes](const char* Key, int Shift, int Decimals) {
-    return TranslateFmt(QString::fromLatin1(Key),
-                        {QString::number(double(Bytes) / double(qint64(1) << Shift), 'f', Decimals)});
-  };
-  if (Bytes < 1024)
-    return TranslateFmt(QStringLiteral("Size.Bytes"), {QString::number(Bytes)});
-  if (Bytes <= 0xFFFFF)
-    return Scaled("Size.KB", 10, 1);
-  if (Bytes <= 0x3FFFFFFF)
-    return Scaled("Size.MB", 20, 1);
-  if (Bytes <= 0xFFFFFFFFFFLL)
-    return Scaled("Size.GB", 30, 2);
-  return Scaled("Size.TB", 40, 2);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The copy, move, delete and count engine, the base of every long job, and small file helpers.
 
+#include "uFileEntry.h"
 #include "uPlatformFiles.h"
 #include "uPlatformOps.h"
 #include "uTypes.h"
@@ -142,5 +143,3 @@ QString CopyFailureText(const TCopyFailure& Failure);
 // Name can be given to a new file or folder: not blank, not "." or "..", no '/' and no control character.
 bool IsValidFileName(const QString& Name);
 
-// A size for people: bytes, then KB, MB, GB, TB in binary steps; fixed number format.
-QString FormatSize(qint64 Bytes);

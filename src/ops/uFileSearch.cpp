@@ -2,9 +2,9 @@
 
 #include "uContentMatcher.h"
 #include "uLang.h"
-#include "uLocalFolder.h"
 #include "uNameMasks.h"
 #include "uPlatformNames.h"
+#include "uPlatformPaths.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>

@@ -4,6 +4,7 @@
 // repository's own files, so they are known without git too. Safe on any thread; every function that
 // runs git waits for it, with a time limit and a cancel, so it belongs on a worker.
 
+#include "uGitState.h"
 #include "uPlatformRun.h"
 
 #include <QByteArray>
@@ -12,9 +13,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-// Git state of a listed row; gsNone outside git working trees.
-enum TGitState { gsNone, gsChanged, gsNew, gsConflict, gsDirty };
 
 struct TGitWorktree {
   QString Path;   // the worktree's folder

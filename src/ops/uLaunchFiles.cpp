@@ -2,11 +2,11 @@
 
 #include "uIniFile.h"
 #include "uLang.h"
-#include "uLocalFolder.h"
 #include "uPlatformFiles.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
+#include "uPlatformPaths.h"
 
 #include <SimpleIni.h>
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "uLaunchRun.h"
 
 #include "uLang.h"
-#include "uLocalFolder.h"
 #include "uPlatform.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformPaths.h"
 #include "uTypes.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 // One listed row of a panel, its sort order and the texts of its columns.
 
-#include "uGit.h"
+#include "uGitState.h"
 #include "uTheme.h"
 #include "uTypes.h"
 
@@ -45,6 +45,8 @@ QStringView EntryExtensionView(QStringView Name);
 // The index of the row called Name, DefaultRow when there is none (or Name is '').
 int RowOf(const QList<TFileEntry>& Rows, const QString& Name, int DefaultRow);
 
+// A size for people: bytes, then KB, MB, GB, TB in binary steps; fixed number format.
+QString FormatSize(qint64 Bytes);
 QString EntrySizeText(const TFileEntry& E);
 QString EntryTimeText(const TFileEntry& E);
 QString GitGlyph(TGitState State);
