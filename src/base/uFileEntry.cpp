@@ -207,18 +207,42 @@ TThemeColor EntryTextColor(const TFileEntry& E) {
   return E.IsDir || E.IsParent ? tcDirText : tcFileText;
 }
 
+namespace {
+
+struct TSizeUnit {
+  const char* Key;
+  int Decimals; // at most: fewer where the number would need more than four digits
+};
+// Each unit is 1024 of the one before. Kilobytes and megabytes show one decimal, the larger units two;
+// past 1023 TB come PB and EB, so that every size there is fits the size column.
+constexpr TSizeUnit SizeUnits[] = {{"Size.KB", 1}, {"Size.MB", 1}, {"Size.GB", 2},
+                                   {"Size.TB", 2}, {"Size.PB", 2}, {"Size.EB", 2}};
+
+// Value with Decimals, or as many fewer as keep it to four digits once rounded.
+QString SizeNumber(double Value, int Decimals) {
+  for (;; --Decimals) {
+    const QString Text = QString::number(Value, 'f', Decimals);
+    if (Decimals == 0 || Text.size() <= 5) // four digits and the point
+      return Text;
+  }
+}
+
+} // namespace
+
 QString FormatSize(qint64 Bytes) {
-  const auto Scaled = [Bytes](const char* Key, int Shift, int Decimals) {
-    return TranslateFmt(QString::fromLatin1(Key),
-                        {QString::number(double(Bytes) / double(qint64(1) << Shift), 'f', Decimals)});
-  };
   if (Bytes < 1024)
     return TranslateFmt(QStringLiteral("Size.Bytes"), {QString::number(Bytes)});
-  if (Bytes <= 0xFFFFF)
-    return Scaled("Size.KB", 10, 1);
-  if (Bytes <= 0x3FFFFFFF)
-    return Scaled("Size.MB", 20, 1);
-  if (Bytes <= 0xFFFFFFFFFFLL)
-    return Scaled("Size.GB", 30, 2);
-  return Scaled("Size.TB", 40, 2);
+  int Unit = 0;
+  while (Unit + 1 < int(std::size(SizeUnits)) && Bytes >> (10 * (Unit + 2)) > 0)
+    ++Unit;
+  const double Value = double(Bytes) / double(qint64(1) << (10 * (Unit + 1)));
+  return TranslateFmt(QString::fromLatin1(SizeUnits[Unit].Key), {SizeNumber(Value, SizeUnits[Unit].Decimals)});
+}
+
+QStringList WidestSizeTexts() {
+  // Four digits and a point are the most a number takes; a digit is as wide as any other.
+  QStringList Texts;
+  for (const TSizeUnit& Unit : SizeUnits)
+    Texts << TranslateFmt(QString::fromLatin1(Unit.Key), {QStringLiteral("888.8")});
+  return Texts;
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The flags sit together after the numbers, so a row takes 48 bytes besides its name's text.
 struct TFileEntry {
@@ -45,8 +46,11 @@ QStringView EntryExtensionView(QStringView Name);
 // The index of the row called Name, DefaultRow when there is none (or Name is '').
 int RowOf(const QList<TFileEntry>& Rows, const QString& Name, int DefaultRow);
 
-// A size for people: bytes, then KB, MB, GB, TB in binary steps; fixed number format.
+// A size for people: bytes, then KB, MB, GB, TB (and past them PB, EB) in binary steps; a fixed number
+// format that keeps the number to four digits, so no text is wider than WidestSizeTexts.
 QString FormatSize(qint64 Bytes);
+// Texts at least as wide as any FormatSize gives, one per unit: what a size column must hold.
+QStringList WidestSizeTexts();
 QString EntrySizeText(const TFileEntry& E);
 QString EntryTimeText(const TFileEntry& E);
 QString GitGlyph(TGitState State);

@@ -18,6 +18,8 @@ const TText BuiltinTexts[] = {
     {"Size.MB", "%1 MB", "%1 MB"},
     {"Size.GB", "%1 GB", "%1 GB"},
     {"Size.TB", "%1 TB", "%1 TB"},
+    {"Size.PB", "%1 PB", "%1 PB"},
+    {"Size.EB", "%1 EB", "%1 EB"},
 
     {"ThemeMode.system", "Systeem volgen", "Follow system"},
     {"ThemeMode.dark", "Donker", "Dark"},

@@ -130,9 +130,9 @@ int TFileListView::RowAt(qreal Y) const {
 TListColumns TFileListView::ColumnWidths() const {
   TFileEntry Folder;
   Folder.IsDir = true;
-  const qreal SizeText = std::max({TextWidth(FBoldFont, EntrySizeText(ParentEntry())),
-                                   TextWidth(FBoldFont, EntrySizeText(Folder)),
-                                   TextWidth(FListFont, FormatSize(999900000))});
+  qreal SizeText = std::max(TextWidth(FBoldFont, EntrySizeText(ParentEntry())), TextWidth(FBoldFont, EntrySizeText(Folder)));
+  for (const QString& Widest : WidestSizeTexts())
+    SizeText = std::max(SizeText, TextWidth(FListFont, Widest));
   TFileEntry Sample;
   Sample.Time = QDateTimeToDateTime(QDateTime(QDate(2088, 12, 28), QTime(18, 58, 0)));
   TListColumns C;

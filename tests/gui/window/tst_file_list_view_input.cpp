@@ -4,11 +4,14 @@
 #include "uKeyCodes.h"
 #include "uTestSupport.h"
 #include "uTheme.h"
+#include "uThemeStyle.h"
 
 #include <QDir>
 #include <QMimeData>
 #include <QUrl>
 #include <QWheelEvent>
+
+#include <limits>
 
 class TFileListViewInputTest : public QObject {
   Q_OBJECT
@@ -26,6 +29,7 @@ private Q_SLOTS:
   void wheel_data();
   void wheel();
   void scrollBar();
+  void sizeColumnFitsEverySize();
   void headerClick_data();
   void headerClick();
   void drop();
@@ -363,6 +367,18 @@ void TFileListViewInputTest::wheel() {
   Wheel(&View, Delta);
   QCOMPARE(View.TopRow(), Expected);
   QCOMPARE(View.Row(), 0); // the wheel scrolls, the cursor stays
+}
+
+// Whatever the size, its text fits its column: the widest near each unit's end and the largest of all.
+void TFileListViewInputTest::sizeColumnFitsEverySize() {
+  TShownList Shown(4, 500);
+  QFont Font;
+  SetFixedFont(Font); // the list's font
+  const qreal Room = Shown.View.ColumnWidths().Size;
+  for (int Shift = 10; Shift <= 60; Shift += 10)
+    for (const qint64 Unit = qint64(1) << (Shift - 10); const qint64 Bytes : {Unit * 1024 - 1, Unit * 1000 - 1, Unit * 100 - 1, Unit * 10 - 1})
+      QVERIFY2(TextWidth(Font, FormatSize(Bytes)) < Room, qPrintable(FormatSize(Bytes)));
+  QVERIFY(TextWidth(Font, FormatSize(std::numeric_limits<qint64>::max())) < Room);
 }
 
 void TFileListViewInputTest::scrollBar() {

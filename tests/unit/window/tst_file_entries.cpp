@@ -6,6 +6,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // "..", "dir/" for folders (optional "=size" after the slash), "name[:size[:time]]" for files.
@@ -191,19 +194,35 @@ private Q_SLOTS:
     QTest::newRow("zero") << qint64(0) << "0 B";
     QTest::newRow("1023") << qint64(1023) << "1023 B";
     QTest::newRow("1024") << qint64(1024) << "1.0 KB";
-    QTest::newRow("last KB") << qint64(0xFFFFF) << "1024.0 KB";
+    QTest::newRow("just below 1000 KB") << qint64(1023948) << "999.9 KB";
+    QTest::newRow("1,047,000 B") << qint64(1047000) << "1022 KB";
+    QTest::newRow("last KB") << qint64(0xFFFFF) << "1024 KB";
     QTest::newRow("1 MB") << qint64(0x100000) << "1.0 MB";
     QTest::newRow("1.5 MB") << qint64(0x180000) << "1.5 MB";
+    QTest::newRow("1,048,575,000 B") << qint64(1048575000) << "1000 MB";
+    QTest::newRow("1,072,680,960 B") << qint64(1072680960) << "1023 MB";
+    QTest::newRow("last MB") << qint64(0x3FFFFFFF) << "1024 MB";
     QTest::newRow("1 GB") << qint64(0x40000000) << "1.00 GB";
-    QTest::newRow("last GB") << qint64(0xFFFFFFFFFFLL) << "1024.00 GB";
+    QTest::newRow("99.99 GB") << qint64(107363011215LL) << "99.99 GB";
+    QTest::newRow("just below 1000 GB") << qint64(1073634935194LL) << "999.9 GB";
+    QTest::newRow("last GB") << qint64(0xFFFFFFFFFFLL) << "1024 GB";
     QTest::newRow("1 TB") << (qint64(1) << 40) << "1.00 TB";
-    QTest::newRow("huge") << (qint64(3) << 50) << "3072.00 TB";
+    QTest::newRow("last TB") << ((qint64(1) << 50) - 1) << "1024 TB";
+    QTest::newRow("3 PB") << (qint64(3) << 50) << "3.00 PB";
+    QTest::newRow("the largest") << std::numeric_limits<qint64>::max() << "8.00 EB";
   }
 
+  // A size never needs more room than the widest text a size column is made for.
   void formatSize() {
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
     QCOMPARE(FormatSize(bytes), text);
+    const QString Unit = text.section(u' ', 1);
+    const QStringList Widest = WidestSizeTexts();
+    QVERIFY(text.size() <= 8);
+    QVERIFY(std::any_of(Widest.cbegin(), Widest.cend(),
+                        [&](const QString& W) { return W.endsWith(Unit) && W.size() >= text.size(); }) ||
+            Unit == QLatin1String("B"));
   }
 
   void columnTexts_data() {
