@@ -140,21 +140,25 @@ bool IsRowName(QStringView Name) {
 // that comes from the folder's own entry takes its time.
 class TLevelRows {
 public:
-  TLevelRows(const QString& InnerDir, bool OwnFolderTime) : FInnerDir(NormalizeArchiveName(InnerDir)), FOwnFolderTime(OwnFolderTime) {}
+  TLevelRows(const QString& InnerDir, bool OwnFolderTime)
+      : FInnerDirs(ArchiveNameForms(InnerDir)), FOwnFolderTime(OwnFolderTime) {}
 
   // Name: normalised.
   void Add(QStringView Name, qint64 Size, TDateTime Time) {
     // Entries come folder by folder: most lie below the folder row just made.
     if (!FLastFolder.isEmpty() && Name.startsWith(FLastFolder))
       return;
-    if (!Name.startsWith(FInnerDir) || Name.size() == FInnerDir.size())
+    const auto Inner = std::find_if(FInnerDirs.cbegin(), FInnerDirs.cend(), [&](const QString& Dir) {
+      return Name.startsWith(Dir) && Name.size() > Dir.size();
+    });
+    if (Inner == FInnerDirs.cend())
       return;
-    const QStringView Rest = Name.sliced(FInnerDir.size());
+    const QStringView Rest = Name.sliced(Inner->size());
     const qsizetype Slash = Rest.indexOf(QLatin1Char('/'));
     const bool IsDir = Slash >= 0;
     const QStringView RowName = IsDir ? Rest.first(Slash) : Rest;
     if (IsDir)
-      FLastFolder = Name.first(FInnerDir.size() + Slash + 1).toString();
+      FLastFolder = Name.first(Inner->size() + Slash + 1).toString();
     if (RowName.isEmpty() || !IsRowName(RowName))
       return;
     const QString Key = RowName.toString() + (IsDir ? QLatin1Char('/') : QLatin1Char(':'));
@@ -167,7 +171,7 @@ public:
   QList<TArchiveItem> Rows() const { return FRows; }
 
 private:
-  QString FInnerDir;
+  QStringList FInnerDirs; // the forms InnerDir may stand for, the literal one first
   bool FOwnFolderTime;
   QString FLastFolder; // InnerDir and the folder row last met with its '/'
   QList<TArchiveItem> FRows;
@@ -198,13 +202,21 @@ QString ArchiveBaseName(const QString& Path) {
   return Dot > 0 ? Name.left(Dot) : Name;
 }
 
-QString NormalizeArchiveName(const QString& Name) {
+QString NormalizeArchiveName(const QString& Name, bool LiteralBackslash) {
   QString Result = Name;
-  Result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (!LiteralBackslash)
+    Result.replace(QLatin1Char('\\'), QLatin1Char('/'));
   qsizetype Start = 0;
   while (Start < Result.size() && Result[Start] == QLatin1Char('/'))
     ++Start;
   return Result.mid(Start);
+}
+
+QStringList ArchiveNameForms(const QString& Name) {
+  QStringList Forms{NormalizeArchiveName(Name, true)};
+  if (Name.contains(QLatin1Char('\\')))
+    Forms << NormalizeArchiveName(Name);
+  return Forms;
 }
 
 QString ArchiveStamp(const QString& Path) {
@@ -242,7 +254,7 @@ QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& Inne
     const TZipArchive Archive(ZipFile, false);
     for (qint64 I = 0, N = Archive.Count(); I < N; ++I) {
       const TZipArchive::TEntry E = Archive.Entry(I);
-      Rows.Add(NormalizeArchiveName(E.Name), E.Size, UnixToDateTime(E.Modified));
+      Rows.Add(NormalizeArchiveName(E.Name, E.LiteralBackslash), E.Size, UnixToDateTime(E.Modified));
     }
     return Rows.Rows();
   }

@@ -43,8 +43,12 @@ bool IsZipFile(const QString& FileName);
 // folder name for extracting the whole archive.
 QString ArchiveBaseName(const QString& Path);
 
-// Backslashes become '/', leading '/' go.
-QString NormalizeArchiveName(const QString& Name);
+// Backslashes become '/' (unless LiteralBackslash: a Unix writer's backslash is part of a name, as
+// unzip reads it), then leading '/' go.
+QString NormalizeArchiveName(const QString& Name, bool LiteralBackslash = false);
+// What a typed or selected name inside an archive may stand for: the name as it is (leading '/' gone),
+// then, where it holds a backslash, the name with its backslashes as separators.
+QStringList ArchiveNameForms(const QString& Name);
 // The rows directly inside the folder InnerDir ('' for the root, else ending with '/') of the archive.
 // Entries that differ in name stay apart, one name in other letter case too; names that could not be a
 // row ("..", ".", a NUL) are left out. Throws Exception when the archive cannot be read.

@@ -48,7 +48,7 @@ void TArchiveExtract::Extract(const QString& ZipFile, const QStringList& Items, 
   FDest = NormalizeFolder(Dest);
   FSelection.clear();
   for (const QString& Item : Items)
-    FSelection << NormalizeArchiveName(Item);
+    FSelection << ArchiveNameForms(Item);
   FTarget = std::make_unique<TTargetFolder>(FDest);
   if (FTarget->OpenError() != 0)
     throw Exception(TranslateFmt(QStringLiteral("Ops.CreateFolderFailed"), {QuotedName(FDest), SystemErrorText(FTarget->OpenError())}));
@@ -183,7 +183,7 @@ void TArchiveExtract::ExtractZip() {
   for (qint64 I = 0; I < Count; ++I) {
     const TZipArchive::TEntry Z = Archive.Entry(I);
     // Folder or file by the name as it is used: "d\\" is the folder d, and so is "/".
-    const QString Name = NormalizeArchiveName(Z.Name);
+    const QString Name = NormalizeArchiveName(Z.Name, Z.LiteralBackslash);
     const bool IsDir = Name.endsWith(QLatin1Char('/')) || (Name.isEmpty() && !Z.Name.isEmpty());
     const TEntry E{Name, IsDir, Z.Size, Z.Modified};
     if (MatchSelection(E.Name, FSelection, Prefix)) {

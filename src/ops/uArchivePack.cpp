@@ -14,7 +14,7 @@
 #include <algorithm>
 
 void TArchivePack::Pack(const QString& ZipFile, const QStringList& Sources, const QString& InnerDir) {
-  QString Inner = NormalizeArchiveName(InnerDir);
+  QString Inner = NormalizeArchiveName(InnerDir, true); // a folder as the listing names it
   if (!Inner.isEmpty() && !Inner.endsWith(QLatin1Char('/')))
     Inner += QLatin1Char('/');
   QList<TPair> Pairs;
@@ -29,8 +29,10 @@ void TArchivePack::Pack(const QString& ZipFile, const QStringList& Sources, cons
                                    {QuotedName(ParentFolder(ZipFile)), SystemErrorText(Code)}));
   TZipArchive Archive(ZipFile, true);
   QSet<QString> Names;
-  for (qint64 I = 0, N = Archive.Count(); I < N; ++I)
-    Names.insert(NormalizeArchiveName(Archive.Entry(I).Name));
+  for (qint64 I = 0, N = Archive.Count(); I < N; ++I) {
+    const TZipArchive::TEntry E = Archive.Entry(I);
+    Names.insert(NormalizeArchiveName(E.Name, E.LiteralBackslash));
+  }
   QList<qint64> Added; // the sizes of the files added, which count as done once they are written
   for (const TPair& Pair : Pairs) {
     SetCurrent(Pair.Name);

@@ -43,6 +43,23 @@ void TZipArchive::Fail() const {
 
 qint64 TZipArchive::Count() const { return zip_get_num_entries(FArchive, 0); }
 
+// The entry's name as its writer meant it. With the UTF-8 flag, or an Info-ZIP Unicode path field
+// whose checksum holds (libzip takes that field in the name's place), or in plain ASCII, strict
+// reading and the stored bytes agree. Otherwise the name is in the writer's own encoding: a Unix
+// writer stores the file system's bytes, which keep every name exactly; others wrote CP437.
+QString TZipArchive::EntryName(quint64 Index, const char* Strict, bool FromUnix) const {
+  const char* Raw = zip_get_name(FArchive, Index, ZIP_FL_ENC_RAW);
+  if (!Raw)
+    Fail();
+  return DecodeFileName(qstrcmp(Raw, Strict) == 0 || FromUnix ? Raw : Strict);
+}
+
+bool TZipArchive::MadeOnUnix(quint64 Index) const {
+  zip_uint8_t System = 0;
+  zip_uint32_t Attributes = 0;
+  return zip_file_get_external_attributes(FArchive, Index, 0, &System, &Attributes) == 0 && System == ZIP_OPSYS_UNIX;
+}
+
 TZipArchive::TEntry TZipArchive::Entry(qint64 Index) const {
   zip_stat_t St;
   zip_stat_init(&St);
@@ -50,7 +67,8 @@ TZipArchive::TEntry TZipArchive::Entry(qint64 Index) const {
   if (zip_stat_index(FArchive, zip_uint64_t(Index), ZIP_FL_ENC_STRICT, &St) != 0 || !(St.valid & ZIP_STAT_NAME))
     Fail();
   TEntry E;
-  E.Name = DecodeFileName(St.name);
+  E.LiteralBackslash = MadeOnUnix(quint64(Index));
+  E.Name = EntryName(quint64(Index), St.name, E.LiteralBackslash);
   // A size past 2^63 is no size a file can have; read as the largest, it still fails as too short.
   E.Size = St.valid & ZIP_STAT_SIZE ? qint64(std::min<zip_uint64_t>(St.size, std::numeric_limits<qint64>::max())) : 0;
   E.Modified = St.valid & ZIP_STAT_MTIME ? qint64(St.mtime) : 0;

@@ -12,11 +12,12 @@ struct zip_file;
 class TZipArchive {
 public:
   // One entry as the central directory records it. Name: '/' separated as stored; a name without the
-  // UTF-8 flag is read as CP437, as ZIP readers do.
+  // UTF-8 flag (or a Unicode path field) is its writer's bytes when a Unix system wrote it, else CP437.
   struct TEntry {
     QString Name;
     qint64 Size = 0;
     qint64 Modified = 0; // Unix seconds; 0 when unknown
+    bool LiteralBackslash = false; // a Unix system wrote it: a backslash in Name is part of a name
   };
 
   // Opens Path for reading, or (Write) for adding entries, creating it when it does not exist. Throws
@@ -52,6 +53,8 @@ public:
 
 private:
   [[noreturn]] void Fail() const;
+  QString EntryName(quint64 Index, const char* Strict, bool FromUnix) const;
+  bool MadeOnUnix(quint64 Index) const;
 
   zip* FArchive = nullptr;
 };

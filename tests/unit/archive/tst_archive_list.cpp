@@ -2,7 +2,10 @@
 // safe when threads list at the same time.
 #include "uArchive.h"
 #include "uArchiveTest.h"
+#include "uPlatform.h"
 #include "uPlatformIo.h"
+#include "uPlatformOps.h"
+#include "uPlatformRemove.h"
 
 #include <QtTest>
 #include <atomic>
@@ -28,10 +31,13 @@ void SetTime(const QString& Path, qint64 Seconds) {
 class TArchiveListTest : public QObject {
   Q_OBJECT
 private slots:
+  // Qt's temporary folder cannot remove names that are not UTF-8; the program's own delete can.
+  void cleanupTestCase() { RemoveTree(FDir.path(), [](TRemoveEvent, const QString&, int) {}); }
   void Levels_data();
   void Levels();
   void FolderTimes();
   void ZipNames();
+  void ZipFromUnixKeepsTheBytes();
   void CacheReadsOncePerVersion();
   void CacheUnderThreads();
 
@@ -92,13 +98,48 @@ void TArchiveListTest::FolderTimes() {
   QCOMPARE(Inside[0].Time, UnixToDateTime(1500000000));
 }
 
-// A ZIP name without the UTF-8 flag is CP437; with the flag it is UTF-8.
+// A ZIP name without the UTF-8 flag from a DOS or Windows writer is CP437; with the flag it is UTF-8.
 void TArchiveListTest::ZipNames() {
   const QString Old = FDir.filePath(QStringLiteral("cp437.zip")), New = FDir.filePath(QStringLiteral("utf8.zip"));
   WriteTestZip(Old, {{"caf\x82.txt", "x"}, {"\x9a" "ber", "y"}}, true);
   WriteTestZip(New, {{"caf\xc3\xa9.txt", "x"}});
   QCOMPARE(Rows(ListArchiveLevel(Old, QString())), (QStringList{QStringLiteral("café.txt"), QStringLiteral("Über")}));
   QCOMPARE(Rows(ListArchiveLevel(New, QString())), QStringList{QStringLiteral("café.txt")});
+}
+
+// Info-ZIP's zip on Linux stores the file system's bytes without the UTF-8 flag: every name of the
+// byte-names set comes back exactly, listed and extracted.
+void TArchiveListTest::ZipFromUnixKeepsTheBytes() {
+  const QString Zip = SystemProgram(QStringLiteral("zip"));
+  if (Zip.isEmpty()) {
+    if (qEnvironmentVariable("CI") == QLatin1String("true"))
+      QFAIL("the system has no zip (package zip)");
+    QSKIP("the system has no zip (package zip)");
+  }
+  const QList<QByteArray> Names = {"bad\xFFname.txt", "bad\xEF\xBF\xBDname.txt", "caf\xE9", "bad?name.txt",
+                                   "caf\xC3\xA9", "bad\\xFFname.txt", "\xEF\xBB\xBF" "caf\xC3\xA9"};
+  const QString Source = FDir.filePath(QStringLiteral("unix-src"));
+  QCOMPARE(MakeFolders(Source), 0);
+  QStringList Args{QStringLiteral("-q"), FDir.filePath(QStringLiteral("unix.zip"))};
+  for (const QByteArray& Name : Names) {
+    QCOMPARE(WriteFileAtomically(DecodeFileName(EncodeFileName(Source) + '/' + Name), Name), 0);
+    Args << DecodeFileName(Name);
+  }
+  QString Output;
+  QCOMPARE(RunAndCapture(Zip, Args, Source, Output), 0);
+  QStringList Expected;
+  for (const QByteArray& Name : Names)
+    Expected << DecodeFileName(Name);
+  QStringList Listed = Rows(ListArchiveLevel(FDir.filePath(QStringLiteral("unix.zip")), QString()));
+  Listed.sort();
+  Expected.sort();
+  QCOMPARE(Listed, Expected);
+  const QString Dest = FDir.filePath(QStringLiteral("unix-out"));
+  TArchiveExtract Job;
+  Job.Extract(FDir.filePath(QStringLiteral("unix.zip")), {}, Dest);
+  QCOMPARE(Job.Errors(), QStringList());
+  for (const QByteArray& Name : Names)
+    QCOMPARE(ReadTestFile(DecodeFileName(EncodeFileName(Dest) + '/' + Name)), Name);
 }
 
 // A second listing of an unchanged file comes from the cache (new contents of the same size and time

@@ -86,7 +86,7 @@ private:
 };
 
 // A ZIP archive holding these entries under exactly these names (a name ending with '/' is a folder).
-// Cp437 stores the names as they are, without the UTF-8 flag.
+// Cp437 stores the names as they are, without the UTF-8 flag, as a DOS or Windows writer does.
 inline void WriteTestZip(const QString& Path, const QList<QPair<QByteArray, QByteArray>>& Entries, bool Cp437 = false) {
   int Error = 0;
   zip_t* Z = zip_open(EncodeFileName(Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
@@ -103,6 +103,9 @@ inline void WriteTestZip(const QString& Path, const QList<QPair<QByteArray, QByt
     const zip_int64_t Index = zip_file_add(Z, Name.constData(), S, Flags);
     QVERIFY(Index >= 0);
     zip_file_set_mtime(Z, zip_uint64_t(Index), 1600000000, 0);
+    // Names in CP437 or with backslashes for separators come from DOS and Windows writers.
+    if (Cp437 || Name.contains('\\'))
+      QCOMPARE(zip_file_set_external_attributes(Z, zip_uint64_t(Index), 0, ZIP_OPSYS_DOS, 0), 0);
   }
   QCOMPARE(zip_close(Z), 0);
 }
