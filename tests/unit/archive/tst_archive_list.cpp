@@ -10,7 +10,10 @@
 #include <QtTest>
 #include <atomic>
 #include <thread>
+#include <tuple>
 #include <utime.h>
+#include <zip.h>
+#include <zlib.h>
 
 namespace {
 
@@ -37,6 +40,7 @@ private slots:
   void Levels();
   void FolderTimes();
   void ZipNames();
+  void ZipUnicodePathField();
   void ZipFromUnixKeepsTheBytes();
   void CacheReadsOncePerVersion();
   void CacheUnderThreads();
@@ -105,6 +109,40 @@ void TArchiveListTest::ZipNames() {
   WriteTestZip(New, {{"caf\xc3\xa9.txt", "x"}});
   QCOMPARE(Rows(ListArchiveLevel(Old, QString())), (QStringList{QStringLiteral("café.txt"), QStringLiteral("Über")}));
   QCOMPARE(Rows(ListArchiveLevel(New, QString())), QStringList{QStringLiteral("café.txt")});
+}
+
+// Info-ZIP's Unicode path field names the entry when its checksum of the stored name holds; a field
+// whose checksum does not hold is passed over.
+void TArchiveListTest::ZipUnicodePathField() {
+  const QString Path = FDir.filePath(QStringLiteral("unicode-path.zip"));
+  WriteTestZip(Path, {{"caf\x82.txt", "x"}, {"old\x82.txt", "y"}}, true);
+  int Error = 0;
+  zip_t* Z = zip_open(EncodeFileName(Path).constData(), 0, &Error);
+  QVERIFY(Z);
+  const auto Field = [](const QByteArray& Stored, const QByteArray& Utf8, bool Holds) {
+    const quint32 Crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(Stored.constData()), uInt(Stored.size()))) ^ (Holds ? 0 : 1);
+    QByteArray Data(1, '\x01');
+    Data += QByteArray(reinterpret_cast<const char*>(&Crc), 4) + Utf8; // little-endian, as the machine is
+    return Data;
+  };
+  for (const auto& [Index, Stored, Utf8, Holds] :
+       {std::tuple{0, QByteArray("caf\x82.txt"), QByteArray("Unicode caf\xC3\xA9.txt"), true},
+        std::tuple{1, QByteArray("old\x82.txt"), QByteArray("wrong.txt"), false}}) {
+    const QByteArray Data = Field(Stored, Utf8, Holds);
+    // libzip writes no field of the id it reads itself: one of the next id, which the bytes below turn.
+    QCOMPARE(zip_file_extra_field_set(Z, zip_uint64_t(Index), 0x7076, ZIP_EXTRA_FIELD_NEW,
+                                      reinterpret_cast<const zip_uint8_t*>(Data.constData()), zip_uint16_t(Data.size()),
+                                      ZIP_FL_CENTRAL | ZIP_FL_LOCAL),
+             0);
+  }
+  QCOMPARE(zip_close(Z), 0);
+  QByteArray Bytes = ReadTestFile(Path);
+  QCOMPARE(Bytes.count(QByteArray("\x76\x70", 2)), 4); // each field in its local header and the directory
+  Bytes.replace(QByteArray("\x76\x70", 2), QByteArray("\x75\x70", 2));
+  WriteTestFile(Path, Bytes);
+  QStringList Listed = Rows(ListArchiveLevel(Path, QString()));
+  Listed.sort();
+  QCOMPARE(Listed, (QStringList{QStringLiteral("Unicode café.txt"), QStringLiteral("oldé.txt")}));
 }
 
 // Info-ZIP's zip on Linux stores the file system's bytes without the UTF-8 flag: every name of the
