@@ -234,6 +234,7 @@ const TText BuiltinTexts[] = {
     {"Archive.ArchiverMissing", "7-Zip (7zz) is niet gevonden; installeer het om dit archief te openen.",
      "7-Zip (7zz) was not found; install it to open this archive."},
     {"Archive.ArchiverFailed", "7-Zip is met code %1 gestopt.", "7-Zip stopped with code %1."},
+    {"Archive.ArchiverSaid", "7-Zip kan het archief niet lezen: %1", "7-Zip cannot read the archive: %1"},
     {"Archive.ArchiverTimedOut", "7-Zip was na %1 minuten nog niet klaar en is gestopt.",
      "7-Zip had not finished after %1 minutes and was stopped."},
     {"Archive.NoRoom", "Het uitpakken is gestopt: in de tijdelijke map %1 bleef te weinig ruimte over.",

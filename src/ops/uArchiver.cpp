@@ -66,6 +66,8 @@ void RunArchiver(const QStringList& Args, QByteArray& Output, const TArchiverCan
   TCaptureOptions Options;
   Options.Cancelled = Cancelled;
   Options.TimeLimitMs = TimeLimitMs;
+  // The error output holds the errors alone; the standard output a banner and the listing.
+  Options.SeparateErrors = true;
   TCaptureResult Run = RunCaptured(QStringList{Program} + Args, Options);
   Output = std::move(Run.Output);
   if (Run.End == ceCancelled)
@@ -75,9 +77,21 @@ void RunArchiver(const QStringList& Args, QByteArray& Output, const TArchiverCan
   const int Code = Run.End == ceExited ? Run.ExitCode : -1;
   if (Code == 0)
     return;
-  const QString Text = QString::fromUtf8(Output).trimmed();
-  throw Exception(Text.isEmpty() || Code < 0 ? TranslateFmt(QStringLiteral("Archive.ArchiverFailed"), {QString::number(Code)})
-                                             : Text);
+  const QString Said = ArchiverErrors(Run.Errors, Args.isEmpty() ? QString() : Args.last());
+  throw Exception(Said.isEmpty() || Code < 0 ? TranslateFmt(QStringLiteral("Archive.ArchiverFailed"), {QString::number(Code)})
+                                             : TranslateFmt(QStringLiteral("Archive.ArchiverSaid"), {Said}));
+}
+
+QString ArchiverErrors(const QByteArray& Errors, const QString& Archive) {
+  QStringList Lines;
+  for (const QByteArray& Line : Errors.split('\n')) {
+    const QString Text = QString::fromUtf8(Line).trimmed();
+    // Its section headings and the bare name of the archive say nothing of their own.
+    if (!Text.isEmpty() && Text != QLatin1String("ERRORS:") && Text != QLatin1String("WARNINGS:") &&
+        Text != LastComponent(Archive) && Text != Archive)
+      Lines << Text;
+  }
+  return Lines.join(QStringLiteral("; "));
 }
 
 QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output) {

@@ -17,11 +17,14 @@ using TArchiverCancel = std::function<bool()>;
 // is on the search path, else ''.
 QString FindArchiver();
 // Runs the archiver with Args for at most TimeLimitMs; Output receives what it wrote to standard output
-// and error output. Throws Exception when there is none, it cannot be started or runs out of time, and
-// with its trimmed output when it ends with an exit code other than 0; EOperationAborted when Cancelled
+// (its error output is kept apart). Throws Exception when there is none, it cannot be started or runs out
+// of time, and with its error lines when it ends with an exit code other than 0; EOperationAborted when Cancelled
 // ended it. Whatever the end, neither it nor anything it started runs on.
 void RunArchiver(const QStringList& Args, QByteArray& Output, const TArchiverCancel& Cancelled, int TimeLimitMs);
 
+// What the archiver wrote to its error output, one line after the other, without its headings and
+// the bare archive name: what a failure says. Archive is the path it was given.
+QString ArchiverErrors(const QByteArray& Errors, const QString& Archive);
 // The entries of a technical listing, in its order; folders end with '/'.
 QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output);
 QList<TIndexEntry> ListWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled = {});

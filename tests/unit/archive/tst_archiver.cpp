@@ -323,7 +323,8 @@ void TArchiverTest::DecompressingLeavesRoom() {
   QCOMPARE(ArchiveCopies(), QStringList());
 }
 
-// A damaged archive fails the listing and the whole extraction with 7-Zip's own words.
+// A damaged archive fails the listing and the whole extraction with 7-Zip's own error lines, and only
+// those: no banner, no count of what it scanned.
 void TArchiverTest::FailureShowsItsOutput() {
   const QString Archive = FDir.filePath(QStringLiteral("broken.7z"));
   WriteTestFile(Archive, QByteArray("7z\xbc\xaf\x27\x1c", 6) + QByteArray(100, 'x'));
@@ -334,7 +335,10 @@ void TArchiverTest::FailureShowsItsOutput() {
   } catch (const Exception& E) {
     Message = E.Message();
   }
+  QVERIFY2(Message.startsWith(TranslateFmt(QStringLiteral("Archive.ArchiverSaid"), {QString()})), qPrintable(Message));
   QVERIFY2(Message.contains(QLatin1String("broken.7z")), qPrintable(Message));
+  for (const char* Noise : {"Copyright", "Scanning", "Listing archive", "locale="})
+    QVERIFY2(!Message.contains(QLatin1String(Noise)), qPrintable(Message));
   const TJobResult R = RunExtract(Archive, {}, FDir.filePath(QStringLiteral("broken-out")));
   QVERIFY(!R.Failure.isEmpty());
 }
