@@ -3,6 +3,7 @@
 #include "uLang.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformOps.h"
 
 #include <zip.h>
 
@@ -11,12 +12,62 @@
 
 namespace {
 
+// The library's own texts are English only; the user reads ours, with the system's words for an I/O fault.
+QString ZipErrorText(zip_error_t* Error) {
+  const int Code = zip_error_code_zip(Error);
+  const int System = zip_error_system_type(Error) == ZIP_ET_SYS ? zip_error_code_system(Error) : 0;
+  const auto WithCause = [System](const char* Key) {
+    const QString Text = Translate(QLatin1String(Key));
+    return System ? Text + QLatin1Char(' ') + SystemErrorText(System) : Text;
+  };
+  switch (Code) {
+  case ZIP_ER_NOZIP:
+    return Translate(QStringLiteral("Archive.ZipNotZip"));
+  case ZIP_ER_INCONS:
+  case ZIP_ER_ZLIB:
+  case ZIP_ER_COMPRESSED_DATA:
+  case ZIP_ER_EOF:
+    return Translate(QStringLiteral("Archive.Damaged"));
+  case ZIP_ER_CRC:
+    return Translate(QStringLiteral("Archive.ZipChecksum"));
+  case ZIP_ER_MULTIDISK:
+    return Translate(QStringLiteral("Archive.ZipMultiDisk"));
+  case ZIP_ER_COMPNOTSUPP:
+    return Translate(QStringLiteral("Archive.ZipMethod"));
+  case ZIP_ER_ENCRNOTSUPP:
+  case ZIP_ER_NOPASSWD:
+  case ZIP_ER_WRONGPASSWD:
+    return Translate(QStringLiteral("Archive.ZipEncrypted"));
+  case ZIP_ER_MEMORY:
+    return Translate(QStringLiteral("Archive.ZipMemory"));
+  case ZIP_ER_OPEN:
+    return WithCause("Archive.OpenFailed");
+  case ZIP_ER_READ:
+  case ZIP_ER_SEEK:
+  case ZIP_ER_TELL:
+    return WithCause("Archive.ReadFailed");
+  case ZIP_ER_WRITE:
+  case ZIP_ER_CLOSE:
+  case ZIP_ER_TMPOPEN:
+  case ZIP_ER_RENAME:
+  case ZIP_ER_REMOVE:
+  case ZIP_ER_CHANGED:
+    return WithCause("Archive.ZipWriteFailed");
+  case ZIP_ER_CANCELLED:
+    return Translate(QStringLiteral("Ops.Cancelled"));
+  default:
+    return TranslateFmt(QStringLiteral("Archive.ZipFailed"), {QString::number(Code)});
+  }
+}
+
+[[noreturn]] void ThrowZipError(zip_error_t* Error) { throw Exception(ZipErrorText(Error)); }
+
 [[noreturn]] void ThrowZipError(int Code) {
   zip_error_t Error;
   zip_error_init_with_code(&Error, Code);
-  const QString Text = QString::fromUtf8(zip_error_strerror(&Error));
+  const QString Text = ZipErrorText(&Error);
   zip_error_fini(&Error);
-  throw Exception(TranslateFmt(QStringLiteral("Archive.ZipFailed"), {Text}));
+  throw Exception(Text);
 }
 
 } // namespace
@@ -37,9 +88,7 @@ TZipArchive::~TZipArchive() {
     zip_discard(FArchive);
 }
 
-void TZipArchive::Fail() const {
-  throw Exception(TranslateFmt(QStringLiteral("Archive.ZipFailed"), {QString::fromUtf8(zip_strerror(FArchive))}));
-}
+void TZipArchive::Fail() const { ThrowZipError(zip_get_error(FArchive)); }
 
 qint64 TZipArchive::Count() const { return zip_get_num_entries(FArchive, 0); }
 
@@ -89,7 +138,7 @@ TZipArchive::TReader::~TReader() {
 qsizetype TZipArchive::TReader::Read(char* Into, qsizetype Max) {
   const zip_int64_t Got = zip_fread(FFile, Into, zip_uint64_t(Max));
   if (Got < 0)
-    throw Exception(TranslateFmt(QStringLiteral("Archive.ZipFailed"), {QString::fromUtf8(zip_file_strerror(FFile))}));
+    ThrowZipError(zip_file_get_error(FFile));
   return qsizetype(Got);
 }
 

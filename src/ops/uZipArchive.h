@@ -21,7 +21,7 @@ public:
   };
 
   // Opens Path for reading, or (Write) for adding entries, creating it when it does not exist. Throws
-  // Exception with libzip's reason.
+  // Exception with the reason, from the text table like every failure here.
   TZipArchive(const QString& Path, bool Write);
   ~TZipArchive(); // discards what was added and not written by Close
   TZipArchive(const TZipArchive&) = delete;
@@ -30,7 +30,7 @@ public:
   qint64 Count() const;
   TEntry Entry(qint64 Index) const;
 
-  // Reads one entry's data in order; throws Exception with libzip's reason (damage, a wrong checksum).
+  // Reads one entry's data in order; throws Exception on damage or a wrong checksum.
   class TReader {
   public:
     TReader(const TZipArchive& Archive, qint64 Index);

@@ -2,6 +2,8 @@
 // safe when threads list at the same time.
 #include "uArchive.h"
 #include "uArchiveTest.h"
+#include "uLang.h"
+#include "uZipArchive.h"
 #include "uPlatform.h"
 #include "uPlatformIo.h"
 #include "uPlatformOps.h"
@@ -42,6 +44,8 @@ private slots:
   void ZipNames();
   void ZipUnicodePathField();
   void ZipFromUnixKeepsTheBytes();
+  void ZipFaultsInOurWords_data();
+  void ZipFaultsInOurWords();
   void CacheReadsOncePerVersion();
   void CacheUnderThreads();
 
@@ -182,6 +186,53 @@ void TArchiveListTest::ZipFromUnixKeepsTheBytes() {
 
 // A second listing of an unchanged file comes from the cache (new contents of the same size and time
 // are not seen); a new time makes the next listing read the file again.
+void TArchiveListTest::ZipFaultsInOurWords_data() {
+  QTest::addColumn<QString>("Language");
+  QTest::addColumn<bool>("StoredCopyFlipped");
+  QTest::addColumn<QString>("Key");
+  for (const char* Language : {"en", "nl"}) {
+    QTest::addRow("%s: no zip at all", Language) << Language << false << "Archive.ZipNotZip";
+    QTest::addRow("%s: a stored file changed", Language) << Language << true << "Archive.ZipChecksum";
+  }
+}
+
+// libzip's own messages are English only: what the user reads is the text table's, in their language.
+void TArchiveListTest::ZipFaultsInOurWords() {
+  QFETCH(QString, Language);
+  QFETCH(bool, StoredCopyFlipped);
+  QFETCH(QString, Key);
+  const QString Path = FDir.filePath(QStringLiteral("fault.zip"));
+  const QByteArray Body = "a body kept as it is, without compression";
+  if (StoredCopyFlipped) {
+    int Error = 0;
+    zip_t* Z = zip_open(EncodeFileName(Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
+    QVERIFY(Z);
+    const zip_int64_t Index = zip_file_add(Z, "f.txt", zip_source_buffer(Z, Body.constData(), zip_uint64_t(Body.size()), 0), 0);
+    QCOMPARE(zip_set_file_compression(Z, zip_uint64_t(Index), ZIP_CM_STORE, 0), 0);
+    QCOMPARE(zip_close(Z), 0);
+    QByteArray Bytes = ReadTestFile(Path);
+    const qsizetype At = Bytes.indexOf(Body);
+    QVERIFY(At > 0);
+    Bytes[At] = 'A';
+    WriteTestFile(Path, Bytes);
+  } else {
+    WriteTestFile(Path, "plain text that merely ends in .zip\n");
+  }
+  SetLanguage(Language);
+  QString Message;
+  try {
+    TZipArchive Archive(Path, false);
+    TZipArchive::TReader Reader(Archive, 0);
+    char Into[256];
+    while (Reader.Read(Into, sizeof Into) > 0) {
+    }
+  } catch (const Exception& E) {
+    Message = E.Message();
+  }
+  QCOMPARE(Message, Translate(Key));
+  SetLanguage(QStringLiteral("en"));
+}
+
 void TArchiveListTest::CacheReadsOncePerVersion() {
   const QString Path = FDir.filePath(QStringLiteral("cached.tar"));
   WriteTestFile(Path, TTarBuilder().File("one", "1").Bytes());
