@@ -97,8 +97,28 @@ TRegex CompileRegex(const QString& Pattern) {
   return Regex;
 }
 
-QString RegexReplace(const QString& Text, const QString& Pattern, const QString& Replacement) {
+// Users of sed and most editors write a group as \1: it is read as ${1}, and \\ as one backslash, so
+// both spellings work and a literal backslash before a digit can still be written.
+QString GroupReferences(const QString& Replacement) {
+  QString Result;
+  Result.reserve(Replacement.size());
+  for (qsizetype I = 0; I < Replacement.size(); ++I) {
+    const char16_t Next = I + 1 < Replacement.size() ? Replacement[I + 1].unicode() : u'\0';
+    if (Replacement[I] == u'\\' && Next >= u'0' && Next <= u'9') {
+      Result += QStringLiteral("${") + QChar(Next) + QLatin1Char('}');
+      ++I;
+      continue;
+    }
+    Result += Replacement[I];
+    if (Replacement[I] == u'\\' && Next == u'\\')
+      ++I;
+  }
+  return Result;
+}
+
+QString RegexReplace(const QString& Text, const QString& Pattern, const QString& Written) {
   const TRegex Regex = CompileRegex(Pattern);
+  const QString Replacement = GroupReferences(Written);
   constexpr uint32_t Options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_NOTEMPTY | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
   std::vector<PCRE2_UCHAR16> Out(size_t(Text.size()) * 2 + 64);
   for (;;) {

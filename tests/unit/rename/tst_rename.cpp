@@ -150,6 +150,11 @@ void TRenameTest::buildsNewNames_data() {
   Row("plain replace takes $ as it is", "a.txt", 0, Replacing("a", "$1", false), "$1.txt");
   Row("regex with a group", "IMG_1234.jpg", 0, Replacing("IMG_(\\d+)", "pic-$1", true), "pic-1234.jpg");
   Row("regex with a braced group", "ab.txt", 0, Replacing("(a)(b)", "${2}${1}", true), "ba.txt");
+  Row("regex group written as in sed", "IMG_1234.jpg", 0, Replacing("IMG_(\\d+)", "pic-\\1", true), "pic-1234.jpg");
+  Row("regex groups \\2\\1, one digit each", "ab", 0, Replacing("(a)(b)", "\\2\\10", true), "ba0");
+  Row("regex doubled backslash is one", "ab", 0, Replacing("(a)", "\\\\1", true), "\\1b");
+  Row("regex lone backslash stays", "ab", 0, Replacing("a", "x\\y", true), "x\\yb");
+  Row("plain replace takes \\1 as it is", "a.txt", 0, Replacing("a", "\\1", false), "\\1.txt");
   Row("regex is case-sensitive", "abc.ABC", 0, Replacing("abc", "x", true), "x.ABC");
   Row("regex replaces every match", "a-b-c", 0, Replacing("-", "_", true), "a_b_c");
   Row("regex matching only empty changes nothing", "abc.txt", 0, Replacing("q*", "_", true), "abc.txt");
