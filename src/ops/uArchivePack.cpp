@@ -38,12 +38,9 @@ void TArchivePack::Pack(const QString& ZipFile, const QStringList& Sources, cons
     SetCurrent(Pair.Name);
     PerItem(Pair.Name, [&] { AddPair(Archive, Pair, Names, Added); });
   }
-  qint64 AddedBytes = 0;
-  for (const qint64 Size : Added)
-    AddedBytes += Size;
   SetCurrent(ZipFile);
-  const bool Written = Archive.Close([&](double Done) {
-    AddProgress(qint64(Done * double(AddedBytes)));
+  const bool Written = Archive.Close([&](qint64 BytesRead) {
+    AddProgress(BytesRead);
     return !CancelRequested();
   });
   if (!Written)

@@ -147,10 +147,76 @@ void TZipArchive::AddFolder(const QString& Name) {
     Fail();
 }
 
+// libzip reports progress per entry only and looks at a cancel between entries: the file's data
+// passes through this source, so each block read counts and a cancel stops inside a large file.
+struct TZipArchive::TCountingSource {
+  zip_source_t* Inner;
+  TZipArchive* Owner;
+  zip_error_t Error;
+
+  zip_int64_t Failed(zip_error_t* Cause) {
+    zip_error_set(&Error, zip_error_code_zip(Cause), zip_error_code_system(Cause));
+    return -1;
+  }
+
+  zip_int64_t Read(void* Data, zip_uint64_t Length) {
+    const zip_int64_t Got = zip_source_read(Inner, Data, Length);
+    if (Got < 0)
+      return Failed(zip_source_error(Inner));
+    Owner->FBytesRead += Got;
+    if (Owner->FReadProgress && !(*Owner->FReadProgress)(Owner->FBytesRead)) {
+      Owner->FCancelled = true;
+      zip_error_set(&Error, ZIP_ER_CANCELLED, 0);
+      return -1;
+    }
+    return Got;
+  }
+
+  static zip_int64_t Command(void* State, void* Data, zip_uint64_t Length, zip_source_cmd_t Cmd) {
+    auto* S = static_cast<TCountingSource*>(State);
+    switch (Cmd) {
+    case ZIP_SOURCE_OPEN:
+      return zip_source_open(S->Inner) < 0 ? S->Failed(zip_source_error(S->Inner)) : 0;
+    case ZIP_SOURCE_READ:
+      return S->Read(Data, Length);
+    case ZIP_SOURCE_CLOSE:
+      return zip_source_close(S->Inner) < 0 ? S->Failed(zip_source_error(S->Inner)) : 0;
+    case ZIP_SOURCE_STAT:
+      if (zip_source_stat(S->Inner, static_cast<zip_stat_t*>(Data)) < 0)
+        return S->Failed(zip_source_error(S->Inner));
+      return sizeof(zip_stat_t);
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+      if (zip_source_get_file_attributes(S->Inner, static_cast<zip_file_attributes_t*>(Data)) < 0)
+        return S->Failed(zip_source_error(S->Inner));
+      return sizeof(zip_file_attributes_t);
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&S->Error, Data, Length);
+    case ZIP_SOURCE_FREE:
+      zip_source_free(S->Inner);
+      zip_error_fini(&S->Error);
+      delete S;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_GET_FILE_ATTRIBUTES, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&S->Error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+    }
+  }
+};
+
 void TZipArchive::AddFile(const QString& Name, const QString& LocalPath) {
-  zip_source_t* Source = zip_source_file(FArchive, EncodeFileName(LocalPath).constData(), 0, -1);
-  if (!Source)
+  zip_source_t* File = zip_source_file(FArchive, EncodeFileName(LocalPath).constData(), 0, -1);
+  if (!File)
     Fail();
+  auto* State = new TCountingSource{File, this, {}};
+  zip_error_init(&State->Error);
+  zip_source_t* Source = zip_source_function(FArchive, &TCountingSource::Command, State);
+  if (!Source) {
+    TCountingSource::Command(State, nullptr, 0, ZIP_SOURCE_FREE);
+    Fail();
+  }
   const zip_int64_t Index = zip_file_add(FArchive, EncodeFileName(Name).constData(), Source, ZIP_FL_ENC_GUESS);
   if (Index < 0) {
     zip_source_free(Source);
@@ -160,23 +226,24 @@ void TZipArchive::AddFile(const QString& Name, const QString& LocalPath) {
     Fail();
 }
 
-bool TZipArchive::Close(const std::function<bool(double Done)>& Progress) {
-  struct TState {
-    const std::function<bool(double)>& Progress;
-    bool Cancelled = false;
-  } State{Progress};
-  const auto OnProgress = [](zip_t*, double Done, void* Context) {
-    auto* S = static_cast<TState*>(Context);
-    S->Cancelled = S->Cancelled || !S->Progress(Done);
+bool TZipArchive::Close(const std::function<bool(qint64 BytesRead)>& Progress) {
+  FReadProgress = &Progress;
+  FBytesRead = 0;
+  FCancelled = false;
+  // Between entries (the ones already in the archive are copied) only a cancel is looked at.
+  const auto OnCancel = [](zip_t*, void* Context) {
+    auto* Self = static_cast<TZipArchive*>(Context);
+    Self->FCancelled = Self->FCancelled || !(*Self->FReadProgress)(Self->FBytesRead);
+    return Self->FCancelled ? 1 : 0;
   };
-  const auto OnCancel = [](zip_t*, void* Context) { return static_cast<TState*>(Context)->Cancelled ? 1 : 0; };
-  zip_register_progress_callback_with_state(FArchive, 0.001, OnProgress, nullptr, &State);
-  zip_register_cancel_callback_with_state(FArchive, OnCancel, nullptr, &State);
-  if (zip_close(FArchive) == 0) {
+  zip_register_cancel_callback_with_state(FArchive, OnCancel, nullptr, this);
+  const bool Written = zip_close(FArchive) == 0;
+  FReadProgress = nullptr;
+  if (Written) {
     FArchive = nullptr;
     return true;
   }
-  if (State.Cancelled)
+  if (FCancelled)
     return false;
   Fail();
 }

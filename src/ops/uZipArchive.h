@@ -47,14 +47,20 @@ public:
   // Throws Exception.
   void AddFolder(const QString& Name);
   void AddFile(const QString& Name, const QString& LocalPath);
-  // Writes the archive (libzip compresses here). Progress is told the share done (0..1) and answers
-  // false to cancel: Close then returns false and the file stays as it was. Throws Exception.
-  bool Close(const std::function<bool(double Done)>& Progress);
+  // Writes the archive (libzip compresses here). Progress is told how many bytes of the added files
+  // have been read so far, block by block, and answers false to cancel: Close then returns false and
+  // the file stays as it was. Throws Exception.
+  bool Close(const std::function<bool(qint64 BytesRead)>& Progress);
 
 private:
+  struct TCountingSource;
+
   [[noreturn]] void Fail() const;
   QString EntryName(quint64 Index, const char* Strict, bool FromUnix) const;
   bool MadeOnUnix(quint64 Index) const;
 
   zip* FArchive = nullptr;
+  const std::function<bool(qint64)>* FReadProgress = nullptr; // while Close runs
+  qint64 FBytesRead = 0;
+  bool FCancelled = false;
 };

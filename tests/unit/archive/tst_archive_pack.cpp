@@ -3,6 +3,7 @@
 #include "uArchivePack.h"
 #include "uArchiveTest.h"
 #include "uLang.h"
+#include "uZipArchive.h"
 
 #include <QtTest>
 #include <sys/stat.h>
@@ -25,6 +26,8 @@ private slots:
   void ExistingNamesAreKept();
   void UnreadableSourcesAreLeftOut();
   void CancelKeepsTheArchive();
+  void WritingCountsEachBlock_data();
+  void WritingCountsEachBlock();
 
 private:
   QTemporaryDir FDir;
@@ -98,6 +101,49 @@ void TArchivePackTest::CancelKeepsTheArchive() {
   };
   QVERIFY_THROWS_EXCEPTION(EOperationAborted, Job.Pack(Zip, {Src}, QString()));
   QCOMPARE(ReadTestFile(Zip), Before);
+}
+
+void TArchivePackTest::WritingCountsEachBlock_data() {
+  QTest::addColumn<bool>("CancelHalfway");
+  QTest::newRow("written") << false;
+  QTest::newRow("cancelled inside the file") << true;
+}
+
+// The added file's data counts block by block while the archive is written (libzip alone reports a
+// whole entry at once), and a cancel inside it leaves the archive as it was.
+void TArchivePackTest::WritingCountsEachBlock() {
+  QFETCH(bool, CancelHalfway);
+  const QString Zip = FDir.filePath(QStringLiteral("blocks.zip"));
+  WriteTestZip(Zip, {{"old.txt", "old"}});
+  const QByteArray Before = ReadTestFile(Zip);
+  QByteArray Data(3 << 20, Qt::Uninitialized);
+  QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(Data.data()), Data.size() / 4);
+  const QString Big = FDir.filePath(QStringLiteral("big.bin"));
+  WriteTestFile(Big, Data);
+  QList<qint64> Seen;
+  {
+    TZipArchive Archive(Zip, true);
+    Archive.AddFile(QStringLiteral("big.bin"), Big);
+    const bool Written = Archive.Close([&](qint64 BytesRead) {
+      if (Seen.isEmpty() || Seen.last() != BytesRead)
+        Seen << BytesRead;
+      return !CancelHalfway || BytesRead < Data.size() / 2;
+    });
+    QCOMPARE(Written, !CancelHalfway);
+  }
+  QVERIFY2(Seen.size() > 10, qPrintable(QString::number(Seen.size())));
+  QVERIFY(std::is_sorted(Seen.begin(), Seen.end()));
+  if (CancelHalfway) {
+    QVERIFY(Seen.last() < Data.size());
+    QCOMPARE(ReadTestFile(Zip), Before);
+  } else {
+    QCOMPARE(Seen.last(), Data.size());
+    QCOMPARE(Names(Zip), (QStringList{"old.txt", "big.bin"}));
+    // what the file source tells besides the data passes through: the time, and Unix as the maker
+    const TZipArchive::TEntry E = TZipArchive(Zip, false).Entry(1);
+    QCOMPARE(E.Modified, qint64(QFileInfo(Big).lastModified().toSecsSinceEpoch()));
+    QVERIFY(E.LiteralBackslash);
+  }
 }
 
 QTEST_GUILESS_MAIN(TArchivePackTest)
