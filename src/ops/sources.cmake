@@ -11,7 +11,7 @@ target_sources(parlane_core PRIVATE ops/uArchive.cpp ops/uArchiver.cpp ops/uArch
 target_sources(parlane_core PRIVATE ops/uViewer.cpp)
 target_sources(parlane_core PRIVATE ops/uLatestRun.cpp ops/uGit.cpp ops/uGitStatusFetcher.cpp)
 target_sources(parlane_gui PRIVATE ops/uFileView.cpp)
-target_sources(parlane_core PRIVATE ops/uDiffer.cpp ops/uCompare.cpp)
+target_sources(parlane_core PRIVATE ops/uTextLines.cpp ops/uDiffer.cpp ops/uCompare.cpp)
 target_sources(parlane_gui PRIVATE ops/uDiffView.cpp ops/uCompareForm.cpp)
 target_sources(parlane_core PRIVATE ops/uRename.cpp)
 target_sources(parlane_gui PRIVATE ops/uRenameForm.cpp)
