@@ -9,5 +9,5 @@ target_sources(parlane_engines PRIVATE ops/uArchive.cpp ops/uArchiver.cpp ops/uA
   ops/uTarReader.cpp ops/uInflateStream.cpp ops/uZipArchive.cpp)
 target_sources(parlane_engines PRIVATE ops/uViewer.cpp)
 target_sources(parlane_engines PRIVATE ops/uGit.cpp ops/uGitStatusFetcher.cpp)
-target_sources(parlane_engines PRIVATE ops/uDiffer.cpp ops/uCompare.cpp)
+target_sources(parlane_engines PRIVATE ops/uTextLines.cpp ops/uDiffer.cpp ops/uCompare.cpp)
 target_sources(parlane_engines PRIVATE ops/uRename.cpp)

@@ -46,7 +46,7 @@ bool HasByteOrderMark(const QByteArray& Bytes) {
 
 } // namespace
 
-QStringList TextLines(const QByteArray& Bytes) {
+TTextLines TextLines(const QByteArray& Bytes) {
   // DecodeText reads the marks and falls back to Windows-1252; without a mark the loose UTF-8 test decides.
   QString Text = !HasByteOrderMark(Bytes) && IsValidUtf8(Bytes, 0) ? QString::fromUtf8(Bytes) : DecodeText(Bytes);
   if (Text.contains(u'\r')) {
@@ -55,10 +55,10 @@ QStringList TextLines(const QByteArray& Bytes) {
   }
   if (Text.endsWith(u'\n'))
     Text.chop(1);
-  return Text.isEmpty() ? QStringList() : Text.split(u'\n');
+  return TTextLines(std::move(Text));
 }
 
-QStringList LoadTextLines(const QString& FileName) {
+TTextLines LoadTextLines(const QString& FileName) {
   const QString Shown = DisplayFileName(FileName);
   const TEntryInfo Info = GetEntryInfo(FileName, true);
   if (Info.Kind == ekMissing)

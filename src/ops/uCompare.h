@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QStringList>
 
 // Files above this size are not compared.
 inline constexpr qint64 CompareSizeLimit = 0x2000000;
@@ -16,10 +15,10 @@ bool IsValidUtf8(QByteArrayView Bytes, qsizetype From);
 
 // The text of Text split into lines: a byte-order mark decides the encoding, else UTF-8 when
 // IsValidUtf8, else Windows-1252. CR LF and a lone CR count as LF; one trailing line end adds no line.
-QStringList TextLines(const QByteArray& Text);
+TTextLines TextLines(const QByteArray& Text);
 // TextLines of the file FileName. Throws Exception with a message naming the file when it is too
 // big, missing, no regular file or unreadable.
-QStringList LoadTextLines(const QString& FileName);
+TTextLines LoadTextLines(const QString& FileName);
 
 enum TRowKind { rkEqual, rkChanged, rkLeftOnly, rkRightOnly };
 
@@ -43,8 +42,8 @@ int FindChange(const QList<TCompareRow>& Rows, int Current, int Dir);
 
 // Both files loaded, their script and its rows: all the work the compare window hands to a worker.
 struct TFileComparison {
-  QStringList LeftLines;
-  QStringList RightLines;
+  TTextLines LeftLines;
+  TTextLines RightLines;
   QList<TCompareRow> Rows;
 };
 // Throws what LoadTextLines throws, and EOperationAborted when Stop turns true during the search.

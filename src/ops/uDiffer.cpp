@@ -3,6 +3,8 @@
 #include "uFileOps.h"
 
 #include <QHash>
+#include <array>
+#include <bit>
 
 namespace {
 
@@ -144,25 +146,51 @@ struct TNumberedLines {
   std::vector<quint8> Sides; // per number: bit 0 on the left, bit 1 on the right
 };
 
-TNumberedLines NumberLines(const QStringList& A, const QStringList& B) {
+// A line's number is the place of the first line with its text, the left lines counted first. The
+// lines are looked up in an open table of hash and number that is far larger than the cache, so
+// each line's slot is fetched some lines ahead of its turn: waiting for the slots was most of the
+// numbering's time.
+TNumberedLines NumberLines(const TTextLines& A, const TTextLines& B) {
+  const qsizetype CountA = A.Count(), Total = CountA + B.Count();
+  const auto Line = [&](qsizetype I) { return I < CountA ? A[I] : B[I - CountA]; };
   TNumberedLines Result;
-  QHash<QStringView, int> Numbers;
-  Numbers.reserve(A.size() + B.size());
-  const auto Number = [&](const QStringList& Lines, std::vector<int>& Into, quint8 Side) {
-    Into.reserve(size_t(Lines.size()));
-    for (const QString& Line : Lines) {
-      auto It = Numbers.constFind(QStringView(Line));
-      if (It == Numbers.constEnd()) {
-        It = Numbers.insert(QStringView(Line), int(Numbers.size()));
-        Result.Sides.push_back(0);
-      }
-      const int N = It.value();
-      Result.Sides[size_t(N)] |= Side;
-      Into.push_back(N);
-    }
+  Result.A.resize(size_t(CountA));
+  Result.B.resize(size_t(B.Count()));
+  Result.Sides.resize(size_t(Total));
+  // At most half full: most lookups end at their first slot.
+  const size_t Mask = std::bit_ceil(size_t(2 * Total)) - 1;
+  std::vector<quint64> Slots(Mask + 1); // the hash's upper half, then the number + 1; 0 when free
+  constexpr qsizetype Ahead = 16;
+  std::array<quint64, Ahead> Hashes{}; // of the lines I ... I + Ahead - 1, by their place modulo Ahead
+  const size_t Seed = QHashSeed::globalSeed();
+  const auto FetchAhead = [&](qsizetype Next) {
+    if (Next >= Total)
+      return;
+    const quint64 Hash = qHash(Line(Next), Seed);
+    Hashes[size_t(Next % Ahead)] = Hash;
+    __builtin_prefetch(&Slots[Hash & Mask]);
   };
-  Number(A, Result.A, 1);
-  Number(B, Result.B, 2);
+  for (qsizetype I = 0; I < Ahead; ++I)
+    FetchAhead(I);
+  for (qsizetype I = 0; I < Total; ++I) {
+    const quint64 Hash = Hashes[size_t(I % Ahead)];
+    FetchAhead(I + Ahead);
+    const quint64 Tag = Hash & ~quint64(0xFFFFFFFF);
+    int Number = int(I);
+    for (size_t S = Hash & Mask;; S = (S + 1) & Mask) {
+      const quint64 Slot = Slots[S];
+      if (Slot == 0) {
+        Slots[S] = Tag | quint64(I + 1);
+        break;
+      }
+      if ((Slot & ~quint64(0xFFFFFFFF)) == Tag && Line(qsizetype(quint32(Slot)) - 1) == Line(I)) {
+        Number = int(quint32(Slot)) - 1;
+        break;
+      }
+    }
+    Result.Sides[size_t(Number)] |= I < CountA ? 1 : 2;
+    (I < CountA ? Result.A[size_t(I)] : Result.B[size_t(I - CountA)]) = Number;
+  }
   return Result;
 }
 
@@ -178,7 +206,7 @@ void KeepShared(const std::vector<int>& Lines, const std::vector<quint8>& Sides,
 
 } // namespace
 
-QList<TDiffOp> ComputeDiff(const QStringList& A, const QStringList& B, const std::atomic<bool>* Stop) {
+QList<TDiffOp> ComputeDiff(const TTextLines& A, const TTextLines& B, const std::atomic<bool>* Stop) {
   const TNumberedLines Lines = NumberLines(A, B);
   std::vector<int> SharedA, SharedB, PosA, PosB;
   KeepShared(Lines.A, Lines.Sides, SharedA, PosA);
@@ -189,7 +217,7 @@ QList<TDiffOp> ComputeDiff(const QStringList& A, const QStringList& B, const std
   // Back to the full sides: the lines set aside before a step of the shared script are deleted or
   // inserted right before it.
   QList<TDiffOp> Ops;
-  Ops.reserve(Shared.size() + (A.size() - qsizetype(SharedA.size())) + (B.size() - qsizetype(SharedB.size())));
+  Ops.reserve(Shared.size() + (A.Count() - qsizetype(SharedA.size())) + (B.Count() - qsizetype(SharedB.size())));
   int NextA = 0, NextB = 0;
   const auto DeleteUpTo = [&](int End) {
     for (; NextA < End; ++NextA)
@@ -212,7 +240,7 @@ QList<TDiffOp> ComputeDiff(const QStringList& A, const QStringList& B, const std
     }
     Ops.append({Op.Kind, OpA, OpB});
   }
-  DeleteUpTo(int(A.size()));
-  InsertUpTo(int(B.size()));
+  DeleteUpTo(int(A.Count()));
+  InsertUpTo(int(B.Count()));
   return Ops;
 }

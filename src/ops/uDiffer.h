@@ -1,8 +1,9 @@
 #pragma once
 // The line diff: Myers' O(ND) difference algorithm in its linear-space (middle snake) form.
 
+#include "uTextLines.h"
+
 #include <QList>
-#include <QStringList>
 #include <atomic>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct TDiffOp {
 // shortest one unless the shared lines are heavily reordered: the search then bounds its cost as GNU
 // diff does (see TDiffer), so time grows about linearly with the lines instead of with their square.
 // Stop, when given, is looked at while searching; once it is true EOperationAborted is thrown.
-QList<TDiffOp> ComputeDiff(const QStringList& A, const QStringList& B, const std::atomic<bool>* Stop = nullptr);
+QList<TDiffOp> ComputeDiff(const TTextLines& A, const TTextLines& B, const std::atomic<bool>* Stop = nullptr);
 
 // The search itself, on lines given as numbers (equal numbers for equal lines).
 class TDiffer {

@@ -64,7 +64,7 @@ bool IsExplicit(QChar::Direction Dir) {
 // the order in which the text before it is laid out left to right: the bidirectional levels before
 // it cannot depend on what follows, because nothing before it reads right to left or a
 // left-to-right letter stands just before it. The line's length when there is none.
-qsizetype CutPlace(const QString& Line, qsizetype From) {
+qsizetype CutPlace(QStringView Line, qsizetype From) {
   bool RightToLeft = false;
   for (qsizetype P = 0; P < Line.size();) {
     qsizetype Units = 0;
@@ -81,12 +81,12 @@ qsizetype CutPlace(const QString& Line, qsizetype From) {
 
 } // namespace
 
-QString VisiblePart(const QString& Line, const QFont& Font, qreal Room) {
+QString VisiblePart(QStringView Line, const QFont& Font, qreal Room) {
   const QFontMetricsF Metrics(Font);
   const qreal Wanted = Room + SpareColumns * Metrics.maxWidth();
   for (qsizetype Length = qsizetype(Wanted / Metrics.averageCharWidth()) + 1;;) {
     const qsizetype Cut = CutPlace(Line, Length);
-    QString Part = Line.left(Cut);
+    QString Part = Line.left(Cut).toString();
     Part.replace(u'\t', QStringLiteral("    "));
     if (Cut == Line.size() || Metrics.horizontalAdvance(Part) >= Wanted)
       return Part;
@@ -101,7 +101,7 @@ TDiffView::TDiffView(QWidget* Parent) : QWidget(Parent) {
   FCharWidth = TextWidth(FTextFont, QStringLiteral("0123456789")) / 10;
 }
 
-void TDiffView::SetLines(const QStringList& ALeft, const QStringList& ARight, const QList<TCompareRow>& ARows) {
+void TDiffView::SetLines(const TTextLines& ALeft, const TTextLines& ARight, const QList<TCompareRow>& ARows) {
   FLeftLines = ALeft;
   FRightLines = ARight;
   FRows = ARows;
@@ -175,8 +175,8 @@ void TDiffView::PaintHalf(QPainter& P, qreal Left, qreal Right, bool LeftSide) c
   P.save();
   P.setClipRect(QRectF(Left, 0, Right - Left, height()));
   P.setFont(FTextFont);
-  const QStringList& Lines = LeftSide ? FLeftLines : FRightLines;
-  const qreal Gutter = FCharWidth * (Digits(std::max(FLeftLines.size(), FRightLines.size())) + 1);
+  const TTextLines& Lines = LeftSide ? FLeftLines : FRightLines;
+  const qreal Gutter = FCharWidth * (Digits(std::max(FLeftLines.Count(), FRightLines.Count())) + 1);
   const int Last = std::min(FTopRow + VisibleRows(), int(FRows.size()) - 1);
   for (int Row = FTopRow; Row <= Last; ++Row) {
     const TCompareRow& R = FRows[Row];

@@ -11,14 +11,14 @@
 // would (one line, left-aligned, left to right, cut off at the room's edge): laying out a very long
 // line costs about what is visible of it. A right-to-left run that reaches past the room is taken to
 // its end, and a line with an explicit embedding or a paragraph separator before that place whole.
-QString VisiblePart(const QString& Line, const QFont& Font, qreal Room);
+QString VisiblePart(QStringView Line, const QFont& Font, qreal Room);
 
 class TDiffView : public QWidget {
 public:
   explicit TDiffView(QWidget* Parent);
 
   // Shows the two sides with the rows of their script and selects the first change.
-  void SetLines(const QStringList& ALeft, const QStringList& ARight, const QList<TCompareRow>& ARows);
+  void SetLines(const TTextLines& ALeft, const TTextLines& ARight, const QList<TCompareRow>& ARows);
   // To the next change block (Dir > 0) or the previous one, shown three rows below the top; nothing
   // happens past either end.
   void GoToChange(int Dir);
@@ -43,8 +43,8 @@ private:
   void PaintHalf(QPainter& P, qreal Left, qreal Right, bool LeftSide) const;
 
   QFont FTextFont;
-  QStringList FLeftLines;
-  QStringList FRightLines;
+  TTextLines FLeftLines;
+  TTextLines FRightLines;
   QList<TCompareRow> FRows;
   int FChangeCount = 0;
   int FTopRow = 0;

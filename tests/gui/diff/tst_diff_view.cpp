@@ -56,9 +56,9 @@ void TDiffViewTest::paintingCostsWhatShows() {
   const QString Left = Repeated(QStringLiteral("left\tside "), 2000000);
   const QString Right = Repeated(QStringLiteral("right side "), 2000000);
   const QList<TCompareRow> Rows{{rkChanged, 0, 0}};
-  View.SetLines({Left.left(20000)}, {Right.left(20000)}, Rows);
+  View.SetLines(TTextLines(Left.left(20000)), TTextLines(Right.left(20000)), Rows);
   const QPicture Short = Recorded(View);
-  View.SetLines({Left}, {Right}, Rows);
+  View.SetLines(TTextLines(Left), TTextLines(Right), Rows);
   const QPicture Long = Recorded(View);
   QVERIFY(Short.size() > 0);
   QCOMPARE(Long.size(), Short.size());

@@ -7,6 +7,17 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+QStringList AsList(const TTextLines& Lines) {
+  QStringList List;
+  for (qsizetype I = 0; I < Lines.Count(); ++I)
+    List << Lines[I].toString();
+  return List;
+}
+
+} // namespace
+
 class TCompareLoadTest : public QObject {
   Q_OBJECT
 
@@ -66,7 +77,7 @@ void TCompareLoadTest::textLines_data() {
 void TCompareLoadTest::textLines() {
   QFETCH(QByteArray, Bytes);
   QFETCH(QStringList, Lines);
-  QCOMPARE(TextLines(Bytes), Lines);
+  QCOMPARE(AsList(TextLines(Bytes)), Lines);
 }
 
 // Line ends and byte-order marks make no difference; the files are written and loaded from disk.
@@ -86,9 +97,9 @@ void TCompareLoadTest::equivalentTextsCompareEqual() {
   QTemporaryDir Dir;
   WriteTestFile(Dir.filePath(QStringLiteral("left")), Left);
   WriteTestFile(Dir.filePath(QStringLiteral("right")), Right);
-  const QStringList A = LoadTextLines(Dir.filePath(QStringLiteral("left")));
-  const QStringList B = LoadTextLines(Dir.filePath(QStringLiteral("right")));
-  QVERIFY(!A.isEmpty());
+  const TTextLines A = LoadTextLines(Dir.filePath(QStringLiteral("left")));
+  const TTextLines B = LoadTextLines(Dir.filePath(QStringLiteral("right")));
+  QVERIFY(A.Count() > 0);
   QCOMPARE(ChangeCount(BuildRows(ComputeDiff(A, B))), 0);
 }
 

@@ -11,6 +11,9 @@ namespace {
 
 QStringList Lines(const char* Words) { return QString::fromLatin1(Words).split(u' ', Qt::SkipEmptyParts); }
 
+// The lines of List as the compare holds them. One empty line would read as none; no list here has it.
+TTextLines AsLines(const QStringList& List) { return TTextLines(List.join(u'\n')); }
+
 // Rows as "kind left right" triples: '=' equal, '~' changed, '<' left only, '>' right only, '-' a gap.
 QString RowsText(const QList<TCompareRow>& Rows) {
   static const char Kinds[] = {'=', '~', '<', '>'};
@@ -156,7 +159,7 @@ void TDiffTest::rows() {
   QFETCH(QStringList, Left);
   QFETCH(QStringList, Right);
   QFETCH(QString, Rows);
-  QCOMPARE(RowsText(BuildRows(ComputeDiff(Left, Right))), Rows);
+  QCOMPARE(RowsText(BuildRows(ComputeDiff(AsLines(Left), AsLines(Right)))), Rows);
 }
 
 // On random small pairs the search alone, bounded to CostLimit differences, gives a valid script,
@@ -190,7 +193,7 @@ void TDiffTest::randomScripts() {
     const bool Cheap = int(A.size() + B.size()) - 2 * Lcs <= 2 * CostLimit;
     const auto Context = [&] { return (AsText(A).join(u' ') + " / " + AsText(B).join(u' ')).toUtf8(); };
     QVERIFY2(Steps >= 0 && Steps <= Lcs && (Steps == Lcs || !Cheap), Context().constData());
-    QVERIFY2(EqualSteps(ComputeDiff(AsText(A), AsText(B)), A, B) == Lcs, Context().constData());
+    QVERIFY2(EqualSteps(ComputeDiff(AsLines(AsText(A)), AsLines(AsText(B))), A, B) == Lcs, Context().constData());
   }
 }
 
@@ -214,7 +217,7 @@ void TDiffTest::largeScripts() {
   QFETCH(std::vector<int>, A);
   QFETCH(std::vector<int>, B);
   QFETCH(int, Equal);
-  const int Steps = EqualSteps(ComputeDiff(AsText(A), AsText(B)), A, B);
+  const int Steps = EqualSteps(ComputeDiff(AsLines(AsText(A)), AsLines(AsText(B))), A, B);
   QVERIFY2(Steps >= 0, "no valid script");
   if (Equal >= 0)
     QCOMPARE(Steps, Equal);
@@ -236,9 +239,9 @@ void TDiffTest::reorderedWorkGrowsLinearly() {
 
 void TDiffTest::stoppedSearchAborts() {
   const std::atomic<bool> Stop = true;
-  QVERIFY_THROWS_EXCEPTION(EOperationAborted, ComputeDiff(Lines("a b a b"), Lines("b a b a"), &Stop));
+  QVERIFY_THROWS_EXCEPTION(EOperationAborted, ComputeDiff(AsLines(Lines("a b a b")), AsLines(Lines("b a b a")), &Stop));
   // Work that needs no search still ends normally.
-  QCOMPARE(ComputeDiff(Lines("a b"), Lines("a b"), &Stop).size(), 2);
+  QCOMPARE(ComputeDiff(AsLines(Lines("a b")), AsLines(Lines("a b")), &Stop).size(), 2);
 }
 
 void TDiffTest::changeBlocks_data() {
