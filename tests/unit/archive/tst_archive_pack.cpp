@@ -7,6 +7,7 @@
 
 #include <QtTest>
 #include <sys/stat.h>
+#include <utime.h>
 
 namespace {
 
@@ -120,6 +121,8 @@ void TArchivePackTest::WritingCountsEachBlock() {
   QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(Data.data()), Data.size() / 4);
   const QString Big = FDir.filePath(QStringLiteral("big.bin"));
   WriteTestFile(Big, Data);
+  const struct utimbuf Time = {1600000000, 1600000000}; // even: a ZIP time counts in steps of 2 s
+  QCOMPARE(::utime(EncodeFileName(Big).constData(), &Time), 0);
   QList<qint64> Seen;
   {
     TZipArchive Archive(Zip, true);
@@ -141,7 +144,7 @@ void TArchivePackTest::WritingCountsEachBlock() {
     QCOMPARE(Names(Zip), (QStringList{"old.txt", "big.bin"}));
     // what the file source tells besides the data passes through: the time, and Unix as the maker
     const TZipArchive::TEntry E = TZipArchive(Zip, false).Entry(1);
-    QCOMPARE(E.Modified, qint64(QFileInfo(Big).lastModified().toSecsSinceEpoch()));
+    QCOMPARE(E.Modified, qint64(1600000000));
     QVERIFY(E.LiteralBackslash);
   }
 }
