@@ -195,12 +195,14 @@ QString GitGlyph(TGitState State) {
     return QStringLiteral("!");
   case gsDirty:
     return QString(QChar(0x2022));
+  case gsUntracked:
+    return QStringLiteral("?");
   }
   return {};
 }
 
 TThemeColor EntryTextColor(const TFileEntry& E) {
-  if (E.Git == gsNew)
+  if (E.Git == gsNew || E.Git == gsUntracked)
     return tcGitNew;
   if (E.Git != gsNone)
     return tcGitChanged;

@@ -199,7 +199,9 @@ void ReadBranchHeader(QByteArrayView Header, TGitInfo& Info) {
 TGitState StateOfCodes(char X, char Y) {
   if (X == 'U' || Y == 'U' || (X == 'A' && Y == 'A') || (X == 'D' && Y == 'D'))
     return gsConflict;
-  return X == '?' || X == 'A' ? gsNew : gsChanged;
+  if (X == '?')
+    return gsUntracked;
+  return X == 'A' ? gsNew : gsChanged;
 }
 
 // The path's own state replaces an earlier one; its folders up to the root become dirty unless they

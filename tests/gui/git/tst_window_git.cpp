@@ -148,7 +148,7 @@ void TWindowGitTest::branchTextAndRowMarks() {
   QCOMPARE(Label->width(), Width);
   const bool Changes = Setup == QLatin1String("changes");
   QCOMPARE(StateOf(F.Left(), QStringLiteral("changed.txt")), Changes ? gsChanged : gsNone);
-  QCOMPARE(StateOf(F.Left(), QStringLiteral("new.txt")), Changes ? gsNew : gsNone);
+  QCOMPARE(StateOf(F.Left(), QStringLiteral("new.txt")), Changes ? gsUntracked : gsNone);
   QCOMPARE(StateOf(F.Left(), QStringLiteral("sub")), Changes ? gsDirty : gsNone);
   QCOMPARE(StateOf(F.Left(), QStringLiteral("clean.txt")), gsNone);
   QCOMPARE(F.Left()->List()->Entries().first().Git, gsNone); // the parent row
@@ -215,7 +215,7 @@ void TWindowGitTest::listingsWithoutStates() {
   QVERIFY(Pack.Errors().isEmpty());
   QVERIFY(TGitSetup::WriteFile(Repo + QStringLiteral("/changed.txt"), "new line\n"));
   QVERIFY(StartOn(F, Repo));
-  QCOMPARE(StateOf(F.Left(), QStringLiteral("a.zip")), gsNew);
+  QCOMPARE(StateOf(F.Left(), QStringLiteral("a.zip")), gsUntracked);
 
   F.Left()->ShowResults({Repo + QStringLiteral("/changed.txt"), Repo + QStringLiteral("/sub")});
   QVERIFY(GitSettled(F.Left()));

@@ -109,8 +109,8 @@ void TGitStatusTest::statesOfEveryKind_data() {
   QTest::newRow("rename: the new path") << "renamed-new.txt" << gsChanged;
   QTest::newRow("rename: not the old path") << "renamed-old.txt" << gsNone;
   QTest::newRow("added, then modified") << "added.txt" << gsNew;
-  QTest::newRow("untracked file") << "untracked.txt" << gsNew;
-  QTest::newRow("untracked folder") << "newdir" << gsNew;
+  QTest::newRow("untracked file") << "untracked.txt" << gsUntracked;
+  QTest::newRow("untracked folder") << "newdir" << gsUntracked;
   QTest::newRow("nothing inside an untracked folder") << "newdir/inner" << gsNone;
   QTest::newRow("changed file deep down") << "deep/a/b/c.txt" << gsChanged;
   QTest::newRow("its folder") << "deep/a/b" << gsDirty;

@@ -258,17 +258,20 @@ private Q_SLOTS:
     TFileEntry E = Row("f");
     QCOMPARE(int(EntryTextColor(E)), int(tcFileText));
     QVERIFY(GitGlyph(gsNone).isEmpty());
-    E.Git = gsNew;
-    QCOMPARE(int(EntryTextColor(E)), int(tcGitNew));
     QSet<QString> Glyphs;
+    for (TGitState S : {gsNew, gsUntracked}) {
+      E.Git = S;
+      QCOMPARE(int(EntryTextColor(E)), int(tcGitNew));
+      QCOMPARE(GitGlyph(S).size(), 1);
+      Glyphs << GitGlyph(S);
+    }
     for (TGitState S : {gsChanged, gsConflict, gsDirty}) {
       E.Git = S;
       QCOMPARE(int(EntryTextColor(E)), int(tcGitChanged));
       QCOMPARE(GitGlyph(S).size(), 1);
       Glyphs << GitGlyph(S);
     }
-    Glyphs << GitGlyph(gsNew);
-    QCOMPARE(Glyphs.size(), 4);
+    QCOMPARE(Glyphs.size(), 5); // staged-new and untracked apart too
   }
 };
 
