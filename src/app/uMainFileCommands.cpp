@@ -21,7 +21,6 @@
 namespace {
 
 const QString DefaultSearchMask = QStringLiteral("*");
-constexpr double CompareToleranceDays = 2.0 / 86400.0;
 
 // A rename may replace a file by a file, after the overwrite question, but never goes into a folder of
 // the new name or merges two folders. The same entry in other letter case is no obstacle.
@@ -244,7 +243,7 @@ void TMainForm::CompareFolders() {
   for (auto [Panel, Other] : {std::pair{FLeftPanel, &Right}, std::pair{FRightPanel, &Left}}) {
     Panel->List()->MarkWhere([Other](const TFileEntry& E) {
       const auto O = Other->constFind(E.Name.toLower());
-      return O == Other->constEnd() || (!E.IsDir && !O->IsDir && E.Time > O->Time + CompareToleranceDays);
+      return DiffersFromTwin(E, O == Other->constEnd() ? nullptr : &*O);
     });
     qint64 Size = 0;
     Marked += Panel->List()->MarkedCount(Size);

@@ -209,6 +209,16 @@ TThemeColor EntryTextColor(const TFileEntry& E) {
   return E.IsDir || E.IsParent ? tcDirText : tcFileText;
 }
 
+bool DiffersFromTwin(const TFileEntry& E, const TFileEntry* Twin) {
+  constexpr double ToleranceDays = 2.0 / 86400.0;
+  if (!Twin)
+    return true;
+  if (E.IsDir || Twin->IsDir)
+    return false;
+  const bool EqualTime = std::abs(E.Time - Twin->Time) <= ToleranceDays;
+  return E.Time > Twin->Time + ToleranceDays || (EqualTime && E.Size != Twin->Size);
+}
+
 namespace {
 
 struct TSizeUnit {

@@ -56,3 +56,7 @@ QString EntryTimeText(const TFileEntry& E);
 QString GitGlyph(TGitState State);
 // The palette slot of a row's text, before cursor and mark colours take over.
 TThemeColor EntryTextColor(const TFileEntry& E);
+// Whether the folder compare marks E against the row of the same name in the other panel (nullptr:
+// none there): a file newer by more than 2 s (times kept in 2-second steps count as equal), or of
+// another size at an equal time. A folder with a twin never.
+bool DiffersFromTwin(const TFileEntry& E, const TFileEntry* Twin);

@@ -88,21 +88,26 @@ private slots:
 
   void compareFolders_data() {
     QTest::addColumn<int>("rightNewer"); // seconds the right file is newer than the left one
+    QTest::addColumn<QByteArray>("rightBody");
     QTest::addColumn<QString>("leftOnly");
     QTest::addColumn<QStringList>("leftMarks");
     QTest::addColumn<QStringList>("rightMarks");
-    QTest::newRow("3 s newer on the right") << 3 << "" << QStringList() << QStringList{"diff.txt"};
-    QTest::newRow("3 s newer on the left") << -3 << "" << QStringList{"diff.txt"} << QStringList();
-    QTest::newRow("1 s newer counts as equal") << 1 << "" << QStringList() << QStringList();
-    QTest::newRow("equal") << 0 << "" << QStringList() << QStringList();
-    QTest::newRow("a name on one side") << 0 << "solo.txt" << QStringList{"solo.txt"} << QStringList();
-    QTest::newRow("a folder on one side") << 0 << "solo" << QStringList{"solo"} << QStringList();
+    const QStringList Diff{"diff.txt"};
+    QTest::newRow("3 s newer on the right") << 3 << QByteArray("diff") << "" << QStringList() << Diff;
+    QTest::newRow("3 s newer on the left") << -3 << QByteArray("diff") << "" << Diff << QStringList();
+    QTest::newRow("1 s newer counts as equal") << 1 << QByteArray("diff") << "" << QStringList() << QStringList();
+    QTest::newRow("equal") << 0 << QByteArray("diff") << "" << QStringList() << QStringList();
+    QTest::newRow("another size, 1 s apart") << 1 << QByteArray("longer") << "" << Diff << Diff;
+    QTest::newRow("another size, 3 s newer on the right") << 3 << QByteArray("longer") << "" << QStringList() << Diff;
+    QTest::newRow("a name on one side") << 0 << QByteArray("diff") << "solo.txt" << QStringList{"solo.txt"} << QStringList();
+    QTest::newRow("a folder on one side") << 0 << QByteArray("diff") << "solo" << QStringList{"solo"} << QStringList();
   }
 
-  // Shift+F2 marks what is only on one side and the newer file of a pair; folders on both sides
-  // never. Without any difference it says so.
+  // Shift+F2 marks what is only on one side and the newer file of a pair, or both files of a pair
+  // of equal times and other sizes; folders on both sides never. Without any difference it says so.
   void compareFolders() {
     QFETCH(int, rightNewer);
+    QFETCH(QByteArray, rightBody);
     QFETCH(QString, leftOnly);
     QFETCH(QStringList, leftMarks);
     QFETCH(QStringList, rightMarks);
@@ -114,6 +119,7 @@ private slots:
       SetModified(Side + QStringLiteral("/same.txt"), BaseTime);
       QDir().mkpath(Side + QStringLiteral("/both"));
     }
+    WriteTestFile(Right + QStringLiteral("/diff.txt"), rightBody);
     SetModified(Left + QStringLiteral("/diff.txt"), BaseTime);
     SetModified(Right + QStringLiteral("/diff.txt"), BaseTime.addSecs(rightNewer));
     SetModified(Right + QStringLiteral("/both"), BaseTime.addSecs(3600));
