@@ -114,7 +114,7 @@ void TMainForm::DeleteSelected(bool Permanent) {
     if (Permanent)
       Op.CountForProgress(Paths);
     else
-      Op.SetTotalItems(int(Paths.size()));
+      Op.SetTotalEntries(int(Paths.size()));
     Op.Delete(Paths, !Permanent);
   });
 }

@@ -101,11 +101,13 @@ void TMainForm::UpdateQuickView() {
 QString TMainForm::FolderSummary(const QString& Folder) const {
   TFileOperation Op;
   Op.SetDeadline(QDateTime::currentMSecsSinceEpoch() + FolderCountLimit);
-  QString Key = QStringLiteral("QuickView.FolderSummary");
+  bool Whole = true;
   try {
     Op.Count({Folder});
   } catch (const std::exception&) {
-    Key = QStringLiteral("QuickView.FolderAtLeast");
+    Whole = false;
   }
-  return TranslateFmt(Key, {QString::number(Op.TotalItems()), FormatSize(Op.TotalBytes())});
+  // The folder itself is the first folder counted.
+  const QString Contents = FolderContentsText(std::max(Op.TotalFolders() - 1, 0), Op.TotalItems(), Op.TotalBytes());
+  return Whole ? Contents : TranslateFmt(QStringLiteral("QuickView.FolderAtLeast"), {Contents});
 }

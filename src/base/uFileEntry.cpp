@@ -209,6 +209,13 @@ TThemeColor EntryTextColor(const TFileEntry& E) {
   return E.IsDir || E.IsParent ? tcDirText : tcFileText;
 }
 
+QString FolderContentsText(qint64 Folders, qint64 Files, qint64 Bytes) {
+  return TranslateFmt(QStringLiteral("Status.Folder"),
+                      {CountText(Folders, QStringLiteral("Status.OneFolder"), QStringLiteral("Status.Folders")),
+                       CountText(Files, QStringLiteral("Status.OneFile"), QStringLiteral("Status.Files")),
+                       FormatSize(Bytes)});
+}
+
 bool DiffersFromTwin(const TFileEntry& E, const TFileEntry* Twin) {
   constexpr double ToleranceDays = 2.0 / 86400.0;
   if (!Twin)

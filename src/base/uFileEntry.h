@@ -52,6 +52,8 @@ QString FormatSize(qint64 Bytes);
 // Texts at least as wide as any FormatSize gives, one per unit: what a size column must hold.
 QStringList WidestSizeTexts();
 QString EntrySizeText(const TFileEntry& E);
+// "1 folder, 5 files, 59 B": what a folder holds, as the status line and the quick view say it.
+QString FolderContentsText(qint64 Folders, qint64 Files, qint64 Bytes);
 QString EntryTimeText(const TFileEntry& E);
 QString GitGlyph(TGitState State);
 // The palette slot of a row's text, before cursor and mark colours take over.

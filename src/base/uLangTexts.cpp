@@ -170,9 +170,9 @@ const TText BuiltinTexts[] = {
      "Git was stopped before it finished: it took too long or was cancelled."},
     {"Status.Marked", "%1 gemarkeerd, %2", "%1 marked, %2"},
     {"Status.Folder", "%1, %2, %3", "%1, %2, %3"},
-    {"Status.OneFolder", "1 map", "1 folder"},
+    {"Status.OneFolder", "%1 map", "%1 folder"},
     {"Status.Folders", "%1 mappen", "%1 folders"},
-    {"Status.OneFile", "1 bestand", "1 file"},
+    {"Status.OneFile", "%1 bestand", "%1 file"},
     {"Status.Files", "%1 bestanden", "%1 files"},
     {"Status.Results", "%1 gevonden", "%1 found"},
     {"Status.RemoteOne", "%1: 1 item", "%1: 1 item"},
@@ -302,8 +302,7 @@ const TText BuiltinTexts[] = {
     {"Viewer.NotFound", "%1 is niet (meer) gevonden.", "%1 was not found (no further hits)."},
     {"Viewer.DiffReading", "git-verschillen worden gelezen…", "reading the git diff…"},
 
-    {"QuickView.FolderSummary", "%1 onderdelen, %2", "%1 items, %2"},
-    {"QuickView.FolderAtLeast", "Minstens %1 onderdelen, %2", "At least %1 items, %2"},
+    {"QuickView.FolderAtLeast", "Minstens %1", "At least %1"},
 
     // Remote transfers
     {"Remote.UnsafeName", "De server noemt een onderdeel %1; dat is geen enkele naam en is overgeslagen.",
@@ -381,6 +380,8 @@ const TText BuiltinTexts[] = {
     {"Run.Preparing", "Voorbereiden…", "Preparing…"},
     {"Run.Items", "%1 van %2 bestanden", "%1 of %2 files"},
     {"Run.ItemsOfOne", "%1 van %2 bestand", "%1 of %2 file"},
+    {"Run.Entries", "%1 van %2 items", "%1 of %2 items"},
+    {"Run.EntriesOfOne", "%1 van %2 item", "%1 of %2 item"},
     {"Run.Bytes", "%1 van %2", "%1 of %2"},
     {"Run.Rate", "%1/s", "%1/s"},
     {"Run.Remaining", "nog %1", "%1 left"},

@@ -89,7 +89,7 @@ void TArchiveExtract::SetTotalsFromIndex() {
   int Files = 0;
   qint64 Bytes = 0;
   for (const TIndexEntry& E : std::as_const(Index)) // shared with the cache: no detach
-    if (MatchSelection(E.Name, FSelection, Prefix)) {
+    if (!E.Name.endsWith(QLatin1Char('/')) && MatchSelection(E.Name, FSelection, Prefix)) {
       ++Files;
       Bytes = SaturatingAdd(Bytes, E.Size);
     }
@@ -103,15 +103,17 @@ bool TArchiveExtract::TargetOf(const TEntry& E, QString& Rel) {
   SetCurrent(E.Name);
   // A name of nothing but "./" and "/": a folder of it is the destination itself, a file has no place.
   if (E.Name.isEmpty()) {
-    if (!E.IsDir)
+    if (!E.IsDir) {
       AddError(FZipFile, Translate(QStringLiteral("Archive.UnnamedEntry")));
-    FileDone(0);
+      FileDone(0);
+    }
     return false;
   }
   Rel = WithoutSlash(E.Name.mid(Prefix.size()));
   if (SafeTargetPath(FDest, Rel).isEmpty()) {
     AddError(E.Name, Translate(QStringLiteral("Archive.UnsafePath")));
-    FileDone(0);
+    if (!E.IsDir)
+      FileDone(E.Size);
     return false;
   }
   return true;
@@ -125,7 +127,6 @@ void TArchiveExtract::ExtractEntry(const TEntry& E, const TReadData& Read) {
     if (E.IsDir) {
       if (const int Code = FTarget->MakeFolder(Rel); Code != 0)
         ThrowTargetError(Code, Rel);
-      FileDone(0);
     } else {
       WriteFile(E, Rel, Read);
     }
@@ -180,6 +181,7 @@ void TArchiveExtract::ExtractZip() {
   QList<qint64> Indexes;
   QString Prefix;
   qint64 Bytes = 0;
+  int Files = 0;
   for (qint64 I = 0; I < Count; ++I) {
     const TZipArchive::TEntry Z = Archive.Entry(I);
     // Folder or file by the name as it is used: "d\\" is the folder d, and so is "/".
@@ -190,9 +192,10 @@ void TArchiveExtract::ExtractZip() {
       Entries << E;
       Indexes << I;
       Bytes = SaturatingAdd(Bytes, E.Size);
+      Files += IsDir ? 0 : 1;
     }
   }
-  SetTotals(int(Entries.size()), Bytes);
+  SetTotals(Files, Bytes);
   for (qsizetype I = 0; I < Entries.size(); ++I) {
     std::unique_ptr<TZipArchive::TReader> Reader;
     ExtractEntry(Entries[I], [&](char* Into, qsizetype Max) {
@@ -267,7 +270,6 @@ void TArchiveExtract::ExtractExternal() {
         return MoveExtracted(From, E, Rel);
       if (const int Code = FTarget->MakeFolder(Rel); Code != 0)
         ThrowTargetError(Code, Rel);
-      FileDone(0);
     });
   }
 }

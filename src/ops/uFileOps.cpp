@@ -371,11 +371,17 @@ void TFileOperation::DeleteTree(const QString& Top) {
 
 void TFileOperation::Count(const QStringList& Sources) { CountSources(Sources, true); }
 
+void TFileOperation::SetTotalEntries(int Value) {
+  FTotalItems = Value;
+  FCountsEntries = true;
+}
+
 void TFileOperation::CountForProgress(const QStringList& Sources) { CountSources(Sources, false); }
 
 // A folder that cannot be read ends a Strict count; otherwise it counts as empty.
 void TFileOperation::CountSources(const QStringList& Sources, bool Strict) {
   FTotalItems = 0;
+  FTotalFolders = 0;
   FTotalBytes = 0;
   FCounted.clear();
   const auto Visit = [this](TEntryKind Kind, qint64 Size) { CountPath(Kind, Size); };
@@ -397,10 +403,12 @@ void TFileOperation::CountPath(TEntryKind Kind, qint64 Size) {
   CheckCancelled();
   if (FDeadline != 0 && QDateTime::currentMSecsSinceEpoch() > FDeadline)
     throw EOperationAborted(Translate(QStringLiteral("Ops.TimeLimit")));
-  if (Kind != ekFolder) {
-    FTotalBytes = SaturatingAdd(FTotalBytes, Size);
-    ++FTotalItems;
+  if (Kind == ekFolder) {
+    ++FTotalFolders;
+    return;
   }
+  FTotalBytes = SaturatingAdd(FTotalBytes, Size);
+  ++FTotalItems;
 }
 
 // ---- Free functions ----

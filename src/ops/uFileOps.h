@@ -55,8 +55,8 @@ public:
   // To the desktop's trash, or permanently and recursively; links go, never what they lead to, and
   // a mount point is never entered.
   void Delete(const QStringList& Sources, bool ToTrash);
-  // Recomputes TotalItems and TotalBytes (links not followed); gives up past Deadline. A folder that
-  // cannot be read ends the count with a message naming it.
+  // Recomputes TotalItems (files: folders are not items), TotalFolders and TotalBytes (links not
+  // followed); gives up past Deadline. A folder that cannot be read ends the count with a message naming it.
   void Count(const QStringList& Sources);
   // Count for the progress figures of a job that follows: a folder that cannot be read counts as
   // empty, since the job itself reports it.
@@ -70,9 +70,14 @@ public:
   const QStringList& Errors() const { return FErrors; }
   qint64 TotalBytes() const { return FTotalBytes; }
   qint64 DoneBytes() const { return FDoneBytes; }
+  // The progress counts files, or (once SetTotalEntries was called) the chosen entries themselves,
+  // folders among them, for a job that does not look inside them first.
   int TotalItems() const { return FTotalItems; }
-  void SetTotalItems(int Value) { FTotalItems = Value; }
+  void SetTotalEntries(int Value);
+  bool CountsEntries() const { return FCountsEntries; }
   int DoneItems() const { return FDoneItems; }
+  // The folders Count met, the sources that are folders among them.
+  int TotalFolders() const { return FTotalFolders; }
   bool CancelRequested() const { return FCancelRequested; }
   // Milliseconds the job has waited for answers to its questions, the one open now included: not
   // working time, so the rate leaves it out.
@@ -131,6 +136,8 @@ private:
   std::atomic<qint64> FCommittedBytes = 0;
   std::atomic<int> FTotalItems = 0;
   std::atomic<int> FDoneItems = 0;
+  std::atomic<int> FTotalFolders = 0;
+  std::atomic<bool> FCountsEntries = false;
   std::atomic<bool> FCancelRequested = false;
   std::atomic<qint64> FDeadline = 0;
   std::atomic<qint64> FWaitedMs = 0;

@@ -507,12 +507,7 @@ void TFilePanel::UpdateStatus() {
       Bytes += E.Size;
     }
   }
-  const auto Count = [](int N, const char* One, const char* Many) {
-    return TranslateCount(N, QString::fromLatin1(One), QString::fromLatin1(Many), {QString::number(N)});
-  };
-  FStatusText->setText(TranslateFmt(QStringLiteral("Status.Folder"),
-                                    {Count(Folders, "Status.OneFolder", "Status.Folders"),
-                                     Count(Files, "Status.OneFile", "Status.Files"), FormatSize(Bytes)}));
+  FStatusText->setText(FolderContentsText(Folders, Files, Bytes));
 }
 
 QString TFilePanel::StatusText() const { return FStatusText->text(); }

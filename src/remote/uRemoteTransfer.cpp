@@ -49,9 +49,12 @@ void TRemoteTransfer::Download(const QStringList& Items, const QString& Dest, bo
     Groups << Group;
   }
   qint64 Bytes = 0;
-  for (const TTransferItem& T : Plan)
+  int Files = 0;
+  for (const TTransferItem& T : Plan) {
     Bytes = SaturatingAdd(Bytes, T.Size);
-  SetTotals(int(Plan.size()), Bytes);
+    Files += T.IsDir ? 0 : 1;
+  }
+  SetTotals(Files, Bytes);
 
   for (const TDownloadGroup& Group : Groups) {
     const qsizetype ErrorsBefore = Errors().size();
@@ -60,7 +63,8 @@ void TRemoteTransfer::Download(const QStringList& Items, const QString& Dest, bo
     for (qsizetype I = Group.Start; I < Group.End; ++I) {
       const TTransferItem& T = Plan[I];
       if (!FailedFolder.isEmpty() && T.RemotePath.startsWith(FailedFolder)) {
-        FileDone(T.Size);
+        if (!T.IsDir)
+          FileDone(T.Size);
         continue;
       }
       SetCurrent(T.RemotePath);
@@ -133,7 +137,6 @@ void TRemoteTransfer::DownloadEntry(const TTransferItem& T) {
     if (const TEntryKind Local = GetEntryInfo(T.LocalPath, true).Kind; Local != ekMissing && Local != ekFolder)
       ThrowNamed("Remote.LocalFileInTheWay", LastComponent(T.LocalPath));
     MakeLocalFolder(T.LocalPath);
-    FileDone(0);
     return;
   }
   const TEntryKind Local = GetEntryInfo(T.LocalPath, false).Kind;
@@ -246,9 +249,12 @@ void TRemoteTransfer::DeleteMovedUp() {
 // ---- Remote items ----
 
 void TRemoteTransfer::DeleteRemote(const QStringList& Items) {
-  SetTotalItems(int(Items.size()));
+  SetTotalEntries(int(Items.size()));
   for (const QString& S : Items)
-    PerItem(S, [&] { DeleteRemoteItem(S, IsRemoteFolder(S)); });
+    PerItem(S, [&] {
+      DeleteRemoteItem(S, IsRemoteFolder(S));
+      FileDone(0);
+    });
 }
 
 void TRemoteTransfer::DeleteRemoteItem(const QString& Path, bool IsFolder) {
@@ -270,7 +276,6 @@ void TRemoteTransfer::DeleteRemoteItem(const QString& Path, bool IsFolder) {
   } else {
     FSession.DeleteFile(Path);
   }
-  FileDone(0);
 }
 
 void TRemoteTransfer::MakeRemoteDir(const QString& Path) {

@@ -238,8 +238,10 @@ QString ProgressDetails(const TFileOperation& Op, qint64 ElapsedMs) {
     return Summary;
   if (Op.TotalItems() == 0)
     return Text("Run.Preparing");
-  QString Details = TranslateCount(Op.TotalItems(), QStringLiteral("Run.ItemsOfOne"), QStringLiteral("Run.Items"),
-                                   {QString::number(Op.DoneItems()), QString::number(Op.TotalItems())});
+  const bool Entries = Op.CountsEntries();
+  QString Details = TranslateCount(Op.TotalItems(), Entries ? QStringLiteral("Run.EntriesOfOne") : QStringLiteral("Run.ItemsOfOne"),
+                                   Entries ? QStringLiteral("Run.Entries") : QStringLiteral("Run.Items"),
+                                   {FormatCount(Op.DoneItems()), FormatCount(Op.TotalItems())});
   const qint64 Total = Op.TotalBytes();
   const qint64 Done = Op.DoneBytes();
   if (Total <= 0)

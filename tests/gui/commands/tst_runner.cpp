@@ -97,22 +97,27 @@ private slots:
     QTest::addColumn<qint64>("Done");
     QTest::addColumn<qint64>("ElapsedMs");
     QTest::addColumn<QString>("Summary");
+    QTest::addColumn<bool>("Entries");
     QTest::addColumn<QString>("Expected");
     const qint64 MiB = 1 << 20;
-    QTest::newRow("not counted yet") << 0 << qint64(0) << 0 << qint64(0) << qint64(5000) << QString()
+    QTest::newRow("not counted yet") << 0 << qint64(0) << 0 << qint64(0) << qint64(5000) << QString() << false
                                      << QStringLiteral("Preparing…");
-    QTest::newRow("items only") << 10 << qint64(0) << 3 << qint64(0) << qint64(5000) << QString()
+    QTest::newRow("items only") << 10 << qint64(0) << 3 << qint64(0) << qint64(5000) << QString() << false
                                 << QStringLiteral("3 of 10 files");
-    QTest::newRow("sizes, first second") << 4 << 20 * MiB << 2 << 10 * MiB << qint64(900) << QString()
+    QTest::newRow("sizes, first second") << 4 << 20 * MiB << 2 << 10 * MiB << qint64(900) << QString() << false
                                          << QStringLiteral("2 of 4 files · 10.0 MB of 20.0 MB");
-    QTest::newRow("rate and time left") << 4 << 20 * MiB << 2 << 10 * MiB << qint64(10000) << QString()
+    QTest::newRow("rate and time left") << 4 << 20 * MiB << 2 << 10 * MiB << qint64(10000) << QString() << false
                                         << QStringLiteral("2 of 4 files · 10.0 MB of 20.0 MB · 1.0 MB/s · 10 s left");
-    QTest::newRow("minutes left") << 1 << 200 * MiB << 0 << 10 * MiB << qint64(10000) << QString()
+    QTest::newRow("minutes left") << 1 << 200 * MiB << 0 << 10 * MiB << qint64(10000) << QString() << false
                                   << QStringLiteral("0 of 1 file · 10.0 MB of 200.0 MB · 1.0 MB/s · 3:10 left");
-    QTest::newRow("one file done") << 1 << qint64(0) << 1 << qint64(0) << qint64(5000) << QString()
+    QTest::newRow("one file done") << 1 << qint64(0) << 1 << qint64(0) << qint64(5000) << QString() << false
                                    << QStringLiteral("1 of 1 file");
+    QTest::newRow("digits grouped") << 3000 << qint64(0) << 1234 << qint64(0) << qint64(5000) << QString() << false
+                                    << QStringLiteral("1,234 of 3,000 files");
+    QTest::newRow("chosen entries, folders among them") << 5 << qint64(0) << 2 << qint64(0) << qint64(5000) << QString()
+                                                        << true << QStringLiteral("2 of 5 items");
     QTest::newRow("summary wins") << 4 << 20 * MiB << 2 << 10 * MiB << qint64(10000) << QStringLiteral("3 hits")
-                                  << QStringLiteral("3 hits");
+                                  << false << QStringLiteral("3 hits");
   }
   void progressDetails() {
     QFETCH(int, Files);
@@ -121,9 +126,12 @@ private slots:
     QFETCH(qint64, Done);
     QFETCH(qint64, ElapsedMs);
     QFETCH(QString, Summary);
+    QFETCH(bool, Entries);
     QFETCH(QString, Expected);
     TTestOp Op;
     Op.SetTotals(Files, Total);
+    if (Entries)
+      Op.SetTotalEntries(Files);
     for (int I = 0; I < DoneFiles; ++I)
       Op.FileDone(0);
     Op.AddProgress(Done);

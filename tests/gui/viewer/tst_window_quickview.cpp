@@ -114,9 +114,9 @@ private slots:
     F.Press(Qt::Key_Q, Qt::ControlModifier);
     TFileView* Viewer = F.Form->QuickViewer();
     QCOMPARE(Viewer->Mode(), vmInfo);
-    QCOMPARE(Viewer->Lines(), (QStringList{F.Root + QStringLiteral("/box"), QString(),
-                                           TranslateFmt(QStringLiteral("QuickView.FolderSummary"),
-                                                        {QStringLiteral("3"), FormatSize(60)})}));
+    // the folders below it count as folders, not as files
+    QCOMPARE(Viewer->Lines(),
+             (QStringList{F.Root + QStringLiteral("/box"), QString(), QStringLiteral("1 folder, 3 files, 60 B")}));
   }
 };
 

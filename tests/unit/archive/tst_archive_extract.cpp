@@ -100,6 +100,10 @@ void TArchiveExtractTest::Selections() {
   QCOMPARE(R.Errors, QStringList());
   QCOMPARE(R.Failure, QString());
   QCOMPARE(TreeOf(Dest), Tree);
+  // the progress counts the files; folders, also the archive's own folder entries, are no items
+  const qsizetype Files = std::count_if(Tree.begin(), Tree.end(), [](const QString& N) { return !N.endsWith(u'/'); });
+  QCOMPARE(R.TotalItems, int(Files));
+  QCOMPARE(R.DoneItems, int(Files));
   if (Tree.contains(QStringLiteral("c.txt")))
     QCOMPARE(ReadTestFile(Dest + QStringLiteral("/c.txt")), QByteArray("c"));
 }

@@ -114,6 +114,8 @@ inline void WriteTestZip(const QString& Path, const QList<QPair<QByteArray, QByt
 struct TJobResult {
   QStringList Errors;
   QString Failure;
+  int TotalItems = 0;
+  int DoneItems = 0;
 };
 
 inline TJobResult RunExtract(const QString& Archive, const QStringList& Items, const QString& Dest,
@@ -127,6 +129,8 @@ inline TJobResult RunExtract(const QString& Archive, const QStringList& Items, c
     Result.Failure = E.Message();
   }
   Result.Errors = Job.Errors();
+  Result.TotalItems = Job.TotalItems();
+  Result.DoneItems = Job.DoneItems();
   return Result;
 }
 

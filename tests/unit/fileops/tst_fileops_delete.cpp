@@ -202,7 +202,7 @@ void TFileOpsDeleteTest::deleteToTrash() {
   MakeTree(Dir.path(), {"f=F", "d/x=X", "keep/y=Y", "ld->keep", "dead->nowhere"});
 
   TFileOperation Op;
-  Op.SetTotalItems(5);
+  Op.SetTotalEntries(5);
   Op.Delete(Under(Dir.path(), {"f", "d/", "ld", "dead", "gone"}), true);
   QDir::setCurrent(OldWorkingFolder);
   qunsetenv("XDG_DATA_HOME");

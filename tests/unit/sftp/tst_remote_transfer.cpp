@@ -138,7 +138,7 @@ void TRemoteTransferTest::download_data() {
   QTest::addColumn<QStringList>("Items");    // below the server's root; folders end with '/'
   QTest::addColumn<QString>("Dest");         // below the local folder
   QTest::addColumn<QStringList>("Expected"); // the local tree afterwards
-  QTest::addColumn<int>("Total");            // planned entries, folders included
+  QTest::addColumn<int>("Total");            // planned files: folders are no items of the progress
   QTest::addColumn<qint64>("Bytes");
   QTest::addColumn<QStringList>("Errors");
 
@@ -146,24 +146,24 @@ void TRemoteTransferTest::download_data() {
                             << QStringList{"dst/", "dst/a=AAA"} << 1 << qint64(3) << QStringList{};
   QTest::newRow("a tree with hidden entries and an empty subfolder")
       << QStringList{"d/x=X", "d/.h=HH", "d/s/y=YYY", "d/s/t/"} << QStringList{"d/"} << "dst"
-      << QStringList{"dst/", "dst/d/", "dst/d/.h=HH", "dst/d/s/", "dst/d/s/t/", "dst/d/s/y=YYY", "dst/d/x=X"} << 6
+      << QStringList{"dst/", "dst/d/", "dst/d/.h=HH", "dst/d/s/", "dst/d/s/t/", "dst/d/s/y=YYY", "dst/d/x=X"} << 3
       << qint64(6) << QStringList{};
   QTest::newRow("an empty folder is an empty local folder")
-      << QStringList{"e/"} << QStringList{"e/"} << "dst" << QStringList{"dst/", "dst/e/"} << 1 << qint64(0)
+      << QStringList{"e/"} << QStringList{"e/"} << "dst" << QStringList{"dst/", "dst/e/"} << 0 << qint64(0)
       << QStringList{};
   QTest::newRow("files and folders into a folder made with its parents")
       << QStringList{"a=A", "d/b=B", "other=O"} << QStringList{"a", "d/"} << "deep/er"
-      << QStringList{"deep/", "deep/er/", "deep/er/a=A", "deep/er/d/", "deep/er/d/b=B"} << 3 << qint64(2)
+      << QStringList{"deep/", "deep/er/", "deep/er/a=A", "deep/er/d/", "deep/er/d/b=B"} << 2 << qint64(2)
       << QStringList{};
   QTest::newRow("a big file") << QStringList{"big#3000000"} << QStringList{"big"} << "dst"
                               << QStringList{"dst/", "dst/big#3000000"} << 1 << qint64(3000000) << QStringList{};
   // A link back into a folder being downloaded would be planned without end: one error line instead.
   QTest::newRow("a link to its own folder")
       << QStringList{"d/a=A", "d/loop->."} << QStringList{"d/"} << "dst" << QStringList{"dst/", "dst/d/", "dst/d/a=A"}
-      << 2 << qint64(1) << QStringList{"d/loop/: Ops.LinkLoop"};
+      << 1 << qint64(1) << QStringList{"d/loop/: Ops.LinkLoop"};
   QTest::newRow("two links to the folder above")
       << QStringList{"top/d/a=A", "top/d/p1->..", "top/d/p2->.."} << QStringList{"top/d/"} << "dst"
-      << QStringList{"dst/", "dst/d/", "dst/d/a=A", "dst/d/p1/", "dst/d/p2/"} << 4 << qint64(1)
+      << QStringList{"dst/", "dst/d/", "dst/d/a=A", "dst/d/p1/", "dst/d/p2/"} << 1 << qint64(1)
       << QStringList{"top/d/p1/d/: Ops.LinkLoop", "top/d/p2/d/: Ops.LinkLoop"};
   QTest::newRow("a parent reference is no name; the other item still comes")
       << QStringList{"d/a=A", "f=F"} << QStringList{"d/..", "f"} << "dst" << QStringList{"dst/", "dst/f=F"} << 1
@@ -605,19 +605,19 @@ void TRemoteTransferTest::deleteRemote_data() {
   QTest::addColumn<QStringList>("Remote");
   QTest::addColumn<QStringList>("Items");
   QTest::addColumn<QStringList>("Expected");
-  QTest::addColumn<int>("Done"); // every file and folder removed
+  QTest::addColumn<int>("Done"); // the chosen items removed, each once whatever it held
   QTest::addColumn<QStringList>("Errors");
 
   QTest::newRow("nested trees and a file")
       << QStringList{"d/a=A", "d/.h=H", "d/s/b=B", "d/s/t/", "e/", "f=F", "keep=K"} << QStringList{"d/", "e/", "f"}
-      << QStringList{"keep=K"} << 8 << QStringList{};
+      << QStringList{"keep=K"} << 3 << QStringList{};
   QTest::newRow("a missing item is an error line; the rest goes")
       << QStringList{"f=F"} << QStringList{"gone", "f"} << QStringList{} << 1 << QStringList{"gone: "};
   // A link to a folder lists as a folder, but deleting it must remove the link, never empty its target.
   QTest::newRow("a link to a folder goes as a link")
       << QStringList{"t/a=A", "l->t"} << QStringList{"l/"} << QStringList{"t/", "t/a=A"} << 1 << QStringList{};
   QTest::newRow("a link to a folder inside a deleted tree")
-      << QStringList{"d/l->../t", "d/b=B", "t/a=A"} << QStringList{"d/"} << QStringList{"t/", "t/a=A"} << 3
+      << QStringList{"d/l->../t", "d/b=B", "t/a=A"} << QStringList{"d/"} << QStringList{"t/", "t/a=A"} << 1
       << QStringList{};
 }
 
