@@ -38,7 +38,14 @@ QString WithoutExtension(const QString& Name) {
 }
 
 // How the questions name a folder inside an archive.
-QString ArchiveTarget(const TFilePanel* P) { return LastComponent(P->ArchiveFile()) + u'/' + P->ArchiveDir(); }
+// "test.zip" at the archive's top, "test.zip/docs" inside it.
+QString ArchiveTarget(const TFilePanel* P) {
+  QString Inner = P->ArchiveDir();
+  while (Inner.endsWith(u'/'))
+    Inner.chop(1);
+  const QString Name = LastComponent(P->ArchiveFile());
+  return Inner.isEmpty() ? Name : Name + u'/' + Inner;
+}
 
 } // namespace
 

@@ -388,6 +388,7 @@ const TText BuiltinTexts[] = {
     {"Run.Seconds", "%1 s", "%1 s"},
     {"Run.Separator", "·", "·"},
     {"Run.Errors", "Niet alles is gelukt:\\n\\n%1", "Not everything succeeded:\\n\\n%1"},
+    {"Run.ErrorOne", "Dit is niet gelukt:\\n\\n%1", "This did not succeed:\\n\\n%1"},
     {"Run.Failed", "De taak is mislukt.", "The job failed."},
     {"Run.InternalError", "De taak is gestopt door een interne fout. %1",
      "The job stopped because of an internal error. %1"},
@@ -396,11 +397,11 @@ const TText BuiltinTexts[] = {
     {"Overwrite.Source", "Nieuw: %1", "New: %1"},
     {"Overwrite.Target", "Bestaand: %1", "Existing: %1"},
     {"Overwrite.TimeFormat", "dd-MM-yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss"},
-    {"Overwrite.YesAll", "Ja, alle", "Yes to all"},
-    {"Overwrite.NoAll", "Nee, geen", "No to all"},
+    {"Overwrite.YesAll", "Ja voor alle", "Yes to all"},
+    {"Overwrite.NoAll", "Nee voor alle", "No to all"},
 
     // File commands
-    {"Cmd.Items", "%1 onderdelen", "%1 items"},
+    {"Cmd.Items", "%1 items", "%1 items"},
     {"Cmd.CopyTitle", "Kopiëren", "Copy"},
     {"Cmd.CopyPrompt", "%1 kopiëren naar:", "Copy %1 to:"},
     {"Cmd.MoveTitle", "Verplaatsen", "Move"},

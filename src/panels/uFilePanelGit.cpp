@@ -24,7 +24,7 @@ const QString AheadMarker = QStringLiteral("  \u2191");
 const QString BehindMarker = QStringLiteral("  \u2193");
 const QString ChangedMarker = QStringLiteral("  \u00B1");
 const QString WorktreeSymbol = QStringLiteral("\u25A3 ");
-const QString CurrentSeparator = QStringLiteral("  \u2014 ");
+const QString CurrentSeparator = QStringLiteral(" \u2014 ");
 
 // The kind of an entry of the git menu.
 enum TKind { gkBranch, gkWorktree, gkAllWorktrees };

@@ -217,7 +217,7 @@ void ShowErrors(const TFileOperation& Op) {
     Lines += Line + QLatin1Char('\n');
   if (Errors.size() > MaxErrorLines)
     Lines += QChar(0x2026);
-  ShowErrorBox(TranslateFmt(QStringLiteral("Run.Errors"), {Lines}));
+  ShowErrorBox(TranslateCount(Errors.size(), QStringLiteral("Run.ErrorOne"), QStringLiteral("Run.Errors"), {Lines}));
 }
 
 QString FormatDuration(qint64 Secs) {

@@ -228,20 +228,26 @@ private slots:
 
   void copyIn_data() {
     QTest::addColumn<bool>("drop");
-    QTest::newRow("F5") << false;
-    QTest::newRow("drop") << true;
+    QTest::addColumn<QString>("inner");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("F5") << false << "docs" << QStringLiteral("\u201Ca.zip/docs\u201D");
+    QTest::newRow("drop") << true << "docs" << QStringLiteral("\u201Ca.zip/docs\u201D");
+    QTest::newRow("F5 at the top") << false << "" << QStringLiteral("\u201Ca.zip\u201D");
   }
 
   // A local file goes into the folder the ZIP panel shows, after a question that names it.
   void copyIn() {
     QFETCH(bool, drop);
+    QFETCH(QString, inner);
+    QFETCH(QString, named);
     TArchiveWindow F;
     const QString Archive = F.MakeArchive(QStringLiteral("a.zip"));
     const QString Added = JoinPath(F.RightDir, QStringLiteral("added.txt"));
     WriteTestFile(Added, "added");
     QVERIFY(F.Start());
     QVERIFY(F.Enter(QStringLiteral("a.zip")));
-    QVERIFY(F.Enter(QStringLiteral("docs")));
+    if (!inner.isEmpty())
+      QVERIFY(F.Enter(inner));
     TDialogScript Script({{IsQuestion, Click("Dialog.Yes")}});
     if (drop) {
       F.Form->PanelDropFiles(F.Left(), {Added}, F.Left()->Path(), false);
@@ -251,9 +257,8 @@ private slots:
       F.Press(Qt::Key_F5);
     }
     QTRY_VERIFY(Script.Finished());
-    QVERIFY(Script.Texts.first().contains(QStringLiteral("a.zip/docs/")));
-    QTRY_COMPARE(LevelNames(Archive, QStringLiteral("docs/")),
-                 (QStringList{QStringLiteral("added.txt"), QStringLiteral("inner"), QStringLiteral("readme.txt")}));
+    QVERIFY2(Script.Texts.first().contains(named), qPrintable(Script.Texts.first()));
+    QTRY_VERIFY(LevelNames(Archive, inner.isEmpty() ? QString() : inner + u'/').contains(QStringLiteral("added.txt")));
     QTRY_VERIFY(TCommandWindow::Names(F.Left()).contains(QStringLiteral("added.txt")));
     QVERIFY(IsFile(Added));
   }

@@ -364,14 +364,16 @@ private slots:
     QTest::addColumn<int>("Count");
     QTest::addColumn<int>("Listed");
     QTest::addColumn<bool>("Ellipsis");
-    QTest::newRow("one") << 1 << 1 << false;
-    QTest::newRow("ten") << 10 << 10 << false;
-    QTest::newRow("twenty-five") << 25 << 10 << true;
+    QTest::addColumn<QString>("Opening");
+    QTest::newRow("one") << 1 << 1 << false << QStringLiteral("This did not succeed:");
+    QTest::newRow("ten") << 10 << 10 << false << QStringLiteral("Not everything succeeded:");
+    QTest::newRow("twenty-five") << 25 << 10 << true << QStringLiteral("Not everything succeeded:");
   }
   void errorReport() {
     QFETCH(int, Count);
     QFETCH(int, Listed);
     QFETCH(bool, Ellipsis);
+    QFETCH(QString, Opening);
     TTestOp Op;
     for (int I = 1; I <= Count; ++I)
       Op.AddError(QStringLiteral("/data/file%1").arg(I), QStringLiteral("Permission denied"));
@@ -385,6 +387,7 @@ private slots:
     for (int I = 1; I <= Count; ++I)
       QCOMPARE(Shown.contains(QStringLiteral("/data/file%1:").arg(I)), I <= Listed);
     QCOMPARE(Shown.endsWith(QChar(0x2026)), Ellipsis);
+    QVERIFY2(Shown.startsWith(Opening), qPrintable(Shown));
   }
 
   void noErrorsNoReport() {

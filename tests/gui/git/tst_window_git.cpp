@@ -263,7 +263,7 @@ void TWindowGitTest::menuSwitchesTheBranch() {
   F.Press(Qt::Key_B, Qt::ControlModifier);
   QVERIFY(Answered(Dialogs));
   QCOMPARE(Dialogs.Titles.value(0), Tr("Panel.GitMenuTitle"));
-  QCOMPARE(Rows, (QStringList{Branch + QStringLiteral("main  \u2014 ") + Tr("Panel.GitCurrent"), Branch + "other"}));
+  QCOMPARE(Rows, (QStringList{Branch + QStringLiteral("main \u2014 ") + Tr("Panel.GitCurrent"), Branch + "other"}));
   QCOMPARE(Preselected, 0);
   QVERIFY(PathExists(Repo + QStringLiteral("/other.txt")));
   QCOMPARE(ReadHead(Repo), QStringLiteral("other"));
@@ -328,7 +328,7 @@ void TWindowGitTest::worktreesOpenInTabs() {
     return QStringLiteral("\u25A3 ") + TranslateFmt(QStringLiteral("Panel.GitWorktree"), {Name, Path});
   };
   QCOMPARE(Rows.mid(0, 3), (QStringList{Branch + QStringLiteral("feature"),
-                                        Branch + QStringLiteral("main  \u2014 ") + Tr("Panel.GitCurrent"),
+                                        Branch + QStringLiteral("main \u2014 ") + Tr("Panel.GitCurrent"),
                                         Worktree(QStringLiteral("main"), Repo)}));
   QVERIFY(Rows.contains(Worktree(QStringLiteral("feature"), Linked)));
   QVERIFY(Rows.contains(Worktree(Tr("Panel.GitDetached"), F.Root + QStringLiteral("/loose"))));
