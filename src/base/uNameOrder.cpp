@@ -4,27 +4,33 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <bitset>
+#include <optional>
 #include <cstring>
 #include <unicode/ucol.h>
 
 namespace {
 
-// The user's locale, case ignored, digits as characters, accents counted, punctuation not ignored:
-// ICU's collator, as Qt's QCollator sets it up, used directly for its sort keys' bytes. One per
-// thread: a collator is not to be shared between threads. In the C locale there is none (Plain): the
-// order is Qt's case-insensitive comparison, which folds character by character.
+std::atomic<bool> NumberAware = false;
+
+// The user's locale, case ignored, digits as characters (or numbers by value), accents counted,
+// punctuation not ignored: ICU's collator, as Qt's QCollator sets it up, used directly for its sort
+// keys' bytes. One per thread: a collator is not to be shared between threads. In the C locale there
+// is none (Plain): the order is Qt's case-insensitive comparison, which folds character by character;
+// only numbers by value take the root collation there.
 class TNameOrder {
 public:
-  TNameOrder() {
+  explicit TNameOrder(bool Numeric) : FNumeric(Numeric) {
     const QLocale Locale;
-    if (Locale.language() == QLocale::C)
+    const bool C = Locale.language() == QLocale::C;
+    if (C && !Numeric)
       return;
     UErrorCode Status = U_ZERO_ERROR;
-    FCollator = ucol_open(Locale.name().toLatin1().constData(), &Status);
+    FCollator = ucol_open(C ? "" : Locale.name().toLatin1().constData(), &Status);
     ucol_setAttribute(FCollator, UCOL_NORMALIZATION_MODE, UCOL_ON, &Status);
     ucol_setAttribute(FCollator, UCOL_STRENGTH, UCOL_SECONDARY, &Status);
-    ucol_setAttribute(FCollator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &Status);
+    ucol_setAttribute(FCollator, UCOL_NUMERIC_COLLATION, Numeric ? UCOL_ON : UCOL_OFF, &Status);
     ucol_setAttribute(FCollator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Status);
     if (U_FAILURE(Status)) {
       ucol_close(FCollator);
@@ -39,6 +45,7 @@ public:
   TNameOrder& operator=(const TNameOrder&) = delete;
 
   bool Plain() const { return FCollator == nullptr; }
+  bool Numeric() const { return FNumeric; }
   int Compare(QStringView A, QStringView B) const {
     if (Plain())
       return A.compare(B, Qt::CaseInsensitive);
@@ -62,12 +69,16 @@ public:
 
 private:
   static const UChar* Chars(QStringView Text) { return Text.isEmpty() ? u"" : Text.utf16(); }
+  bool FNumeric;
   UCollator* FCollator = nullptr;
 };
 
 const TNameOrder& NameOrder() {
-  thread_local const TNameOrder Order;
-  return Order;
+  thread_local std::optional<TNameOrder> Order;
+  const bool Numeric = NumberAware;
+  if (!Order || Order->Numeric() != Numeric)
+    Order.emplace(Numeric);
+  return *Order;
 }
 
 // What Qt's case-insensitive comparison makes of ASCII: A-Z fold to a-z, the rest stays.
@@ -97,6 +108,13 @@ bool AsciiCharacters(const std::vector<QStringView>& Texts, TCharSet& Used) {
       Used.set(C.unicode());
     }
   return true;
+}
+
+bool HasDigit(const TCharSet& Used) {
+  for (char C = '0'; C <= '9'; ++C)
+    if (Used.test(size_t(C)))
+      return true;
+  return false;
 }
 
 // Whether the collator orders every text of these characters as their folded code points. Checked on
@@ -133,6 +151,10 @@ bool CollationIsFolded(const TNameOrder& Order, const TCharSet& Used) {
 
 int CompareNames(QStringView A, QStringView B) { return NameOrder().Compare(A, B); }
 
+void SetNumberAwareNames(bool On) { NumberAware = On; }
+
+bool NumberAwareNames() { return NumberAware; }
+
 // One arena of sort keys, each ended by a zero byte, and where each begins.
 struct TNameKeys::TKeys {
   std::vector<uint8_t> Bytes;
@@ -144,7 +166,9 @@ TNameKeys::TNameKeys(std::vector<QStringView> Texts) : FTexts(std::move(Texts)) 
   const TNameOrder& Order = NameOrder();
   TCharSet Used;
   FAscii = AsciiCharacters(FTexts, Used);
-  if (Order.Plain() || (FAscii && CollationIsFolded(Order, Used)))
+  // By value, "10" follows "9": digits are then never in the folded order.
+  const bool DigitsByValue = Order.Numeric() && HasDigit(Used);
+  if (Order.Plain() || (FAscii && !DigitsByValue && CollationIsFolded(Order, Used)))
     return;
   FAscii = false;
   FKeys = std::make_unique<TKeys>();

@@ -1,5 +1,6 @@
 #pragma once
-// The order of names in a listing: the user's locale, case ignored, digits as characters.
+// The order of names in a listing: the user's locale, case ignored, digits as characters unless
+// numbers are to sort by their value.
 
 #include <QStringView>
 #include <array>
@@ -8,6 +9,10 @@
 
 // Negative when A sorts before B, 0 when they differ at most in case.
 int CompareNames(QStringView A, QStringView B);
+// Whether a run of digits in a name compares by its value, "doc2" before "doc19", as the desktop's
+// file managers sort; off by default. For every thread, from its next comparison on.
+void SetNumberAwareNames(bool On);
+bool NumberAwareNames();
 
 // Many texts prepared once for a sort, compared by index in the order of CompareNames. Where that
 // order is the texts' ASCII case-folded code points (the C locale, or all texts ASCII and the locale's

@@ -151,6 +151,7 @@ void ReadGeneral(const TIni& Ini, TAppConfig& C) {
   C.TerminalHost = Ini.Str(S, "TerminalHost", C.TerminalHost);
   C.ShowHidden = Ini.Bool(S, "ShowHidden", C.ShowHidden);
   C.ShowGit = Ini.Bool(S, "ShowGit", C.ShowGit);
+  C.NumberAwareNames = Ini.Bool(S, "NumberAwareNames", C.NumberAwareNames);
   C.SpareFlag = Ini.Bool(S, "SpareFlag", C.SpareFlag);
   C.AutoCheckUpdates = Ini.Bool(S, "AutoCheckUpdates", C.AutoCheckUpdates);
   C.LastUpdateCheck = Ini.Str(S, "LastUpdateCheck");
@@ -166,6 +167,7 @@ void WriteGeneral(TIni& Ini, const TAppConfig& C) {
   Ini.SetStr(S, "TerminalHost", C.TerminalHost);
   Ini.SetBool(S, "ShowHidden", C.ShowHidden);
   Ini.SetBool(S, "ShowGit", C.ShowGit);
+  Ini.SetBool(S, "NumberAwareNames", C.NumberAwareNames);
   Ini.SetBool(S, "SpareFlag", C.SpareFlag);
   Ini.SetBool(S, "AutoCheckUpdates", C.AutoCheckUpdates);
   Ini.SetStr(S, "LastUpdateCheck", C.LastUpdateCheck);

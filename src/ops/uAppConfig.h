@@ -28,6 +28,7 @@ public:
   QString TerminalHost;
   bool ShowHidden = false;
   bool ShowGit = true;
+  bool NumberAwareNames = false; // names sort with numbers by value ("doc2" before "doc19")
   bool SpareFlag = true;
   bool AutoCheckUpdates = true;
   QString LastUpdateCheck; // LastUpdateCheckFormat

@@ -12,6 +12,7 @@ QStringList ConfigDifferences(const TAppConfig& A, const TAppConfig& B) {
   FIELD(TerminalHost);
   FIELD(ShowHidden);
   FIELD(ShowGit);
+  FIELD(NumberAwareNames);
   FIELD(SpareFlag);
   FIELD(AutoCheckUpdates);
   FIELD(LastUpdateCheck);

@@ -28,6 +28,7 @@ TAppConfig Sample() {
   C.TerminalHost = TerminalHostNames().at(DefaultTerminalHost() == TerminalHostNames().at(0) ? 1 : 0);
   C.ShowHidden = true;
   C.ShowGit = false;
+  C.NumberAwareNames = true;
   C.SpareFlag = false;
   C.AutoCheckUpdates = false;
   C.LastUpdateCheck = QStringLiteral("2024-02-29");
@@ -118,7 +119,7 @@ void TAppConfigTest::initialValues() {
   QCOMPARE(C.Launchers, DefaultLaunchers());
   QCOMPARE(C.EditorAssocs, DefaultEditorAssocs());
   QCOMPARE(C.TerminalHost, QStringLiteral("xterm"));
-  QVERIFY(!C.ShowHidden && C.ShowGit && C.SpareFlag && C.AutoCheckUpdates && !C.RightActive);
+  QVERIFY(!C.ShowHidden && C.ShowGit && !C.NumberAwareNames && C.SpareFlag && C.AutoCheckUpdates && !C.RightActive);
   QVERIFY(C.LastUpdateCheck.isEmpty() && C.LastNotifiedVersion.isEmpty() && C.Language.isEmpty());
   QVERIFY(C.LeftPath.isEmpty() && C.RightPath.isEmpty());
   QCOMPARE(C.SortModes[0], SortModeName(smName));
@@ -162,7 +163,7 @@ void TAppConfigTest::roundTrip() {
   const TAppConfig C = Sample();
   C.Save();
   QCOMPARE(ConfigDifferences(Loaded(), C), QStringList());
-  QCOMPARE(ConfigDifferences(Loaded(), TAppConfig()).size(), 32); // the sample changes every field
+  QCOMPARE(ConfigDifferences(Loaded(), TAppConfig()).size(), 33); // the sample changes every field
   QVERIFY(!ConfigText().contains("stale-entry"));
 }
 
