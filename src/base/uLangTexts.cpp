@@ -70,6 +70,23 @@ const TText BuiltinTexts[] = {
      "environment variable PARLANE_SSH."},
     {"Sftp.StartFailed", "%1 kan niet worden gestart: %2", "Cannot start %1: %2"},
     {"Sftp.ConnectionClosed", "De verbinding met de server is verbroken.", "The connection to the server was closed."},
+    {"Sftp.HostKeyChanged",
+     "De identiteit van %1 is veranderd sinds de vorige verbinding: de server is misschien opnieuw ingericht, "
+     "of iemand onderschept de verbinding. Er is niets naar de server gestuurd. De sleutel die tot nu toe bekend was "
+     "staat in %2, regel %3; haal hem daar pas weg als u weet waarom hij veranderde.",
+     "The identity of %1 has changed since the last connection: the server may have been set up anew, or someone "
+     "may be intercepting the connection. Nothing was sent to the server. The key known so far is kept in %2, "
+     "line %3; remove it there only once you know why it changed."},
+    {"Sftp.HostKeyChangedSomewhere",
+     "De identiteit van %1 is veranderd sinds de vorige verbinding: de server is misschien opnieuw ingericht, "
+     "of iemand onderschept de verbinding. Er is niets naar de server gestuurd.",
+     "The identity of %1 has changed since the last connection: the server may have been set up anew, or someone "
+     "may be intercepting the connection. Nothing was sent to the server."},
+    {"Sftp.HostUnknown", "%1 is nog niet bekend: de sleutel van de server moet eerst worden vertrouwd.",
+     "%1 is not known yet: the server's key has to be trusted first."},
+    {"Sftp.HostKeyNotLearnt", "De sleutel van %1 kan niet worden gelezen: %2", "Cannot read the key of %1: %2"},
+    {"Sftp.KnownHostsFailed", "De sleutel van de server kan niet in %1 worden bewaard: %2",
+     "Cannot keep the server's key in %1: %2"},
     {"Sftp.NotSftpServer", "De server antwoordde niet als SFTP-server.", "The server did not answer as an SFTP server."},
     {"Sftp.VersionUnsupported", "De server spreekt SFTP-versie %1; versie 3 of hoger is nodig.",
      "The server speaks SFTP version %1; version 3 or later is needed."},

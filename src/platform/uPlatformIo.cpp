@@ -150,6 +150,23 @@ int CreateNewFile(const QString& Path, quint32 Mode) {
   return ::close(Fd) == 0 ? 0 : errno;
 }
 
+int AppendToFile(const QString& Path, const QByteArray& Data, quint32 Mode) {
+  const int Fd = ::open(EncodeFileName(Path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode_t(Mode));
+  if (Fd < 0)
+    return errno;
+  int Code = 0;
+  for (qsizetype Done = 0; Done < Data.size() && Code == 0;) {
+    const ssize_t N = ::write(Fd, Data.constData() + Done, size_t(Data.size() - Done));
+    if (N > 0)
+      Done += N;
+    else if (errno != EINTR)
+      Code = errno;
+  }
+  if (::close(Fd) != 0 && Code == 0)
+    Code = errno;
+  return Code;
+}
+
 int WriteFileAtomically(const QString& Path, const QByteArray& Data, quint32 Mode) {
   TReplacementFile File(Path, TReplacementFile::rmDurable);
   // A link in the place is replaced too; only a file that stands there itself keeps its mode.

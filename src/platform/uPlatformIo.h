@@ -42,6 +42,9 @@ QString TemporaryNameBeside(const QString& Target);
 
 // Creates a new empty file; 0 or the system's error code (EEXIST when anything of that name exists).
 int CreateNewFile(const QString& Path, quint32 Mode = 0666);
+// Adds Data at the end of Path (made with Mode when missing, links followed), as a log or a list that
+// other programs add to as well is written; 0 or the system's error code.
+int AppendToFile(const QString& Path, const QByteArray& Data, quint32 Mode = 0644);
 // Replaces Path by a file holding Data: written to a temporary sibling, flushed to the disk and renamed
 // over Path, so Path is either the old file or the whole new one. A new file gets Mode, a replaced one
 // keeps its mode. 0 or the system's error code.

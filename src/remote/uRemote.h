@@ -54,6 +54,26 @@ public:
   using Exception::Exception;
 };
 
+// A server met for the first time: what the user is shown before trusting it, and what trusting it
+// writes down.
+struct TUnknownHost {
+  QString Where;            // the host (and port) as the client names it
+  QStringList Fingerprints; // one line per key
+  QByteArray KnownLines;    // the known-hosts lines for these keys
+  QString KnownFile;        // where the client keeps known hosts
+};
+
+// The login stopped at a server not known yet: the caller shows Host, and on the user's yes calls
+// TrustHost and connects again.
+class ERemoteUnknownHost : public Exception {
+public:
+  ERemoteUnknownHost(const QString& Message, TUnknownHost AHost) : Exception(Message), FHost(std::move(AHost)) {}
+  const TUnknownHost& Host() const { return FHost; }
+
+private:
+  TUnknownHost FHost;
+};
+
 // One login to one server. Created unconnected, connects lazily, runs one request at a time on the
 // calling thread and throws an Exception on every failure. Only Abort may be called from another
 // thread while a request runs.
@@ -65,8 +85,10 @@ public:
   TRemoteSession& operator=(const TRemoteSession&) = delete;
 
   // Disconnects, then connects and logs in with Address; sets Home. ERemoteAuthError when the login
-  // is refused.
+  // is refused, ERemoteUnknownHost when the server is met for the first time.
   virtual void Connect() = 0;
+  // Remembers the server of an ERemoteUnknownHost as known, so the next Connect goes on. Throws.
+  virtual void TrustHost(const TUnknownHost& Host) { Q_UNUSED(Host); }
   // Never throws.
   virtual void Disconnect() = 0;
   virtual bool IsConnected() const = 0;

@@ -8,6 +8,7 @@
 #include "uPlatformOps.h"
 #include "uRegularFile.h"
 #include "uReplacementFile.h"
+#include "uSshHostKeys.h"
 #include "uSshReaper.h"
 
 #include <QHash>
@@ -90,11 +91,16 @@ void TSftpSession::Connect() {
     if (!Home.endsWith(u'/'))
       Home += u'/';
     FHome = Home;
+  } catch (const ERemoteUnknownHost& E) {
+    Disconnect();
+    throw ERemoteUnknownHost(E.Message(), LearnHostKeys(FindSshExecutable(), FAddress, [this] { return FAborted.load(); }));
   } catch (...) {
     Disconnect();
     throw;
   }
 }
+
+void TSftpSession::TrustHost(const TUnknownHost& Host) { TrustHostKeys(Host); }
 
 void TSftpSession::Handshake() {
   FRequestId = 0;
@@ -153,16 +159,25 @@ TSshProcess* TSftpSession::Process() const {
 }
 
 void TSftpSession::ConnectionLost() {
-  QString Text;
+  QString Said;
   if (const std::unique_ptr<TSshProcess> Lost = TakeProcess()) {
     // Stopped first, so the client's last words are all read.
     Lost->Stop();
-    Text = LastErrorLine(Lost->ErrorText());
+    Said = Lost->ErrorText();
   }
+  QString Text = LastErrorLine(Said);
   if (Text.isEmpty())
     Text = Translate(QStringLiteral("Sftp.ConnectionClosed"));
   if (IsRefusedLogin(Text))
     throw ERemoteAuthError(Text);
+  switch (HostKeyVerdict(Said)) {
+  case hkChanged:
+    throw Exception(ChangedHostKeyText(FAddress.Host, Said));
+  case hkUnknown:
+    throw ERemoteUnknownHost(TranslateFmt(QStringLiteral("Sftp.HostUnknown"), {FAddress.Host}), {});
+  case hkOther:
+    break;
+  }
   throw Exception(Text);
 }
 

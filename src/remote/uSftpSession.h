@@ -21,6 +21,7 @@ public:
   ~TSftpSession() override;
 
   void Connect() override;
+  void TrustHost(const TUnknownHost& Host) override;
   void Disconnect() override;
   bool IsConnected() const override;
   QList<TRemoteItem> List(const QString& Dir) override;

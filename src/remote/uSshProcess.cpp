@@ -26,9 +26,10 @@ constexpr std::array<const char*, 3> AuthFailurePhrases = {"Permission denied ("
                                                            "Too many authentication failures"};
 
 // The client runs without a console and its input carries SFTP packets: nothing may stop to ask.
-// A changed host key is refused; a new one is accepted and remembered.
+// A host whose key it does not know is refused as well as a changed key; the session asks the user
+// about a new one (uSshHostKeys).
 constexpr std::array<const char*, 8> FixedSettings = {
-    "StrictHostKeyChecking=accept-new", "ConnectTimeout=20", "ServerAliveInterval=15", "ServerAliveCountMax=3",
+    "StrictHostKeyChecking=yes", "ConnectTimeout=20", "ServerAliveInterval=15", "ServerAliveCountMax=3",
     "ClearAllForwardings=yes",          "ForwardAgent=no",   "ForwardX11=no",          "RequestTTY=no"};
 // One try, so a wrong password ends the login at once instead of asking the helper again.
 constexpr std::array<const char*, 2> PasswordSettings = {"NumberOfPasswordPrompts=1",

@@ -65,6 +65,7 @@ TSshdFixture::TSshdFixture() : FSsh("PARLANE_SSH", QFile::encodeName(SshProgram(
     FPort = FreePort();
     Start();
   }
+  KnowHostKey();
 }
 
 // The test account's password is locked again, so between runs it opens no login anywhere.
@@ -135,16 +136,31 @@ bool TSshdFixture::WriteFile(const QString& Name, const QByteArray& Data) {
   return false;
 }
 
+// The fixture's settings stand in a configuration file, as a user's own would: what the session
+// passes on the command line comes first for ssh and so wins, as it does on a user's machine.
 void TSshdFixture::WriteSshProgram(bool WithKey) {
-  QByteArray Script = "#!/bin/sh\nexec " + Quoted(SystemProgram(QStringLiteral("ssh"))) +
-                      " -F /dev/null -o UserKnownHostsFile=" + Quoted(Folder() + QStringLiteral("/known_hosts")) +
-                      " -o GlobalKnownHostsFile=/dev/null";
-  Script += WithKey ? " -i " + Quoted(Folder() + QStringLiteral("/client_key")) + " -o IdentitiesOnly=yes"
-                    : QByteArray(" -o PubkeyAuthentication=no");
-  Script += " \"$@\"\n";
-  if (WriteFile(QStringLiteral("ssh"), Script))
+  const auto InQuotes = [](const QString& Path) { return '"' + QFile::encodeName(Path) + '"'; };
+  QByteArray Config = "UserKnownHostsFile " + InQuotes(KnownHostsFile()) + "\nGlobalKnownHostsFile /dev/null\n";
+  Config += WithKey ? "IdentityFile " + InQuotes(Folder() + QStringLiteral("/client_key")) + "\nIdentitiesOnly yes\n"
+                    : QByteArray("PubkeyAuthentication no\n");
+  const QByteArray Script = "#!/bin/sh\nexec " + Quoted(SystemProgram(QStringLiteral("ssh"))) + " -F " +
+                            Quoted(Folder() + QStringLiteral("/ssh_config")) + " \"$@\"\n";
+  if (WriteFile(QStringLiteral("ssh_config"), Config) && WriteFile(QStringLiteral("ssh"), Script))
     QFile::setPermissions(SshProgram(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+QString TSshdFixture::KnownHostsFile() const { return Folder() + QStringLiteral("/known_hosts"); }
+
+QString TSshdFixture::HostKeyLine() const {
+  QFile Public(Folder() + QStringLiteral("/host_ed25519.pub"));
+  if (!Public.open(QIODevice::ReadOnly))
+    return {};
+  return QStringLiteral("[127.0.0.1]:%1 ").arg(FPort) + QString::fromLatin1(Public.readAll().trimmed());
+}
+
+void TSshdFixture::KnowHostKey() { WriteFile(QStringLiteral("known_hosts"), HostKeyLine().toLatin1() + '\n'); }
+
+void TSshdFixture::ForgetHostKey() { QFile::remove(KnownHostsFile()); }
 
 bool TSshdFixture::Start() {
   const auto Path = [this](const char* Name) { return QByteArray("\"") + QFile::encodeName(Folder()) + '/' + Name + '"'; };

@@ -2,8 +2,9 @@
 // A real OpenSSH server on 127.0.0.1 at a free port for the life of the object. Its host key,
 // configuration, authorized keys, pid file and log live in a private folder, so nothing of the
 // machine's own ssh set-up is read or changed. PARLANE_SSH names a stand-in "ssh" in that folder that
-// runs the real client with the folder's known-hosts file and either the fixture's client key or
-// no key at all; options the session passes come after these, and ssh keeps the first value given.
+// runs the real client with a configuration file of the folder: its known-hosts file (which knows
+// the server's key from the start) and either the fixture's client key or no key at all. Options
+// the session passes win over those, as over a user's own configuration.
 //
 // Key logins are for the user running the program (sshd runs unprivileged then and can log in no
 // one else). Password logins need root: sshd reads the password database, and the account
@@ -53,6 +54,12 @@ public:
   // Stops the server and starts it on the same port with a new host key, so that a client that
   // knows this host sees a changed key. False (with Error()) when it did not come back.
   bool RestartWithNewHostKey();
+  // The client's known-hosts file; the server's key line as the client writes it unhashed; writing
+  // that line as the file's only one, and removing the file, so the server is new to the client.
+  QString KnownHostsFile() const;
+  QString HostKeyLine() const;
+  void KnowHostKey();
+  void ForgetHostKey();
 
   // The account of password logins and its password, set anew for every fixture. False (with
   // Error()) when not running as root or the account cannot be prepared.

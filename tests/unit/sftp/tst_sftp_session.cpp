@@ -310,7 +310,7 @@ private Q_SLOTS:
     QVERIFY(!Args.join(u' ').contains(QString::fromUtf8("s3cr")));
     QVERIFY(Args.contains("NumberOfPasswordPrompts=1"));
     QVERIFY(!Args.contains("BatchMode=yes"));
-    QVERIFY(Args.contains("StrictHostKeyChecking=accept-new"));
+    QVERIFY(Args.contains("StrictHostKeyChecking=yes"));
     QCOMPARE(Args.mid(Args.size() - 5), QStringList({"-l", "tester", "-s", "localhost", "sftp"}));
   }
 

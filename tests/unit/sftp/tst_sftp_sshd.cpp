@@ -1,9 +1,11 @@
 // The SFTP session through the real ssh client against a real sshd on 127.0.0.1: logins with a key
 // and with a password, the client's own refusals, and breaking off a transfer.
+#include "uLang.h"
 #include "uRemote.h"
 #include "uSshdFixture.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -120,36 +122,74 @@ private Q_SLOTS:
 
   // What ssh refuses before any login is reported in ssh's words, and not as a refused login (that
   // would make the program ask for a password that cannot help).
-  void refusedByClient_data() {
-    QTest::addColumn<bool>("changedHostKey");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("changed host key") << true << "Host key verification failed.";
-    QTest::newRow("refused port") << false << "Connection refused";
-  }
-
-  void refusedByClient() {
-    QFETCH(bool, changedHostKey);
-    QFETCH(QString, message);
-    TSshdFixture Server;
-    REQUIRE_SSHD(Server);
+  void refusedPort() {
     TRefusingPort Refusing;
     QVERIFY(Refusing.Port());
-    auto Session = OpenSession(Server.Url(TSshdFixture::KeyUser(), QString(), changedHostKey ? 0 : Refusing.Port()));
+    auto Session = OpenSession(QStringLiteral("sftp://%1@127.0.0.1:%2").arg(TSshdFixture::KeyUser()).arg(Refusing.Port()));
     QVERIFY(Session);
-    if (changedHostKey) {
-      Session->Connect(); // the client learns the host's first key
-      Session->Disconnect();
-      QVERIFY2(Server.RestartWithNewHostKey(), qPrintable(Server.Error()));
-    }
     try {
       Session->Connect();
       QFAIL("the connection was made");
     } catch (const ERemoteAuthError& E) {
       QFAIL(qPrintable(QStringLiteral("reported as a refused login: ") + E.Message()));
     } catch (const Exception& E) {
-      QVERIFY2(E.Message().contains(message), qPrintable(E.Message()));
+      QVERIFY2(E.Message().contains(QLatin1String("Connection refused")), qPrintable(E.Message()));
     }
     QVERIFY(!Session->IsConnected());
+  }
+
+  // A server whose key changed since the last connection is refused: the message says so and where
+  // the old key is kept, and the client never learns the new one by itself.
+  void changedHostKeyIsRefused() {
+    TSshdFixture Server;
+    REQUIRE_SSHD(Server);
+    auto Session = OpenSession(Server.Url(TSshdFixture::KeyUser()));
+    QVERIFY(Session);
+    const QByteArray Known = ReadTestFile(Server.KnownHostsFile());
+    QVERIFY2(Server.RestartWithNewHostKey(), qPrintable(Server.Error()));
+    try {
+      Session->Connect();
+      QFAIL("the connection was made");
+    } catch (const ERemoteAuthError& E) {
+      QFAIL(qPrintable(QStringLiteral("reported as a refused login: ") + E.Message()));
+    } catch (const Exception& E) {
+      QCOMPARE(E.Message(), TranslateFmt(QStringLiteral("Sftp.HostKeyChanged"),
+                                         {QStringLiteral("127.0.0.1"), QuotedName(Server.KnownHostsFile()), "1"}));
+    }
+    QVERIFY(!Session->IsConnected());
+    QCOMPARE(ReadTestFile(Server.KnownHostsFile()), Known);
+  }
+
+  // A server met for the first time stops the login with its key's fingerprint, as ssh-keygen prints
+  // it, and writes nothing down; once trusted, its key is in the client's known-hosts file and the
+  // next connection logs in.
+  void firstConnectionShowsTheKey() {
+    TSshdFixture Server;
+    REQUIRE_SSHD(Server);
+    Server.ForgetHostKey();
+    auto Session = OpenSession(Server.Url(TSshdFixture::KeyUser()));
+    QVERIFY(Session);
+    TUnknownHost Host;
+    try {
+      Session->Connect();
+      QFAIL("the connection was made");
+    } catch (const ERemoteUnknownHost& E) {
+      Host = E.Host();
+    }
+    QVERIFY(!Session->IsConnected());
+    QVERIFY(!QFile::exists(Server.KnownHostsFile()));
+    QProcess Keygen;
+    Keygen.start(QStringLiteral("/usr/bin/ssh-keygen"), {"-l", "-f", Server.Folder() + "/host_ed25519.pub"});
+    QVERIFY(Keygen.waitForFinished(10000));
+    const QString Printed = QString::fromLatin1(Keygen.readAllStandardOutput()).split(u' ').value(1);
+    QCOMPARE(Host.Fingerprints, QStringList{QStringLiteral("ssh-ed25519 ") + Printed});
+    QCOMPARE(Host.Where, QStringLiteral("[127.0.0.1]:%1").arg(Server.Port()));
+    QCOMPARE(Host.KnownFile, Server.KnownHostsFile());
+
+    Session->TrustHost(Host);
+    QCOMPARE(ReadTestFile(Server.KnownHostsFile()).trimmed(), Server.HostKeyLine().toLatin1());
+    Session->Connect();
+    QVERIFY(Session->IsConnected());
   }
 
   // The server ends the connection while nothing is asked: the client goes with it, the session sees

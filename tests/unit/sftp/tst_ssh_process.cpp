@@ -123,7 +123,7 @@ private Q_SLOTS:
     Address.Password = password;
     const QStringList Args = SshArguments(Address);
     QCOMPARE(Args.mid(Args.size() - tail.size()), tail);
-    QVERIFY(Args.contains("StrictHostKeyChecking=accept-new"));
+    QVERIFY(Args.contains("StrictHostKeyChecking=yes"));
     QCOMPARE(Args.contains("BatchMode=yes"), password.isEmpty());
     QCOMPARE(Args.contains("NumberOfPasswordPrompts=1"), !password.isEmpty());
     if (!password.isEmpty())
