@@ -1,11 +1,33 @@
 #pragma once
-// Measuring painted windows in GUI tests: how well a control's border stands out from the window.
+// Looking at painted windows in GUI tests: both themes in both languages, and how well a control's
+// border stands out from the window.
+
+#include "uLang.h"
+#include "uTheme.h"
+#include "uThemeStyle.h"
 
 #include <QCheckBox>
 #include <QImage>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QWidget>
 #include <cmath>
+
+// The rows of a test of looks: columns Dark and Language, each theme in each language.
+inline void AddLookRows() {
+  QTest::addColumn<bool>("Dark");
+  QTest::addColumn<QString>("Language");
+  for (const char* Language : {"en", "nl"})
+    for (const bool Dark : {true, false})
+      QTest::addRow("%s %s", Dark ? "dark" : "light", Language) << Dark << QString::fromLatin1(Language);
+}
+
+// Windows made from now on show the theme and the language.
+inline void ApplyLook(bool Dark, const QString& Language) {
+  SetLanguage(Language);
+  ApplyPalette(Dark, DefaultPalette(Dark));
+  ApplyStyle(Dark);
+}
 
 // How far apart two colours are in lightness, as the web's accessibility guidelines measure it: 1 for
 // equal ones up to 21 for black on white; 3 is their least for the borders of controls.

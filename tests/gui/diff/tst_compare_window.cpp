@@ -6,8 +6,7 @@
 #include "uCompareForm.h"
 #include "uDiffView.h"
 #include "uLang.h"
-#include "uTheme.h"
-#include "uThemeStyle.h"
+#include "uLookSupport.h"
 #include "uWindowFixture.h"
 
 #include <QLabel>
@@ -195,17 +194,7 @@ void TCompareWindowTest::shortensPathsFromTheLeft() {
   QCOMPARE(ShortenFromLeft(QStringLiteral("/home/a/b.txt"), Mono, Room * Metrics.horizontalAdvance(u'x')), Shown);
 }
 
-void TCompareWindowTest::paintsWhatChanged_data() {
-  QTest::addColumn<bool>("Dark");
-  QTest::addColumn<QString>("Language");
-  QTest::addColumn<QString>("Keys"); // the key hint that ends the status bar
-  const QString English = QStringLiteral("N, Space or F7: next · P or Shift+F7: previous · Esc: close");
-  const QString Dutch = QStringLiteral("N, spatie of F7: volgende · P of Shift+F7: vorige · Esc: sluiten");
-  QTest::newRow("dark en") << true << "en" << English;
-  QTest::newRow("light en") << false << "en" << English;
-  QTest::newRow("dark nl") << true << "nl" << Dutch;
-  QTest::newRow("light nl") << false << "nl" << Dutch;
-}
+void TCompareWindowTest::paintsWhatChanged_data() { AddLookRows(); }
 
 // Rows: 0 equal, 1 a changed digit, 2 equal, 3 and 4 trailing blanks added (a tab, two spaces),
 // 5 ... 9 equal, 10 a removed line. Within changed rows the characters that differ stand out, and
@@ -214,10 +203,11 @@ void TCompareWindowTest::paintsWhatChanged_data() {
 void TCompareWindowTest::paintsWhatChanged() {
   QFETCH(bool, Dark);
   QFETCH(QString, Language);
-  QFETCH(QString, Keys);
-  SetLanguage(Language);
-  ApplyPalette(Dark, DefaultPalette(Dark));
-  ApplyStyle(Dark);
+  ApplyLook(Dark, Language);
+  // The key hint that ends the status bar.
+  const QString Keys = Language == QLatin1String("nl")
+                           ? QStringLiteral("N, spatie of F7: volgende · P of Shift+F7: vorige · Esc: sluiten")
+                           : QStringLiteral("N, Space or F7: next · P or Shift+F7: previous · Esc: close");
   const QTemporaryDir Dir;
   const QString Left = Dir.path() + QStringLiteral("/old.txt"), Right = Dir.path() + QStringLiteral("/new.txt");
   const QByteArray Same = "same\nsame\nsame\nsame\nsame\n";

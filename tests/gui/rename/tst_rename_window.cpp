@@ -10,8 +10,6 @@
 #include "uPlatformPaths.h"
 #include "uLookSupport.h"
 #include "uRenameForm.h"
-#include "uTheme.h"
-#include "uThemeStyle.h"
 
 #include <QListWidget>
 
@@ -174,23 +172,14 @@ void TRenameWindowTest::refusedInAnArchive() {
   QCOMPARE(EntryBytes(F.LeftDir), (QList<QByteArray>{"a.txt", "a.zip", "b.txt", "c.txt"}));
 }
 
-void TRenameWindowTest::paintsBordersAndProblems_data() {
-  QTest::addColumn<bool>("Dark");
-  QTest::addColumn<QString>("Language");
-  QTest::newRow("dark en") << true << "en";
-  QTest::newRow("light en") << false << "en";
-  QTest::newRow("dark nl") << true << "nl";
-  QTest::newRow("light nl") << false << "nl";
-}
+void TRenameWindowTest::paintsBordersAndProblems_data() { AddLookRows(); }
 
 // The edits and the check box stand out from the window by their borders, and a preview row with a
 // problem is written in the theme's error colour, the others are not.
 void TRenameWindowTest::paintsBordersAndProblems() {
   QFETCH(bool, Dark);
   QFETCH(QString, Language);
-  SetLanguage(Language);
-  ApplyPalette(Dark, DefaultPalette(Dark));
-  ApplyStyle(Dark);
+  ApplyLook(Dark, Language);
   const QTemporaryDir Dir;
   QStringList Files;
   for (const char* Name : {"a.txt", "b.txt", "c.txt"}) {

@@ -79,18 +79,14 @@ void TThemeStyleTest::styleTransitions() {
   ApplyPalette(true, Saved);
 }
 
-void TThemeStyleTest::controlsStandOut_data() {
-  QTest::addColumn<bool>("Dark");
-  QTest::newRow("dark") << true;
-  QTest::newRow("light") << false;
-}
+void TThemeStyleTest::controlsStandOut_data() { AddLookRows(); }
 
 // The borders of a dialog's edits (with and without the focus), check boxes (checked or not) and
 // lists stand out from the window by at least the contrast controls need.
 void TThemeStyleTest::controlsStandOut() {
   QFETCH(bool, Dark);
-  ApplyPalette(Dark, DefaultPalette(Dark));
-  ApplyStyle(Dark);
+  QFETCH(QString, Language);
+  ApplyLook(Dark, Language);
   TDialogForm Form(QStringLiteral("Borders"), nullptr);
   QLineEdit* Focused = Form.AddEdit(QStringLiteral("focused"));
   const QLineEdit* Plain = Form.AddEdit(QStringLiteral("plain"));
