@@ -471,7 +471,8 @@ const TText BuiltinTexts[] = {
     {"Compare.OneChange", "1 verschil", "1 difference"},
     {"Compare.Identical", "De bestanden zijn gelijk", "The files are identical"},
     {"Compare.Separator", "·", "·"},
-    {"Compare.Keys", "N of spatie: volgende · P: vorige · Esc: sluiten", "N or Space: next · P: previous · Esc: close"},
+    {"Compare.Keys", "N, spatie of F7: volgende · P of Shift+F7: vorige · Esc: sluiten",
+     "N, Space or F7: next · P or Shift+F7: previous · Esc: close"},
 
     // Multi-rename
     {"Rename.Title", "Meerdere namen wijzigen (%1 items)", "Multi-rename (%1 items)"},

@@ -164,6 +164,8 @@ QRgb HexToColor(const QString& Text, QRgb Default) {
   return 0xFF000000u | Digits.toUInt(nullptr, 16);
 }
 
+QRgb ErrorTextColor() { return PaletteIsDark ? 0xFFF47067 : 0xFFCF222E; }
+
 QRgb LauncherColor(const QString& Name, bool Flag) {
   const QString T = Name.trimmed().toLower();
   if (T.startsWith(QLatin1String("claude")))

@@ -68,6 +68,10 @@ QString ColorToHex(QRgb Color);
 // anything else gives Default.
 QRgb HexToColor(const QString& Text, QRgb Default);
 
+// The colour of texts that report a problem: a red that reads on the backgrounds of the installed
+// variant. It is no palette slot, so custom colours leave it as it is.
+QRgb ErrorTextColor();
+
 // The accent colour of a launcher button: fixed colours for the known assistants, FF5391FE when
 // Flag is set, else the palette accent, and grey for an empty name.
 QRgb LauncherColor(const QString& Name, bool Flag);

@@ -7,6 +7,8 @@
 #include "uPlatformNames.h"
 #include "uPlatformOps.h"
 
+#include <QHash>
+#include <QTextBoundaryFinder>
 #include <cstring>
 
 
@@ -140,4 +142,76 @@ int FindChange(const QList<TCompareRow>& Rows, int Current, int Dir) {
   while (Row > 0 && Rows[Row - 1].Kind != rkEqual)
     --Row;
   return Row;
+}
+
+namespace {
+
+// A cluster may straddle the end of the common start or the start of the common end: the character
+// search begins and ends this many units inside them, so the whole cluster is found changed.
+constexpr qsizetype ClusterReach = 32;
+// The character search gives up being shortest past this many differences, as the line search does.
+constexpr int CharacterCostLimit = 256;
+
+// The characters of Line from From to To as numbers, equal for equal characters: one unit is its
+// own value, a longer cluster a number above all units, from Names. Starts gets where each one
+// starts, then To.
+std::vector<int> Characters(QStringView Line, qsizetype From, qsizetype To, QHash<QStringView, int>& Names,
+                            std::vector<int>& Starts) {
+  const QStringView Piece = Line.sliced(From, To - From);
+  QTextBoundaryFinder Finder(QTextBoundaryFinder::Grapheme, Piece);
+  std::vector<int> Numbers;
+  qsizetype Start = 0;
+  for (qsizetype End = Finder.toNextBoundary(); End > 0; Start = End, End = Finder.toNextBoundary()) {
+    const QStringView Cluster = Piece.sliced(Start, End - Start);
+    Starts.push_back(int(From + Start));
+    if (Cluster.size() == 1) {
+      Numbers.push_back(Cluster[0].unicode());
+      continue;
+    }
+    auto Name = Names.constFind(Cluster);
+    if (Name == Names.cend())
+      Name = Names.insert(Cluster, 0x10000 + int(Names.size()));
+    Numbers.push_back(*Name);
+  }
+  Starts.push_back(int(To));
+  return Numbers;
+}
+
+void AddRun(QList<TTextRun>& Runs, qsizetype Start, qsizetype End) {
+  if (End <= Start)
+    return;
+  if (!Runs.isEmpty() && Runs.last().Start + Runs.last().Length == Start)
+    Runs.last().Length += int(End - Start);
+  else
+    Runs.append({int(Start), int(End - Start)});
+}
+
+} // namespace
+
+TLineChanges LineChanges(QStringView Left, QStringView Right) {
+  const qsizetype Shorter = std::min(Left.size(), Right.size());
+  qsizetype Prefix = 0, Suffix = 0;
+  while (Prefix < Shorter && Left[Prefix] == Right[Prefix])
+    ++Prefix;
+  while (Suffix < Shorter - Prefix && Left[Left.size() - 1 - Suffix] == Right[Right.size() - 1 - Suffix])
+    ++Suffix;
+  const qsizetype From = std::max<qsizetype>(0, Prefix - ClusterReach);
+  const qsizetype Reach = std::min(Suffix, ClusterReach);
+  const qsizetype LeftEnd = Left.size() - Suffix, RightEnd = Right.size() - Suffix;
+  const qsizetype LeftCut = std::min(LeftEnd + Reach, Prefix + LineDetailLimit);
+  const qsizetype RightCut = std::min(RightEnd + Reach, Prefix + LineDetailLimit);
+  QHash<QStringView, int> Names;
+  std::vector<int> LeftStarts, RightStarts;
+  const std::vector<int> A = Characters(Left, From, LeftCut, Names, LeftStarts);
+  const std::vector<int> B = Characters(Right, From, RightCut, Names, RightStarts);
+  TLineChanges Result;
+  for (const TDiffOp& Op : TDiffer(A, B, nullptr, CharacterCostLimit).Run()) {
+    if (Op.Kind == dkDelete)
+      AddRun(Result.Left, LeftStarts[size_t(Op.A)], LeftStarts[size_t(Op.A) + 1]);
+    else if (Op.Kind == dkInsert)
+      AddRun(Result.Right, RightStarts[size_t(Op.B)], RightStarts[size_t(Op.B) + 1]);
+  }
+  AddRun(Result.Left, LeftCut, LeftEnd);
+  AddRun(Result.Right, RightCut, RightEnd);
+  return Result;
 }

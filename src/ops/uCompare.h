@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringView>
 
 // Files above this size are not compared.
 inline constexpr qint64 CompareSizeLimit = 0x2000000;
@@ -39,6 +40,28 @@ int ChangeCount(const QList<TCompareRow>& Rows);
 // The first row of the change block after (Dir > 0) or before the one that starts at Current (-1: none
 // selected yet, where only going forward finds one); -1 when there is none that way.
 int FindChange(const QList<TCompareRow>& Rows, int Current, int Dir);
+
+// A stretch of a line: Length UTF-16 units from Start.
+struct TTextRun {
+  int Start = 0;
+  int Length = 0;
+  bool operator==(const TTextRun&) const = default;
+};
+
+// What differs within a pair of lines: the runs of the left line that the right one lacks and the
+// runs of the right line that the left one lacks, each in order, apart from each other.
+struct TLineChanges {
+  QList<TTextRun> Left;
+  QList<TTextRun> Right;
+};
+
+// Units of each line, past their common start, that LineChanges compares character by character.
+inline constexpr int LineDetailLimit = 1000;
+// The two lines compared by the characters a reader sees (a letter with its marks, an emoji sequence
+// count as one). Beyond LineDetailLimit units past the common start, the rest up to the common end
+// is one run on each side: a very long line costs about what a short one does, besides one pass over
+// it for the common start and end.
+TLineChanges LineChanges(QStringView Left, QStringView Right);
 
 // Both files loaded, their script and its rows: all the work the compare window hands to a worker.
 struct TFileComparison {

@@ -113,9 +113,14 @@ void TCompareForm::keyPressEvent(QKeyEvent* Event) {
     return FDiffView->GoToChange(1);
   case vkP:
     return FDiffView->GoToChange(-1);
+  case vkF7: // alone or with Shift only
+    if (Shift == TShiftState() || Shift == TShiftState(ssShift))
+      return FDiffView->GoToChange(Shift.testFlag(ssShift) ? -1 : 1);
+    break;
   default:
-    QDialog::keyPressEvent(Event);
+    break;
   }
+  QDialog::keyPressEvent(Event);
 }
 
 void TCompareForm::paintEvent(QPaintEvent*) {

@@ -1,9 +1,11 @@
 #pragma once
-// The side-by-side diff display: left and right lines in two halves, changes coloured, walked by block.
+// The side-by-side diff display: left and right lines in two halves, changes coloured down to the
+// characters that differ, the current change block framed, walked by block.
 
 #include "uCompare.h"
 
 #include <QFont>
+#include <QHash>
 #include <QWidget>
 #include <functional>
 
@@ -31,6 +33,9 @@ public:
   int CurrentChange() const { return FCurrentChange; }
   const QList<TCompareRow>& Rows() const { return FRows; }
   qreal RowHeight() const { return FRowHeight; }
+  qreal CharWidth() const { return FCharWidth; }
+  // Where the text of Row stands on either side: from the end of the line numbers to the half's edge.
+  QRectF TextRoom(int Row, bool LeftSide) const;
 
   std::function<void(TDiffView* Sender)> OnChange;
 
@@ -40,7 +45,22 @@ protected:
   void paintEvent(QPaintEvent* Event) override;
 
 private:
-  void PaintHalf(QPainter& P, qreal Left, qreal Right, bool LeftSide) const;
+  // What painting a row that is not equal needs besides its lines, worked out when it is first painted.
+  struct TRowDetail {
+    TLineChanges Changes;
+    qsizetype LeftBlanks = 0; // where the trailing blanks of each side's line start
+    qsizetype RightBlanks = 0;
+  };
+
+  const TRowDetail& Detail(int Row) const;
+  qreal HalfLeft(bool LeftSide) const;
+  qreal HalfRight(bool LeftSide) const;
+  qreal Gutter() const;
+  qreal RowTop(int Row) const;
+  void PaintHalf(QPainter& P, bool LeftSide) const;
+  void PaintLine(QPainter& P, const QRectF& Room, QStringView Line, const QList<TTextRun>& Changed, QRgb ChangedFill,
+                 qsizetype Blanks) const;
+  void PaintCurrentChange(QPainter& P) const;
 
   QFont FTextFont;
   TTextLines FLeftLines;
@@ -49,6 +69,8 @@ private:
   int FChangeCount = 0;
   int FTopRow = 0;
   int FCurrentChange = -1;
+  int FCurrentEnd = -1; // one past the last row of the current change block
+  mutable QHash<int, TRowDetail> FDetails;
   qreal FRowHeight = 0;
   qreal FCharWidth = 0;
 };

@@ -5,6 +5,7 @@
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 #include "uProgressForm.h"
+#include "uTheme.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -150,6 +151,8 @@ void TRenameForm::Replan() {
     QListWidgetItem* Row = FPreviewList->item(int(I));
     Row->setText(PreviewLine(Item));
     Row->setToolTip(Row->text());
+    // No foreground at all, rather than an empty brush, which would paint the text invisible.
+    Row->setData(Qt::ForegroundRole, Item.Error.isEmpty() ? QVariant() : QColor::fromRgba(ErrorTextColor()));
     if (!Item.Error.isEmpty())
       ++Errors;
     else if (Item.IsChanged())

@@ -23,10 +23,13 @@ enum TStyleState { stNone, stDefault, stDark };
 
 // Dark: Fusion; light: the platform's default style, installed again only when the dark style was in
 // place. Both with an application palette made from the theme Palette, so lists, menus and controls
-// take the theme's colours; a repeated call keeps the style and only brings the palette up to date.
+// take the theme's colours, and with borders of edits, lists and check boxes that stand out from the
+// window in either theme; a repeated call keeps the style and only brings the palette up to date.
+// The style installed is a proxy over the one named here.
 void ApplyStyle(bool Dark);
 TStyleState CurrentStyleState();
-// How often ApplyStyle has replaced the application style.
+// How often ApplyStyle has replaced the look of the application style; the platform's style taking
+// the theme's borders at the first call does not count.
 int StyleChangeCount();
 
 void SetDarkTitleBar(QWidget* Form, bool Dark);

@@ -1,11 +1,14 @@
 // The multi-rename window opened with Ctrl+M on the marked files of the running main window: a mask
 // typed key by key, the live preview and counts, the rename button pressed with the mouse, the files on
-// disk and the marks afterwards; a name taken while the window is open; the refusal inside an archive.
-// labels: window commands
+// disk and the marks afterwards; a name taken while the window is open; the refusal inside an archive;
+// the window as painted in both themes and languages. With PARLANE_SHOT_DIR set the shots are kept
+// there as PNG files to look at.
+// labels: window commands theme
 #include "../commands/tst_window_commands.h"
 
 #include "uArchivePack.h"
 #include "uPlatformPaths.h"
+#include "uLookSupport.h"
 #include "uRenameForm.h"
 
 #include <QListWidget>
@@ -58,6 +61,8 @@ private slots:
   void previewsAndRenames();
   void nameTakenWhileTheWindowIsOpen();
   void refusedInAnArchive();
+  void paintsBordersAndProblems_data();
+  void paintsBordersAndProblems();
 };
 
 void TRenameWindowTest::previewsAndRenames_data() {
@@ -165,6 +170,55 @@ void TRenameWindowTest::refusedInAnArchive() {
   QVERIFY(Script.Finished());
   QCOMPARE(Script.Texts, QStringList{Tr("Cmd.NotInArchive")});
   QCOMPARE(EntryBytes(F.LeftDir), (QList<QByteArray>{"a.txt", "a.zip", "b.txt", "c.txt"}));
+}
+
+void TRenameWindowTest::paintsBordersAndProblems_data() { AddLookRows(); }
+
+// The edits and the check box stand out from the window by their borders, and a preview row with a
+// problem is written in the theme's error colour, the others are not.
+void TRenameWindowTest::paintsBordersAndProblems() {
+  QFETCH(bool, Dark);
+  QFETCH(QString, Language);
+  ApplyLook(Dark, Language);
+  const QTemporaryDir Dir;
+  QStringList Files;
+  for (const char* Name : {"a.txt", "b.txt", "c.txt"}) {
+    Files << JoinPath(Dir.path(), QString::fromLatin1(Name));
+    WriteTestFile(Files.last(), Name);
+  }
+  TRenameForm Form(Files, nullptr);
+  Form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&Form));
+  Form.MaskEdit()->setText(QStringLiteral("[N]x.[E]"));
+  Form.SearchEdit()->setText(QStringLiteral("cx"));
+  Form.ReplaceEdit()->setText(QStringLiteral("ax")); // c.txt becomes ax.txt as a.txt does
+  Form.RegexBox()->setChecked(true);                  // which reads the same as a regular expression
+  QCOMPARE(Form.Items()[2].Error, Tr("Rename.Twice"));
+  const QImage Shot = Form.grab().toImage();
+  if (const QString ShotDir = qEnvironmentVariable("PARLANE_SHOT_DIR"); !ShotDir.isEmpty())
+    QVERIFY(Shot.save(ShotDir + QStringLiteral("/rename-%1-%2.png").arg(Dark ? "dark" : "light", Language)));
+  const auto At = [&](const QWidget* W, QPoint P) { return Shot.pixel(W->mapTo(&Form, P)); };
+
+  const QList<const QWidget*> Controls{Form.MaskEdit(),        Form.SearchEdit(),      Form.ReplaceEdit(),
+                                       Form.CounterStartEdit(), Form.CounterStepEdit(), Form.CounterDigitsEdit(),
+                                       Form.RegexBox()};
+  for (const QWidget* Control : Controls) {
+    const QRect Box = Control == Form.RegexBox() ? IndicatorOf(Form.RegexBox()) : Control->rect();
+    const double Contrast = BorderContrast(Shot, &Form, Control, Box);
+    QVERIFY2(Contrast >= 3, qPrintable(QString::number(Contrast)));
+  }
+
+  // The error colour appears in the painted text of the row with the problem only.
+  const QListWidget* List = Form.PreviewList();
+  const QRgb Error = ErrorTextColor();
+  for (int Row = 0; Row < List->count(); ++Row) {
+    const QRect Place = List->visualItemRect(List->item(Row));
+    bool Found = false;
+    for (int Y = Place.top(); Y <= Place.bottom() && !Found; ++Y)
+      for (int X = Place.left(); X <= Place.right() && !Found; ++X)
+        Found = At(List->viewport(), QPoint(X, Y)) == Error;
+    QCOMPARE(Found, Row == 2);
+  }
 }
 
 QTEST_MAIN(TRenameWindowTest)

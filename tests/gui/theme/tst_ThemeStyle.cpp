@@ -1,18 +1,38 @@
-// The application style follows the theme, the two fonts resolve, text is measured.
+// The application style follows the theme and frames the controls of every dialog visibly, the two
+// fonts resolve, text is measured.
 
+#include "uDialogForm.h"
+#include "uLookSupport.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QFontInfo>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QTest>
+
+namespace {
+
+// The name of the installed style, or of the one a proxy draws with.
+QString LookName() {
+  const QStyle* Style = QApplication::style();
+  if (const auto* Proxy = qobject_cast<const QProxyStyle*>(Style))
+    Style = Proxy->baseStyle();
+  return Style->name();
+}
+
+} // namespace
 
 class TThemeStyleTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
   void styleTransitions();
+  void controlsStandOut_data();
+  void controlsStandOut();
   void fonts_data();
   void fonts();
 };
@@ -36,7 +56,7 @@ void TThemeStyleTest::styleTransitions() {
     ApplyStyle(Step.Dark);
     QCOMPARE(CurrentStyleState(), Step.State);
     QCOMPARE(StyleChangeCount() - Before, Step.Changes);
-    QCOMPARE(QApplication::style()->name(), Step.Dark ? QStringLiteral("fusion") : PlatformStyle);
+    QCOMPARE(LookName(), Step.Dark ? QStringLiteral("fusion") : PlatformStyle);
     // Either style takes its colours from the theme, so lists and menus do too.
     const QPalette Colors = QApplication::palette();
     QCOMPARE(Colors.color(QPalette::Window).rgba(), Palette[tcAppBg]);
@@ -57,6 +77,37 @@ void TThemeStyleTest::styleTransitions() {
   }
   QCOMPARE(StyleChangeCount() - Before, 4);
   ApplyPalette(true, Saved);
+}
+
+void TThemeStyleTest::controlsStandOut_data() { AddLookRows(); }
+
+// The borders of a dialog's edits (with and without the focus), check boxes (checked or not) and
+// lists stand out from the window by at least the contrast controls need.
+void TThemeStyleTest::controlsStandOut() {
+  QFETCH(bool, Dark);
+  QFETCH(QString, Language);
+  ApplyLook(Dark, Language);
+  TDialogForm Form(QStringLiteral("Borders"), nullptr);
+  QLineEdit* Focused = Form.AddEdit(QStringLiteral("focused"));
+  const QLineEdit* Plain = Form.AddEdit(QStringLiteral("plain"));
+  const QCheckBox* Checked = Form.AddCheckBox(QStringLiteral("checked"), true);
+  const QCheckBox* Unchecked = Form.AddCheckBox(QStringLiteral("unchecked"), false);
+  const QListWidget* List = Form.AddListBox(TDialogForm::ContentWidth, 100, 8);
+  Form.FitHeight();
+  Form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&Form));
+  Focused->setFocus();
+  QVERIFY(Focused->hasFocus());
+  const QImage Shot = Form.grab().toImage();
+  const QList<std::pair<const QWidget*, QRect>> Borders{{Focused, Focused->rect()},
+                                                        {Plain, Plain->rect()},
+                                                        {Checked, IndicatorOf(Checked)},
+                                                        {Unchecked, IndicatorOf(Unchecked)},
+                                                        {List, List->rect()}};
+  for (const auto& [Control, Box] : Borders) {
+    const double Contrast = BorderContrast(Shot, &Form, Control, Box);
+    QVERIFY2(Contrast >= 3, qPrintable(QString::number(Contrast)));
+  }
 }
 
 void TThemeStyleTest::fonts_data() {

@@ -119,6 +119,14 @@ std::vector<int> HeadMovedToEnd(std::vector<int> Lines, qsizetype Count) {
   return Lines;
 }
 
+// Runs as "start+length" pairs.
+QString RunsText(const QList<TTextRun>& Runs) {
+  QStringList Parts;
+  for (const TTextRun& Run : Runs)
+    Parts << QString::number(Run.Start) + u'+' + QString::number(Run.Length);
+  return Parts.join(u' ');
+}
+
 } // namespace
 
 class TDiffTest : public QObject {
@@ -135,6 +143,8 @@ private slots:
   void stoppedSearchAborts();
   void changeBlocks_data();
   void changeBlocks();
+  void lineChanges_data();
+  void lineChanges();
 };
 
 void TDiffTest::rows_data() {
@@ -272,6 +282,39 @@ void TDiffTest::changeBlocks() {
   const QList<TCompareRow> Rows = RowsOfKinds(Kinds.toLatin1().constData());
   QCOMPARE(ChangeCount(Rows), Count);
   QCOMPARE(FindChange(Rows, Current, Dir), Found);
+}
+
+// Runs: what the left line lost and what the right one gained, as "start+length" pairs.
+void TDiffTest::lineChanges_data() {
+  QTest::addColumn<QString>("Left");
+  QTest::addColumn<QString>("Right");
+  QTest::addColumn<QStringList>("Runs");
+  QTest::newRow("equal") << "value = 10" << "value = 10" << QStringList{"", ""};
+  QTest::newRow("one digit") << "value = 10" << "value = 12" << QStringList{"9+1", "9+1"};
+  QTest::newRow("a word inserted") << "hello world" << "hello big world" << QStringList{"", "6+4"};
+  QTest::newRow("indent removed") << "  x" << "x" << QStringList{"0+2", ""};
+  QTest::newRow("two places") << "a1b2c" << "a9b8c" << QStringList{"1+1 3+1", "1+1 3+1"};
+  QTest::newRow("nothing in common") << "abc" << "xyz" << QStringList{"0+3", "0+3"};
+  QTest::newRow("blanks added at the end") << "x = 1" << "x = 1  " << QStringList{"", "5+2"};
+  QTest::newRow("a tab for blanks at the end") << "end\t" << "end    " << QStringList{"3+1", "3+4"};
+  // A letter with its mark is one character, also when only the mark changes.
+  QTest::newRow("another mark") << QStringLiteral("cafe\u0301") << QStringLiteral("cafe\u0300")
+                                << QStringList{"3+2", "3+2"};
+  QTest::newRow("a mark added") << "cafe" << QStringLiteral("cafe\u0301") << QStringList{"3+1", "3+2"};
+  QTest::newRow("emoji sequence") << QStringLiteral("\U0001F468\u200D\U0001F469 x")
+                                  << QStringLiteral("\U0001F468\u200D\U0001F466 x") << QStringList{"0+5", "0+5"};
+  // Past the limit the rest of what differs is one run.
+  const QString Start(5000, u'a'), Middle(100000, u'b'), End(5000, u'c');
+  QTest::newRow("beyond the detail limit") << Start + u'X' + Middle + u'Y' + End << Start + u'x' + Middle + u'y' + End
+                                           << QStringList{"5000+1 6000+99002", "5000+1 6000+99002"};
+}
+
+void TDiffTest::lineChanges() {
+  QFETCH(QString, Left);
+  QFETCH(QString, Right);
+  QFETCH(QStringList, Runs);
+  const TLineChanges Changes = LineChanges(Left, Right);
+  QCOMPARE((QStringList{RunsText(Changes.Left), RunsText(Changes.Right)}), Runs);
 }
 
 QTEST_GUILESS_MAIN(TDiffTest)
