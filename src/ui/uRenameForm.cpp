@@ -160,7 +160,9 @@ void TRenameForm::Replan() {
   }
   FStatusLabel->setText(
       TranslateFmt(QStringLiteral("Rename.Status"),
-                   {QString::number(FItems.size()), QString::number(Changed), QString::number(Errors)}));
+                   {CountText(FItems.size(), QStringLiteral("Rename.ItemOne"), QStringLiteral("Rename.Items")),
+                    FormatCount(Changed),
+                    CountText(Errors, QStringLiteral("Rename.ProblemOne"), QStringLiteral("Rename.Problems"))}));
   FRenameButton->setEnabled(Changed > 0 && Errors == 0);
 }
 

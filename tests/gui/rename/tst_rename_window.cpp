@@ -76,7 +76,7 @@ void TRenameWindowTest::previewsAndRenames_data() {
                            << "2 items · 2 to rename · 0 problems" << true
                            << QList<QByteArray>{"a_1.txt", "b_2.txt", "c.txt"};
   QTest::newRow("one name twice") << "x.[E]" << QStringList{"a.txt → x.txt", "✖ b.txt → x.txt ✖ This name occurs twice"}
-                                  << "2 items · 1 to rename · 1 problems" << false << Before;
+                                  << "2 items · 1 to rename · 1 problem" << false << Before;
   QTest::newRow("extension dropped") << "[N]" << QStringList{"a.txt → a", "b.txt → b"}
                                      << "2 items · 2 to rename · 0 problems" << true
                                      << QList<QByteArray>{"a", "b", "c.txt"};
