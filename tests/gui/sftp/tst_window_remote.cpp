@@ -14,6 +14,7 @@
 #include "uTabStrip.h"
 
 #include <QScopeGuard>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,11 @@ void WriteRaw(const QByteArray& Path, const QByteArray& Data) {
   QVERIFY2(Fd >= 0, Path.constData());
   QCOMPARE(::write(Fd, Data.constData(), size_t(Data.size())), ssize_t(Data.size()));
   ::close(Fd);
+}
+
+// Pid has ended and been reaped.
+bool ProcessGone(qint64 Pid) {
+  return QTest::qWaitFor([Pid] { return ::kill(pid_t(Pid), 0) != 0; }, 10000);
 }
 
 // The left panel starts on Root/local, which holds here.txt; the server's home holds docs/inner, empty, a.txt, b.txt, a
@@ -592,6 +598,60 @@ private Q_SLOTS:
     QCOMPARE(F.Form->PromptText()->text(), LocalPrompt);
     QCOMPARE(F.Panel()->DriveButton()->Caption(), LocalDrive);
     QCOMPARE(F.Panel()->DriveButton()->width(), LocalDriveWidth);
+  }
+
+  void slowListingLeavesTheWindowFree_data() {
+    QTest::addColumn<bool>("leaveServer"); // the next navigation goes to the local folder, else up on the server
+    QTest::newRow("up on the server") << false;
+    QTest::newRow("to the local folder") << true;
+  }
+
+  // A folder on a server that stopped answering shows the reading row, and the window goes on: no
+  // progress window comes, keys are taken. The next navigation breaks that listing off without a word:
+  // a listing on the same session waits its turn, and the session connects again for it; leaving the
+  // server ends the connection.
+  void slowListingLeavesTheWindowFree() {
+    QFETCH(bool, leaveServer);
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    QVERIFY(F.Start());
+    F.TypePath(F.Server.Url());
+    QVERIFY(F.MoveTo(QStringLiteral("docs")));
+    const qint64 Stalled = F.Server.ServerPid();
+    QCOMPARE(::kill(pid_t(Stalled), SIGSTOP), 0);
+    const auto Resume = qScopeGuard([Stalled] { ::kill(pid_t(Stalled), SIGCONT); });
+    TStrayDialogs Stray;
+    F.Press(Qt::Key_Return);
+    const QString Docs = F.Home() + QStringLiteral("docs/");
+    QVERIFY(F.Panel()->ListingPending());
+    QCOMPARE(RemoteDir(F.Panel()), Docs);
+    QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(Docs));
+    QVERIFY(F.List()->Reading());
+    QCOMPARE(RowNames(F.List()->Entries()), QStringList{ParentEntry().Name});
+    QTest::qWait(600); // longer than a job waits before its progress window shows
+    QVERIFY(!QApplication::activeModalWidget());
+    F.Press(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(F.Panel()->FilterEdit()->isVisible());
+    F.Press(Qt::Key_Escape);
+    QCOMPARE(F.Focus(), F.List());
+    QVERIFY(F.Panel()->ListingPending());
+
+    if (leaveServer)
+      F.TypePath(F.Local);
+    else
+      F.Press(Qt::Key_Backspace);
+    QVERIFY(WaitListed(F.Panel()));
+    QVERIFY(ProcessGone(Stalled));
+    if (leaveServer) {
+      QVERIFY(!IsRemote(F.Panel()));
+      QCOMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("here.txt")});
+      QCOMPARE(F.Server.Starts().size(), 1);
+    } else {
+      QCOMPARE(RemoteDir(F.Panel()), F.Home());
+      QCOMPARE(F.CursorName(), QStringLiteral("docs"));
+      QCOMPARE(F.Server.Starts().size(), 2);
+    }
+    QCOMPARE(Stray.Count(), 0);
   }
 
   // A server that never answers: Cancel in the progress window ends the connect, and the panel shows
