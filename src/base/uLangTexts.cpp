@@ -144,8 +144,6 @@ const TText BuiltinTexts[] = {
     {"Panel.RemotePasswordTitle", "Wachtwoord", "Password"},
     {"Panel.RemotePasswordPrompt", "Wachtwoord voor %1:", "Password for %1:"},
     {"Panel.RemoteWrongPassword", "Het wachtwoord is niet geaccepteerd.", "The password was not accepted."},
-    {"Panel.RemoteListTitle", "Externe map lezen", "Reading the remote folder"},
-    {"Panel.RemoteListing", "%1 lezen...", "Reading %1..."},
     {"Panel.RemoteListFailed", "De externe map %1 kan niet worden gelezen:\\n%2",
      "Cannot read the remote folder %1:\\n%2"},
     {"Panel.RemoteDownloadTitle", "Downloaden", "Downloading"},
