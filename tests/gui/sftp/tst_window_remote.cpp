@@ -310,6 +310,34 @@ private Q_SLOTS:
     QCOMPARE(RemoteDir(F.Panel()), F.Home());
   }
 
+  // A folder that cannot be listed is named in a message, and the panel shows again what it showed
+  // before: the folder, its marks, the quick filter and the cursor.
+  void unlistableFolderKeepsWhatWasShown() {
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    QVERIFY(F.Start());
+    F.TypePath(F.Server.Url());
+    QVERIFY(F.MoveTo(QStringLiteral("b.txt")));
+    F.Press(Qt::Key_Insert);
+    F.Press(Qt::Key_S, Qt::ControlModifier);
+    F.Type(QStringLiteral("doc"));
+    F.Press(Qt::Key_Return);
+    QVERIFY(F.MoveTo(QStringLiteral("docs")));
+    QVERIFY(QDir(F.Home() + QStringLiteral("docs")).removeRecursively());
+    TDialogScript Script({{IsMessage, PressReturn}});
+    F.Press(Qt::Key_Return);
+    QVERIFY(WaitListed(F.Panel()));
+    QVERIFY(Script.Finished());
+    QVERIFY2(Script.Texts[0].contains(F.Home() + QStringLiteral("docs/")), qPrintable(Script.Texts[0]));
+    QCOMPARE(RemoteDir(F.Panel()), F.Home());
+    QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()));
+    QCOMPARE(F.CursorName(), QStringLiteral("docs"));
+    QCOMPARE(F.Panel()->FilterEdit()->text(), QStringLiteral("doc"));
+    QCOMPARE(RowNames(F.List()->Entries()), (QStringList{ParentEntry().Name, QStringLiteral("docs")}));
+    QCOMPARE(MarkedRowNames(F.List()->AllEntries()), QStringList{QStringLiteral("b.txt")});
+    QCOMPARE(F.Panel()->StatusText(), QStringLiteral("sftp://tester@localhost: 1 item"));
+  }
+
   void refusedAddresses_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("unspoken"); // the scheme of a kind this build cannot open, else ''
