@@ -61,8 +61,8 @@ void TMainForm::PackIntoOther(bool IsMove) {
     ShowMessageBox(Text("Main.ArchiveNoMove"));
   else
     PackAfterQuestion(OtherPanel()->Location(), Paths, [&Paths](const QString& Target) {
-      return Confirm(TranslateFmt(QStringLiteral("Main.ArchivePackQuestion"), {DescribeItems(Paths), QuotedName(Target)}),
-                     false);
+      return Confirm(
+          TranslateFmt(QStringLiteral("Main.ArchivePackQuestion"), {DescribeItems(Paths), QuotedName(Target)}), false);
     });
 }
 
@@ -83,7 +83,8 @@ void TMainForm::CopyOutOfArchive(bool IsMove) {
 }
 
 void TMainForm::DropOnArchive(TFilePanel* P, const QStringList& Paths, const QString&, bool) {
-  PackAfterQuestion(P->Location(), Paths, [this, &Paths](const QString& Target) { return ConfirmDrop(Paths, Target, false); });
+  PackAfterQuestion(P->Location(), Paths,
+                    [this, &Paths](const QString& Target) { return ConfirmDrop(Paths, Target, false); });
 }
 
 // The questions are modal: what the pack needs of the location is taken before them.

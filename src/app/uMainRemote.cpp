@@ -89,7 +89,8 @@ void TMainForm::DeleteRemoteSelected() {
   }
   if (!Confirm(TranslateFmt(QStringLiteral("Main.RemoteDeleteQuestion"), {DescribeItems(Items)}), true))
     return;
-  RunRemote(QStringLiteral("Main.RemoteDeleteTitle"), *Session, [Items](TRemoteTransfer& Op) { Op.DeleteRemote(Items); });
+  RunRemote(QStringLiteral("Main.RemoteDeleteTitle"), *Session,
+            [Items](TRemoteTransfer& Op) { Op.DeleteRemote(Items); });
 }
 
 void TMainForm::MakeRemoteDir() {

@@ -82,8 +82,9 @@ QString TArchiveLocation::LocalFile(const QString& Name) const {
     return QString();
   }
   TArchiveExtract Op;
-  if (!RunWithProgress(Translate(QStringLiteral("Panel.ArchiveExtractTitle")), Op,
-                       [&Op, File = FFile, Items = QStringList{FInnerDir + Name}, Dir] { Op.Extract(File, Items, Dir); }))
+  if (!RunWithProgress(
+          Translate(QStringLiteral("Panel.ArchiveExtractTitle")), Op,
+          [&Op, File = FFile, Items = QStringList{FInnerDir + Name}, Dir] { Op.Extract(File, Items, Dir); }))
     return QString();
   ShowErrors(Op);
   const QString Local = JoinPath(Dir, Name);

@@ -54,7 +54,8 @@ const QString DefaultMask = QStringLiteral("*");
 } // namespace
 
 TFilePanel::TFilePanel(QWidget* Parent)
-    : QWidget(Parent), FLocation(std::make_unique<TLocalLocation>(QString())), FWatcher(std::make_unique<TDirWatcher>()) {
+    : QWidget(Parent), FLocation(std::make_unique<TLocalLocation>(QString())),
+      FWatcher(std::make_unique<TDirWatcher>()) {
   BuildLayout();
   FListing = std::make_unique<TPanelListing>(*FList);
   FGit = std::make_unique<TPanelGit>(*this, *FGitText);
@@ -319,6 +320,7 @@ void TFilePanel::ShowResults(const QStringList& Paths) {
   FocusList();
 }
 
+// The folder the results were found in may have gone meanwhile: the nearest one left is shown then.
 void TFilePanel::LeaveResults() {
   if (FLocation->Can(laLeftByEscape))
     ShowLocalFolder();

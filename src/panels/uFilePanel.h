@@ -94,7 +94,8 @@ public:
   // Shows the folder InnerDir of the archive ZipFile, read on the listing worker, with the cursor on
   // SelectName. An archive that cannot be read is named in a message and the local folder comes back.
   void OpenArchive(const QString& ZipFile, const QString& InnerDir, const QString& SelectName);
-  // A list of found paths in place of the folder; LeaveResults returns to the folder.
+  // A list of found paths in place of the folder; LeaveResults returns to the folder from a location
+  // that stands in for it.
   void ShowResults(const QStringList& Paths);
   void LeaveResults();
   // Shows Location (another one, of any kind) with the cursor on SelectName once its rows arrive.

@@ -22,8 +22,9 @@ bool TFilePanel::OpenUrl(const QString& Url) {
   FTabs.Current().Session = Session;
   const QString Home = Session->Home();
   const QString Dir = Session->Address().Path.isEmpty() ? Home : Session->Address().Path;
-  ShowLocation(std::make_unique<TRemoteLocation>(Path(), Session, TRemoteStep{Dir, Dir != Home ? rfHome : rfLeave, false, true}),
-               QString());
+  ShowLocation(
+      std::make_unique<TRemoteLocation>(Path(), Session, TRemoteStep{Dir, Dir != Home ? rfHome : rfLeave, false, true}),
+      QString());
   FocusList();
   return true;
 }

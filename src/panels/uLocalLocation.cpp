@@ -57,8 +57,9 @@ QString TLocalLocation::StatusText(const TFileListView& List) const {
   const auto Count = [](int N, const char* One, const char* Many) {
     return TranslateCount(N, QString::fromLatin1(One), QString::fromLatin1(Many), {QString::number(N)});
   };
-  return TranslateFmt(QStringLiteral("Status.Folder"), {Count(Folders, "Status.OneFolder", "Status.Folders"),
-                                                        Count(Files, "Status.OneFile", "Status.Files"), FormatSize(Bytes)});
+  return TranslateFmt(QStringLiteral("Status.Folder"),
+                      {Count(Folders, "Status.OneFolder", "Status.Folders"),
+                       Count(Files, "Status.OneFile", "Status.Files"), FormatSize(Bytes)});
 }
 
 TLocationAbilities TLocalLocation::Abilities() const {

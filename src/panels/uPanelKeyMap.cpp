@@ -52,7 +52,7 @@ void TPanelKeyMap::BuildRules() {
        [this](quint16, QChar, TShiftState) {
          if (!FPanel.Location().Can(laLeftByEscape))
            return false;
-         FPanel.ShowLocalFolder();
+         FPanel.LeaveResults();
          return true;
        }},
       {[](quint16 Key, QChar KeyChar, TShiftState Shift) {
@@ -156,8 +156,9 @@ void TPanelKeyMap::KeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
 }
 
 bool TPanelKeyMap::Owns(quint16 Key, TShiftState Shift) const {
-  return TFileListView::IsNavigationKey(Key) ||
-         std::any_of(FRules.begin(), FRules.end(), [&](const TKeyRule& Rule) { return Rule.Applies(Key, QChar(), Shift); });
+  return TFileListView::IsNavigationKey(Key) || std::any_of(FRules.begin(), FRules.end(), [&](const TKeyRule& Rule) {
+           return Rule.Applies(Key, QChar(), Shift);
+         });
 }
 
 bool TPanelKeyMap::TypeAheadActive() const {

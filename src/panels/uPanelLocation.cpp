@@ -35,7 +35,8 @@ QString TPanelLocation::TitleText() const { return DisplayFileName(FFolder); }
 TDriveText TPanelLocation::DriveText() const {
   TDriveText Text;
   Text.Drive = DriveOfPath(FFolder);
-  Text.Caption = Text.Drive.isEmpty() ? DrivePlaceholder : DisplayFileName(DriveCaption(Text.Drive)).left(DriveCaptionLength);
+  Text.Caption =
+      Text.Drive.isEmpty() ? DrivePlaceholder : DisplayFileName(DriveCaption(Text.Drive)).left(DriveCaptionLength);
   Text.Hint = DisplayFileName(Text.Drive);
   return Text;
 }

@@ -17,8 +17,8 @@ class TRemoteSession;
 
 // What a command may do in a location.
 enum TLocationAbility {
-  laLocalFiles = 0x001,   // its rows are local files and folders with local paths: drags, folder sizes, launchers, file compare
-  laFolder = 0x002,       // it is the local folder itself: watched and refreshed on change, git states, a download's target
+  laLocalFiles = 0x001,   // its rows are local files with local paths: drags, folder sizes, launchers, file compare
+  laFolder = 0x002,       // it is the local folder itself: watched, refreshed on change, git states; takes downloads
   laTakeFiles = 0x004,    // files copied or dropped in go into it
   laTakeDrops = 0x008,    // files dropped on its list are taken
   laChange = 0x010,       // rename, new folder, delete

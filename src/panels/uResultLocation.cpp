@@ -20,8 +20,7 @@ TRowSource TResultLocation::Source(const TListOptions& Options, const QList<TFil
   return [Base = Folder(), Paths, Options](TListingJob&) { return ListPaths(Base, Paths, Options.Mode, Options.Desc); };
 }
 
-// The folder the results were found in may have gone meanwhile: the nearest one left is shown then.
-void TResultLocation::GoUp(TFilePanel& Panel) const { Panel.ShowLocalFolder(); }
+void TResultLocation::GoUp(TFilePanel& Panel) const { Panel.LeaveResults(); }
 
 void TResultLocation::Open(TFilePanel& Panel, const TFileEntry& Row) const {
   const QString Full = ItemOf(Row);
