@@ -87,6 +87,8 @@ public:
   virtual void ListingFailed(TFilePanel& Panel, const QString& Message, bool First) const;
 
   // ---- Walking
+  // A step of the panel ends these (and Listed, ListingFailed): the panel may have let the location go
+  // by then, so nothing of it is used after the step.
   virtual void GoUp(TFilePanel& Panel) const = 0;
   // Row is not the parent row.
   virtual void Open(TFilePanel& Panel, const TFileEntry& Row) const = 0;

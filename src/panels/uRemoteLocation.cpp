@@ -56,8 +56,9 @@ void TRemoteLocation::Listed(TFilePanel& Panel) const {
     Panel.OnRemoteOpened(&Panel);
 }
 
+// What the fallback needs is taken before the message, which waits for the user.
 void TRemoteLocation::ListingFailed(TFilePanel& Panel, const QString& Message, bool First) const {
-  const TRemoteFallback Fallback = First ? FStep.Fallback : rfStay;
+  const TRemoteFallback Fallback = FStep.Fallback;
   const std::shared_ptr<TRemoteSession> Live = Session();
   std::unique_ptr<TRemoteLocation> Home;
   if (Fallback == rfHome && Live)
@@ -65,7 +66,7 @@ void TRemoteLocation::ListingFailed(TFilePanel& Panel, const QString& Message, b
   if (!FStep.Quiet)
     ShowError(TranslateFmt(QStringLiteral("Panel.RemoteListFailed"), {DisplayFileName(FStep.Dir), Message}));
   if (!First)
-    return; // the rows shown stay
+    return; // a refresh: the rows shown stay
   if (Home)
     Panel.ShowLocation(std::move(Home), QString());
   else if (Fallback == rfStay)
