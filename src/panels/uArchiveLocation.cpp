@@ -18,10 +18,6 @@ namespace {
 
 const QChar ArchiveSeparator = QLatin1Char('/');
 
-QString WithSeparatorIfFolder(const QString& Item, bool IsDir) {
-  return IsDir ? Item + ArchiveSeparator : Item;
-}
-
 } // namespace
 
 TArchiveLocation::TArchiveLocation(const QString& AFolder, const QString& AFile, const QString& AInnerDir)
@@ -66,11 +62,9 @@ void TArchiveLocation::Open(TFilePanel& Panel, const TFileEntry& Row) const {
     ShellOpen(Local);
 }
 
-QString TArchiveLocation::ItemOf(const TFileEntry& Row) const {
-  return WithSeparatorIfFolder(FInnerDir + Row.Name, Row.IsDir);
-}
+QString TArchiveLocation::ItemOf(const TFileEntry& Row) const { return EntryItem(Row); }
 
-bool TArchiveLocation::IsFileRow(const TFileEntry& Row) const { return !Row.IsDir && !Row.IsParent; }
+bool TArchiveLocation::IsFileRow(const TFileEntry& Row) const { return IsFileEntry(Row); }
 
 // The copy goes into a folder only this user can enter, on the temporary file system meant for large
 // files: an entry may be big, and the runner keeps the window alive and lets the user cancel. What the

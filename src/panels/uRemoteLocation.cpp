@@ -10,7 +10,6 @@
 
 namespace {
 
-const QChar RemoteSeparator = QLatin1Char('/');
 const QChar HiddenPrefix = QLatin1Char('.');
 
 } // namespace
@@ -100,12 +99,9 @@ void TRemoteLocation::Open(TFilePanel& Panel, const TFileEntry& Row) const {
     ShellOpen(Local);
 }
 
-// Folders carry the separator: the transfer tells folders from files by it.
-QString TRemoteLocation::ItemOf(const TFileEntry& Row) const {
-  return FStep.Dir + Row.Name + (Row.IsDir ? QString(RemoteSeparator) : QString());
-}
+QString TRemoteLocation::ItemOf(const TFileEntry& Row) const { return EntryItem(Row); }
 
-bool TRemoteLocation::IsFileRow(const TFileEntry& Row) const { return !Row.IsDir && !Row.IsParent; }
+bool TRemoteLocation::IsFileRow(const TFileEntry& Row) const { return IsFileEntry(Row); }
 
 QString TRemoteLocation::LocalFile(const QString& Name) const {
   const std::shared_ptr<TRemoteSession> Live = Session();
