@@ -21,12 +21,12 @@ const QChar ArchiveSeparator = QLatin1Char('/');
 } // namespace
 
 TArchiveLocation::TArchiveLocation(const QString& AFolder, const QString& AFile, const QString& AInnerDir)
-    : TPanelLocation(AFolder), FFile(AFile), FInnerDir(AInnerDir) {}
+    : TEntryLocation(AFolder, AInnerDir), FFile(AFile) {}
 
 QString TArchiveLocation::CopyPrefix() { return QStringLiteral("parlane-entry-"); }
 
 TRowSource TArchiveLocation::Source(const TListOptions& Options, const QList<TFileEntry>&) const {
-  return [File = FFile, Inner = FInnerDir, Options](TListingJob& Job) {
+  return [File = FFile, Inner = Dir(), Options](TListingJob& Job) {
     QList<TFileEntry> Rows{ParentEntry()};
     // A newer request, or the panel going away, ends the archiver's run at once.
     for (const TArchiveItem& Item : ListArchiveLevel(File, Inner, [&Job] { return Job.Cancelled(); }))
@@ -43,51 +43,41 @@ void TArchiveLocation::ListingFailed(TFilePanel& Panel, const QString& Message, 
 }
 
 void TArchiveLocation::GoUp(TFilePanel& Panel) const {
-  if (FInnerDir.isEmpty()) {
+  if (Dir().isEmpty()) {
     Panel.Navigate(NearestFolder(ParentFolder(FFile)), LastComponent(FFile));
     return;
   }
-  const QString Inner = FInnerDir.chopped(1);
+  const QString Inner = Dir().chopped(1);
   const qsizetype Cut = Inner.lastIndexOf(ArchiveSeparator);
   Panel.OpenArchive(FFile, Inner.left(Cut + 1), Inner.mid(Cut + 1));
 }
 
-void TArchiveLocation::Open(TFilePanel& Panel, const TFileEntry& Row) const {
-  if (Row.IsDir) {
-    Panel.OpenArchive(FFile, ItemOf(Row), QString());
-    return;
-  }
-  const QString Local = LocalFile(Row.Name);
-  if (!Local.isEmpty())
-    ShellOpen(Local);
+void TArchiveLocation::OpenFolder(TFilePanel& Panel, const QString& Item) const {
+  Panel.OpenArchive(FFile, Item, QString());
 }
-
-QString TArchiveLocation::ItemOf(const TFileEntry& Row) const { return EntryItem(Row); }
-
-bool TArchiveLocation::IsFileRow(const TFileEntry& Row) const { return IsFileEntry(Row); }
 
 // The copy goes into a folder only this user can enter, on the temporary file system meant for large
 // files: an entry may be big, and the runner keeps the window alive and lets the user cancel. What the
 // runner serves meanwhile may move the panel on: nothing of the location is used after it.
 QString TArchiveLocation::LocalFile(const QString& Name) const {
-  const QString Dir = MakeRunTempFolder(CopyPrefix());
-  if (Dir.isEmpty()) {
+  const QString Into = MakeRunTempFolder(CopyPrefix());
+  if (Into.isEmpty()) {
     ShowError(TranslateFmt(QStringLiteral("Panel.ArchiveTempFailed"), {QuotedName(Name)}));
     return QString();
   }
   TArchiveExtract Op;
   if (!RunWithProgress(
           Translate(QStringLiteral("Panel.ArchiveExtractTitle")), Op,
-          [&Op, File = FFile, Items = QStringList{FInnerDir + Name}, Dir] { Op.Extract(File, Items, Dir); }))
+          [&Op, File = FFile, Items = QStringList{Dir() + Name}, Into] { Op.Extract(File, Items, Into); }))
     return QString();
   ShowErrors(Op);
-  const QString Local = JoinPath(Dir, Name);
+  const QString Local = JoinPath(Into, Name);
   return Op.Errors().isEmpty() && IsFile(Local) ? Local : QString();
 }
 
-QString TArchiveLocation::TargetText() const { return LastComponent(FFile) + ArchiveSeparator + FInnerDir; }
+QString TArchiveLocation::TargetText() const { return LastComponent(FFile) + ArchiveSeparator + Dir(); }
 
-QString TArchiveLocation::PathText() const { return DisplayFileName(FFile + ArchiveSeparator + FInnerDir); }
+QString TArchiveLocation::PathText() const { return DisplayFileName(FFile + ArchiveSeparator + Dir()); }
 
 QString TArchiveLocation::StatusText(const TFileListView& List) const {
   const qsizetype Count = qMax<qsizetype>(List.Entries().size() - 1, 0);

@@ -3,9 +3,9 @@
 // first time). Its Folder is the local folder that holds the archive; entries open as private local
 // copies.
 
-#include "uPanelLocation.h"
+#include "uEntryLocation.h"
 
-class TArchiveLocation : public TPanelLocation {
+class TArchiveLocation : public TEntryLocation {
 public:
   // The folder InnerDir (ending with '/', '' for the root) of the archive File.
   TArchiveLocation(const QString& AFolder, const QString& AFile, const QString& AInnerDir);
@@ -20,14 +20,10 @@ public:
   // Up from the root is the folder that holds the archive, with the cursor on it; else the cursor
   // lands on the folder left.
   void GoUp(TFilePanel& Panel) const override;
-  void Open(TFilePanel& Panel, const TFileEntry& Row) const override;
 
   TItemKind ItemKind() const override { return ikArchiveEntry; }
-  QString ItemOf(const TFileEntry& Row) const override;
-  bool IsFileRow(const TFileEntry& Row) const override;
   // Extracts the entry into a new run folder of CopyPrefix.
   QString LocalFile(const QString& Name) const override;
-  QString Dir() const override { return FInnerDir; }
   QString ArchiveFile() const override { return FFile; }
   // The archive's name, then the folder inside it.
   QString TargetText() const override;
@@ -39,7 +35,9 @@ public:
   TLocationAbilities Abilities() const override;
   QString Refusal(TLocationAbility A) const override;
 
+protected:
+  void OpenFolder(TFilePanel& Panel, const QString& Item) const override;
+
 private:
   const QString FFile;
-  const QString FInnerDir;
 };

@@ -42,7 +42,3 @@ TDriveText TPanelLocation::DriveText() const {
 }
 
 QString TPanelLocation::Refusal(TLocationAbility) const { return {}; }
-
-QString TPanelLocation::EntryItem(const TFileEntry& Row) const {
-  return Dir() + Row.Name + (Row.IsDir ? QStringLiteral("/") : QString());
-}

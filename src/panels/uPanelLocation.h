@@ -132,13 +132,6 @@ public:
   // The text key of the message that refuses the ability A here; '' where a beep or silence says it.
   virtual QString Refusal(TLocationAbility A) const;
 
-protected:
-  // The item of Row where items are entries of Dir (an archive's, a server's): Dir and the name, a
-  // folder's ending with '/', by which extraction and transfers tell folders from files.
-  QString EntryItem(const TFileEntry& Row) const;
-  // Row is a file entry of the listing.
-  static bool IsFileEntry(const TFileEntry& Row) { return !Row.IsDir && !Row.IsParent; }
-
 private:
   const QString FFolder;
 };

@@ -16,7 +16,7 @@ const QChar HiddenPrefix = QLatin1Char('.');
 
 TRemoteLocation::TRemoteLocation(const QString& AFolder, const std::shared_ptr<TRemoteSession>& ASession,
                                  const TRemoteStep& AStep)
-    : TPanelLocation(AFolder), FSession(ASession), FStep(AStep), FServer(ASession->Address().ToUrl(false)),
+    : TEntryLocation(AFolder, AStep.Dir), FSession(ASession), FStep(AStep), FServer(ASession->Address().ToUrl(false)),
       FHost(ASession->Address().Host) {}
 
 QString TRemoteLocation::CopyPrefix() { return QStringLiteral("parlane-remote-"); }
@@ -27,7 +27,7 @@ std::unique_ptr<TRemoteLocation> TRemoteLocation::Step(const TRemoteStep& Next) 
 
 // The listing holds the session only while it runs: a tab closed meanwhile frees it when it ends.
 TRowSource TRemoteLocation::Source(const TListOptions& Options, const QList<TFileEntry>&) const {
-  return [Weak = FSession, Dir = FStep.Dir, Options](TListingJob& Job) {
+  return [Weak = FSession, Path = Dir(), Options](TListingJob& Job) {
     QList<TFileEntry> Rows{ParentEntry()};
     const std::shared_ptr<TRemoteSession> Session = Weak.lock();
     if (!Session)
@@ -36,7 +36,7 @@ TRowSource TRemoteLocation::Source(const TListOptions& Options, const QList<TFil
     QList<TRemoteItem> Items;
     Job.RunAbortable([&Session] { Session->Abort(); }, [&] {
       Session->EnsureConnected();
-      Items = Session->List(Dir);
+      Items = Session->List(Path);
     });
     for (const TRemoteItem& Item : Items)
       if (Options.ShowHidden || !Item.Name.startsWith(HiddenPrefix))
@@ -47,7 +47,7 @@ TRowSource TRemoteLocation::Source(const TListOptions& Options, const QList<TFil
 }
 
 bool TRemoteLocation::SameListing(const TPanelLocation& Other) const {
-  return Other.Session() && Other.Session() == Session() && Other.Dir() == FStep.Dir;
+  return Other.Session() && Other.Session() == Session() && Other.Dir() == Dir();
 }
 
 void TRemoteLocation::Listed(TFilePanel& Panel) const {
@@ -63,7 +63,7 @@ void TRemoteLocation::ListingFailed(TFilePanel& Panel, const QString& Message, b
   if (Fallback == rfHome && Live)
     Home = Step({Live->Home(), rfLeave, false, FStep.Announce});
   if (!FStep.Quiet)
-    ShowError(TranslateFmt(QStringLiteral("Panel.RemoteListFailed"), {DisplayFileName(FStep.Dir), Message}));
+    ShowError(TranslateFmt(QStringLiteral("Panel.RemoteListFailed"), {DisplayFileName(Dir()), Message}));
   if (!First)
     return; // a refresh: the rows shown stay
   if (Home)
@@ -75,40 +75,30 @@ void TRemoteLocation::ListingFailed(TFilePanel& Panel, const QString& Message, b
 }
 
 void TRemoteLocation::GoUp(TFilePanel& Panel) const {
-  const QString Up = RemoteParentDir(FStep.Dir);
+  const QString Up = RemoteParentDir(Dir());
   const std::shared_ptr<TRemoteSession> Live = Session();
   if (Up.isEmpty() || !Live) {
     Panel.ShowLocalFolder();
     return;
   }
   TRemoteStep Next{Up};
-  if (Live->Home().startsWith(FStep.Dir)) {
+  if (Live->Home().startsWith(Dir())) {
     Next.Fallback = rfLeave;
     Next.Quiet = true;
   }
-  Panel.ShowLocation(Step(Next), RemoteBaseName(FStep.Dir));
+  Panel.ShowLocation(Step(Next), RemoteBaseName(Dir()));
 }
 
-void TRemoteLocation::Open(TFilePanel& Panel, const TFileEntry& Row) const {
-  if (Row.IsDir) {
-    Panel.ShowLocation(Step({ItemOf(Row)}), QString());
-    return;
-  }
-  const QString Local = LocalFile(Row.Name);
-  if (!Local.isEmpty())
-    ShellOpen(Local);
+void TRemoteLocation::OpenFolder(TFilePanel& Panel, const QString& Item) const {
+  Panel.ShowLocation(Step({Item}), QString());
 }
-
-QString TRemoteLocation::ItemOf(const TFileEntry& Row) const { return EntryItem(Row); }
-
-bool TRemoteLocation::IsFileRow(const TFileEntry& Row) const { return IsFileEntry(Row); }
 
 QString TRemoteLocation::LocalFile(const QString& Name) const {
   const std::shared_ptr<TRemoteSession> Live = Session();
-  return Live ? FetchToTemp(*Live, FStep.Dir + Name, CopyPrefix()) : QString();
+  return Live ? FetchToTemp(*Live, Dir() + Name, CopyPrefix()) : QString();
 }
 
-QString TRemoteLocation::Url(const QString& Name) const { return FServer + PercentEncodedPath(FStep.Dir + Name); }
+QString TRemoteLocation::Url(const QString& Name) const { return FServer + PercentEncodedPath(Dir() + Name); }
 
 QString TRemoteLocation::PathText() const { return DisplayFileName(Url()); }
 

@@ -4,7 +4,7 @@
 // request breaks one that waits for the server (TRemoteSession::Abort), and the session connects
 // again at its next request. Remote files open as private local copies.
 
-#include "uPanelLocation.h"
+#include "uEntryLocation.h"
 #include "uRemote.h"
 
 #include <memory>
@@ -24,7 +24,7 @@ struct TRemoteStep {
   bool Announce = false; // the first folder of a connection: the panel raises OnRemoteOpened once it is listed
 };
 
-class TRemoteLocation : public TPanelLocation {
+class TRemoteLocation : public TEntryLocation {
 public:
   TRemoteLocation(const QString& AFolder, const std::shared_ptr<TRemoteSession>& ASession, const TRemoteStep& AStep);
 
@@ -42,18 +42,14 @@ public:
   // Up from the root leaves the server. The home folder and its ancestors are walked quietly: a parent
   // the login may not read takes the panel back to its local folder without a message.
   void GoUp(TFilePanel& Panel) const override;
-  void Open(TFilePanel& Panel, const TFileEntry& Row) const override;
 
   TItemKind ItemKind() const override { return ikRemoteFile; }
-  QString ItemOf(const TFileEntry& Row) const override;
-  bool IsFileRow(const TFileEntry& Row) const override;
   // Downloads the file into a new run folder of CopyPrefix.
   QString LocalFile(const QString& Name) const override;
   // The location of the row Name on the server.
   QString FullName(const QString& Name) const override { return Url(Name); }
-  QString Dir() const override { return FStep.Dir; }
   std::shared_ptr<TRemoteSession> Session() const override { return FSession.lock(); }
-  QString TargetText() const override { return FServer + FStep.Dir; }
+  QString TargetText() const override { return FServer + Dir(); }
   // The location of Dir, or of its entry Name: the address without password and the path, written so
   // that it reads back as exactly that path (PercentEncodedPath).
   QString Url(const QString& Name = QString()) const;
@@ -66,6 +62,9 @@ public:
   TDriveText DriveText() const override;
   TLocationAbilities Abilities() const override;
   QString Refusal(TLocationAbility A) const override;
+
+protected:
+  void OpenFolder(TFilePanel& Panel, const QString& Item) const override;
 
 private:
   // Another folder of the same session.
