@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "uAppConfig.h"
+#include "uArchiveLocation.h"
 #include "uArchiver.h"
 #include "uFileListView.h"
 #include "uFilePanel.h"
@@ -11,6 +12,7 @@
 #include "uPlatformNames.h"
 #include "uProgressForm.h"
 #include "uRemote.h"
+#include "uRemoteLocation.h"
 #include "uRoundBox.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
@@ -96,7 +98,7 @@ protected:
 };
 
 QStringList TemporaryCopyPrefixes() {
-  return {TFilePanel::RemoteCopyPrefix(), TFilePanel::ArchiveCopyPrefix(), DecompressedTarPrefix()};
+  return {TRemoteLocation::CopyPrefix(), TArchiveLocation::CopyPrefix(), DecompressedTarPrefix()};
 }
 
 } // namespace
@@ -133,8 +135,8 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
 // viewer or another program still has open stay readable to it until it lets them go. Decompressed
 // tars go with the archive index that uses them.
 TMainForm::~TMainForm() {
-  RemoveOwnTempFolders(TFilePanel::RemoteCopyPrefix());
-  RemoveOwnTempFolders(TFilePanel::ArchiveCopyPrefix());
+  RemoveOwnTempFolders(TRemoteLocation::CopyPrefix());
+  RemoveOwnTempFolders(TArchiveLocation::CopyPrefix());
 }
 
 void TMainForm::PlaceWindow() {
@@ -237,18 +239,14 @@ TFilePanel* TMainForm::NewPanel() {
     if (Sender != FActivePanel)
       SetActivePanel(Sender);
   };
-  Panel->OnPathChanged = [this](TFilePanel* Sender) {
-    FConfig->AddRecentFolder(Sender->Path());
-    if (Sender == FActivePanel)
-      UpdateCaption();
-  };
+  Panel->OnPathChanged = [this](TFilePanel* Sender) { FConfig->AddRecentFolder(Sender->Path()); };
   Panel->OnContextMenu = [this](TFilePanel* Sender, QPointF ScreenPos) { ShowPanelMenu(Sender, ScreenPos); };
   Panel->OnRecentClick = [this](TFilePanel* Sender) { ShowRecentMenu(Sender); };
   Panel->OnFavoritesClick = [this](TFilePanel* Sender) { ShowFavoritesMenu(Sender); };
   Panel->OnRemoteOpened = [this](TFilePanel* Sender) {
-    FConfig->AddRecentUrl(Sender->Remote()->Address().ToUrl(false));
+    FConfig->AddRecentUrl(Sender->Location().Session()->Address().ToUrl(false));
   };
-  Panel->OnRemoteDirChanged = [this](TFilePanel* Sender) {
+  Panel->OnLocationChanged = [this](TFilePanel* Sender) {
     if (Sender == FActivePanel)
       UpdateCaption();
   };
@@ -348,22 +346,19 @@ TFilePanel* TMainForm::OtherPanel() const { return FActivePanel == FLeftPanel ? 
 
 QString TMainForm::ActivePath() const { return FActivePanel ? FActivePanel->Path() : HomeDir(); }
 
-// A remote panel is on its server; the folder it keeps is only where commands run.
 void TMainForm::UpdateCaption() {
-  const bool Remote = FActivePanel && FActivePanel->IsRemote();
   setWindowTitle(Translate(QStringLiteral("App.Name")) + CaptionSeparator +
-                 (Remote ? FActivePanel->LocationText() : DisplayFileName(ActivePath())));
+                 (FActivePanel ? FActivePanel->Location().TitleText() : DisplayFileName(ActivePath())));
   UpdatePrompt();
   ReloadFolderLaunchers();
 }
 
-// A typed command runs in the local folder, also beside a remote listing: then the prompt says so.
 void TMainForm::UpdatePrompt() {
   QString S = DisplayFileName(ActivePath());
   if (S.size() > PromptMax)
     S = PromptEllipsis + S.right(PromptMax - 1);
-  if (FActivePanel && FActivePanel->IsRemote())
-    S = TranslateFmt(QStringLiteral("Main.PromptLocal"), {S});
+  if (FActivePanel)
+    S = FActivePanel->Location().PromptText(S);
   FPromptText->setText(S + PromptSuffix);
   FPromptText->setFixedWidth(int(std::ceil(TextWidth(FPromptText->font(), FPromptText->text()))) + 4);
 }

@@ -2,6 +2,7 @@
 // The main window: header with launchers, two file panels, command line, function-key bar, status bar.
 
 #include "uLaunchFiles.h"
+#include "uPanelLocation.h"
 #include "uTypes.h"
 
 #include <QPointF>
@@ -118,15 +119,15 @@ public:
   void PanelDropFiles(TFilePanel* Sender, const QStringList& F, const QString& T, bool Move);
   void DropFiles(TFilePanel* Panel, const QStringList& Paths, const QString& TargetDir, bool Move);
   bool ConfirmDrop(const QStringList& Paths, const QString& Target, bool Move);
-  // The active panel is an archive or remote: says so and returns true.
-  bool NotHereMessage();
+  // The active panel's location cannot do A: says so (or beeps) and returns true.
+  bool Refused(TLocationAbility A) const;
+  static bool Refused(const TPanelLocation& L, TLocationAbility A);
 
   // Archive commands: jobs that pack into a ZIP archive and extract Items (all when empty) into Dest.
   void PackTo(const QString& Zip, const QStringList& Paths, const QString& Inner);
   void ExtractTo(const QString& Zip, const QStringList& Items, const QString& Dest);
   void PackSelected();
   void ExtractArchive();
-  void ViewInArchive();
 
   // Quick view: the entry under the active panel's cursor shown in place of the other panel.
   void ToggleQuickView();
@@ -137,8 +138,6 @@ public:
   TFileView* QuickViewer() const { return FQuickViewer; }
   QLabel* QuickViewInfo() const { return FQuickViewInfo; }
 
-  // Remote commands: copy or move between a remote and a local panel.
-  void CopyRemote(bool IsMove);
   int HistoryIndex() const { return FHistoryIndex; }
 
 protected:
@@ -186,18 +185,30 @@ private:
   void BrowseHistory(int Delta);
   bool ChangeFolderCommand(const QString& Typed);
   void ShowActivePanelDrives(TFilePanel* P);
-  // The archive branches of RunCommand and CopyOrMove; true when they took the command.
-  bool RunArchiveCommand(int Index);
-  bool CopyWithArchive(bool IsMove);
+  // F3 and F4 on the cursor row: a file in the viewer or the editor, as a local copy where it is
+  // no local file; other rows are opened (F3) or refused (F4).
+  void ViewCurrent();
+  void EditCurrent();
+  // CopyOrMove by the kind of items on each side (CopyOrMove has the table): between local folders,
+  // into and out of archives, up to and down from a server, and the refused pairs.
+  void CopyFiles(bool IsMove);
+  void PackIntoOther(bool IsMove);
   void CopyOutOfArchive(bool IsMove);
-  // Refuses (with a message) an archive that cannot take files.
-  bool ArchiveTakesFiles(const TFilePanel* P) const;
-  void DropOnArchive(TFilePanel* P, const QStringList& Paths);
-  // The remote branches of RunCommand (true when it took the command), DropFiles, DeleteSelected,
-  // MakeDir and RenameCurrent.
-  bool RunRemoteCommand(int Index);
-  void ViewRemoteCurrent();
-  void DropOnRemote(TFilePanel* P, const QStringList& Paths, bool Move);
+  void Upload(bool IsMove);
+  void Download(bool IsMove);
+  void RefuseRemoteCopy(bool IsMove);
+  // The question of a transfer to or from a server, with Start proposed: false after a cancel, or
+  // with a beep when Items is empty.
+  bool AskRemoteTarget(const QStringList& Items, bool IsMove, const QString& Start, QString& Dest);
+  // DropFiles by the kind of items the panel holds.
+  void DropLocal(TFilePanel* P, const QStringList& Paths, const QString& TargetDir, bool Move);
+  void DropOnArchive(TFilePanel* P, const QStringList& Paths, const QString& TargetDir, bool Move);
+  void DropOnRemote(TFilePanel* P, const QStringList& Paths, const QString& TargetDir, bool Move);
+  // Packs Paths into the ZIP archive of Archive's location when it takes files and Asked(how the
+  // question names it) says yes.
+  void PackAfterQuestion(const TPanelLocation& Archive, const QStringList& Paths,
+                         const std::function<bool(const QString& Target)>& Asked);
+  // The remote versions of DeleteSelected, MakeDir and RenameCurrent.
   void DeleteRemoteSelected();
   void MakeRemoteDir();
   void RenameRemoteCurrent();

@@ -1,6 +1,5 @@
 // The main window's archive commands: copying out of an archive (an extraction), copying and dropping
-// into a ZIP archive (packing), packing the selection into a new archive, extracting an archive file,
-// viewing an entry, and the refusals of commands that would change an archive.
+// into a ZIP archive (packing), packing the selection into a new archive and extracting an archive file.
 #include "uMain.h"
 
 #include "uArchive.h"
@@ -37,16 +36,6 @@ QString WithoutExtension(const QString& Name) {
   return Dot > 0 ? Name.left(Dot) : Name;
 }
 
-// How the questions name a folder inside an archive.
-// "test.zip" at the archive's top, "test.zip/docs" inside it.
-QString ArchiveTarget(const TFilePanel* P) {
-  QString Inner = P->ArchiveDir();
-  while (Inner.endsWith(u'/'))
-    Inner.chop(1);
-  const QString Name = LastComponent(P->ArchiveFile());
-  return Inner.isEmpty() ? Name : Name + u'/' + Inner;
-}
-
 } // namespace
 
 void TMainForm::PackTo(const QString& Zip, const QStringList& Paths, const QString& Inner) {
@@ -63,79 +52,53 @@ void TMainForm::ExtractTo(const QString& Zip, const QStringList& Items, const QS
          [&Job, Zip, Items, Dest] { Job.Extract(Zip, Items, Dest); });
 }
 
-// An archive is read-only: what would change it says so; F3 views a file and enters a folder.
-bool TMainForm::RunArchiveCommand(int Index) {
-  switch (Index) {
-  case 0: {
-    const TFileListView* List = FActivePanel->List();
-    const int Row = List->Row();
-    if (Row >= 0 && Row < List->Entries().size() && !List->Entries()[Row].IsDir)
-      ViewInArchive();
-    else
-      FActivePanel->OpenCurrent();
-    return true;
-  }
-  case 2:
-  case 3:
-    return false;
-  default:
-    ShowMessageBox(Text("Main.ArchiveReadOnly"));
-    return true;
-  }
-}
-
-// The remote branch decides when either panel is remote.
-bool TMainForm::CopyWithArchive(bool IsMove) {
-  TFilePanel* A = FActivePanel;
-  TFilePanel* O = OtherPanel();
-  if (A->IsRemote() || O->IsRemote())
-    return false;
-  if (A->IsArchive()) {
-    CopyOutOfArchive(IsMove);
-    return true;
-  }
-  const QStringList Paths = A->SelectedPaths();
-  if (!O->IsArchive() || Paths.isEmpty())
-    return false;
-  if (IsMove)
+// Into a ZIP archive only, and only copies: an archive keeps what it holds.
+void TMainForm::PackIntoOther(bool IsMove) {
+  const QStringList Paths = FActivePanel->SelectedPaths();
+  if (Paths.isEmpty())
+    QApplication::beep();
+  else if (IsMove)
     ShowMessageBox(Text("Main.ArchiveNoMove"));
-  else if (ArchiveTakesFiles(O) &&
-           Confirm(TranslateFmt(QStringLiteral("Main.ArchivePackQuestion"),
-                                {DescribeItems(Paths), QuotedName(ArchiveTarget(O))}),
-                   false))
-    PackTo(O->ArchiveFile(), Paths, O->ArchiveDir());
-  return true;
+  else
+    PackAfterQuestion(OtherPanel()->Location(), Paths, [&Paths](const QString& Target) {
+      return Confirm(
+          TranslateFmt(QStringLiteral("Main.ArchivePackQuestion"), {DescribeItems(Paths), QuotedName(Target)}), false);
+    });
 }
 
 void TMainForm::CopyOutOfArchive(bool IsMove) {
-  TFilePanel* A = FActivePanel;
   if (IsMove) {
     ShowMessageBox(Text("Main.ArchiveNoMove"));
     return;
   }
-  const QStringList Items = A->SelectedArchiveItems();
+  const QStringList Items = FActivePanel->SelectedItems();
   if (Items.isEmpty())
     return;
+  const QString Archive = FActivePanel->Location().ArchiveFile();
+  const QString Base = FActivePanel->Path();
   QString Typed = DisplayFileName(JoinPath(OtherPanel()->Path(), QString()));
   if (InputQuery(Text("Cmd.CopyTitle"), TranslateFmt(QStringLiteral("Main.ArchiveCopyPrompt"), {DescribeItems(Items)}),
                  Typed))
-    ExtractTo(A->ArchiveFile(), Items, TypedTarget(Typed, A->Path()));
+    ExtractTo(Archive, Items, TypedTarget(Typed, Base));
 }
 
-bool TMainForm::ArchiveTakesFiles(const TFilePanel* P) const {
-  if (IsZipFile(P->ArchiveFile()))
-    return true;
-  ShowMessageBox(Text("Main.ArchiveNotWritable"));
-  return false;
+void TMainForm::DropOnArchive(TFilePanel* P, const QStringList& Paths, const QString&, bool) {
+  PackAfterQuestion(P->Location(), Paths,
+                    [this, &Paths](const QString& Target) { return ConfirmDrop(Paths, Target, false); });
 }
 
-void TMainForm::DropOnArchive(TFilePanel* P, const QStringList& Paths) {
-  if (ArchiveTakesFiles(P) && ConfirmDrop(Paths, ArchiveTarget(P), false))
-    PackTo(P->ArchiveFile(), Paths, P->ArchiveDir());
+// The questions are modal: what the pack needs of the location is taken before them.
+void TMainForm::PackAfterQuestion(const TPanelLocation& Archive, const QStringList& Paths,
+                                  const std::function<bool(const QString& Target)>& Asked) {
+  const QString File = Archive.ArchiveFile();
+  const QString Inner = Archive.Dir();
+  const QString Target = Archive.TargetText();
+  if (!Refused(Archive, laTakeFiles) && Asked(Target))
+    PackTo(File, Paths, Inner);
 }
 
 void TMainForm::PackSelected() {
-  if (NotHereMessage())
+  if (Refused(laPack))
     return;
   TFilePanel* P = FActivePanel;
   const QStringList Paths = P->SelectedPaths();
@@ -161,7 +124,7 @@ void TMainForm::ExtractArchive() {
   const QString Name = P->CurrentName();
   // In a result list the name may be a path already.
   const QString Full = Name.startsWith(QLatin1Char('/')) ? Name : JoinPath(P->Path(), Name);
-  if (P->IsArchive() || P->IsRemote() || Name.isEmpty() || !IsArchiveFile(Full) || !IsFile(Full)) {
+  if (!P->Location().Can(laLocalFiles) || Name.isEmpty() || !IsArchiveFile(Full) || !IsFile(Full)) {
     QApplication::beep();
     return;
   }
@@ -169,10 +132,4 @@ void TMainForm::ExtractArchive() {
   if (InputQuery(Text("Main.ArchiveExtractTitle"),
                  TranslateFmt(QStringLiteral("Main.ArchiveExtractPrompt"), {QuotedName(LastComponent(Full))}), Typed))
     ExtractTo(Full, {}, TypedTarget(Typed, P->Path()));
-}
-
-void TMainForm::ViewInArchive() {
-  const QString Local = FActivePanel->ExtractToTemp(FActivePanel->CurrentName());
-  if (!Local.isEmpty())
-    ShowViewer(Local, false);
 }

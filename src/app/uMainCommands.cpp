@@ -47,6 +47,12 @@ bool CtrlHeld(TShiftState S) { return S.testFlag(ssCtrl) || S.testFlag(ssCommand
 bool AltHeld(TShiftState S) { return S.testFlag(ssAlt); }
 bool CommandHeld(TShiftState S) { return S.testFlag(ssCommand); }
 
+// The name of the cursor row when it is a file of the location (not a folder, nor the parent row).
+QString FileRowName(const TFilePanel* P) {
+  const TFileEntry* Row = P->CursorRow();
+  return Row && !Row->IsParent && P->Location().IsFileRow(*Row) ? Row->Name : QString();
+}
+
 } // namespace
 
 // ---- Key routing ----
@@ -150,7 +156,7 @@ void TMainForm::InsertCurrentName(bool FullPath) {
   const TFilePanel* P = FActivePanel;
   const QString Name = P->CurrentName();
   if (!Name.isEmpty())
-    InsertIntoCommandLine(!FullPath ? Name : P->IsRemote() ? P->RemoteUrl(Name) : JoinPath(P->Path(), Name));
+    InsertIntoCommandLine(FullPath ? P->Location().FullName(Name) : Name);
 }
 
 // ---- Numbered commands ----
@@ -159,20 +165,12 @@ void TMainForm::RunCommand(int Index) {
   if (FBusy || !FActivePanel)
     return;
   TFilePanel* P = FActivePanel;
-  if ((P->IsArchive() && RunArchiveCommand(Index)) || (P->IsRemote() && RunRemoteCommand(Index))) {
-    if (!P->PathEditFocused())
-      P->FocusList();
-    return;
-  }
-  const QString Name = P->CurrentName();
-  const QString Full = Name.isEmpty() ? QString() : JoinPath(P->Path(), Name);
-  const bool OnFile = !Full.isEmpty() && IsFile(Full);
   switch (Index) {
   case 0:
-    OnFile ? ShowViewer(Full, P->GitStateOf(Name) == gsChanged) : P->OpenCurrent();
+    ViewCurrent();
     break;
   case 1:
-    OnFile ? OpenInEditor(Full) : QApplication::beep();
+    EditCurrent();
     break;
   case 2:
   case 3:
@@ -198,11 +196,29 @@ void TMainForm::RunCommand(int Index) {
     P->FocusList();
 }
 
-QStringList TMainForm::SelectedFiles() const {
-  if (!FActivePanel || FActivePanel->IsRemote() || FActivePanel->IsArchive())
-    return {};
-  return FActivePanel->SelectedPaths();
+// A copy fetched under the runner may take a while: the rows may change meanwhile, the name stays.
+void TMainForm::ViewCurrent() {
+  TFilePanel* P = FActivePanel;
+  const QString Name = FileRowName(P);
+  if (Name.isEmpty())
+    return P->OpenCurrent();
+  const bool Changed = P->GitStateOf(Name) == gsChanged;
+  const QString File = P->Location().LocalFile(Name);
+  if (!File.isEmpty())
+    ShowViewer(File, Changed);
 }
+
+void TMainForm::EditCurrent() {
+  if (Refused(laEdit))
+    return;
+  const QString Name = FileRowName(FActivePanel);
+  if (Name.isEmpty())
+    QApplication::beep();
+  else
+    OpenInEditor(FActivePanel->Location().LocalFile(Name));
+}
+
+QStringList TMainForm::SelectedFiles() const { return FActivePanel ? FActivePanel->SelectedPaths() : QStringList(); }
 
 void TMainForm::OpenInEditor(const QString& FileName) {
   try {

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsLocal(const TFilePanel* P) { return !P->IsRemote() && !P->IsArchive(); }
+bool IsLocal(const TFilePanel* P) { return P->Location().Can(laLocalFiles); }
 
 // The marked rows of a local panel that are files, as full paths in row order.
 QStringList MarkedFiles(const TFilePanel* P) {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QScopedValueRollback>
+#include <array>
 
 namespace {
 
@@ -58,25 +59,31 @@ bool AskNewName(const QString& OldName, QString& NewName) {
   return true;
 }
 
-bool TMainForm::NotHereMessage() {
-  if (FActivePanel->IsArchive()) {
-    ShowMessageBox(Translate(QStringLiteral("Cmd.NotInArchive")));
-    return true;
-  }
-  if (FActivePanel->IsRemote()) {
-    ShowMessageBox(Translate(QStringLiteral("Cmd.NotRemote")));
-    return true;
-  }
-  return false;
+bool TMainForm::Refused(TLocationAbility A) const { return Refused(FActivePanel->Location(), A); }
+
+bool TMainForm::Refused(const TPanelLocation& L, TLocationAbility A) {
+  if (L.Can(A))
+    return false;
+  const QString Key = L.Refusal(A);
+  if (Key.isEmpty())
+    QApplication::beep();
+  else
+    ShowMessageBox(Translate(Key));
+  return true;
 }
 
 void TMainForm::CopyOrMove(bool IsMove) {
-  if (FActivePanel->IsRemote() || OtherPanel()->IsRemote()) {
-    CopyRemote(IsMove);
-    return;
-  }
-  if (CopyWithArchive(IsMove))
-    return;
+  using TCopy = void (TMainForm::*)(bool IsMove);
+  // A row for the kind of the active panel's items, a column for the other panel's.
+  static constexpr std::array<std::array<TCopy, ItemKindCount>, ItemKindCount> Copies = {{
+      {&TMainForm::CopyFiles, &TMainForm::PackIntoOther, &TMainForm::Upload},
+      {&TMainForm::CopyOutOfArchive, &TMainForm::CopyOutOfArchive, &TMainForm::RefuseRemoteCopy},
+      {&TMainForm::Download, &TMainForm::RefuseRemoteCopy, &TMainForm::RefuseRemoteCopy},
+  }};
+  (this->*Copies[FActivePanel->Location().ItemKind()][OtherPanel()->Location().ItemKind()])(IsMove);
+}
+
+void TMainForm::CopyFiles(bool IsMove) {
   const QStringList Paths = FActivePanel->SelectedPaths();
   if (Paths.isEmpty()) {
     QApplication::beep();
@@ -97,7 +104,9 @@ void TMainForm::CopyOrMove(bool IsMove) {
 }
 
 void TMainForm::DeleteSelected(bool Permanent) {
-  if (FActivePanel->IsRemote()) {
+  if (Refused(laChange))
+    return;
+  if (FActivePanel->Location().ItemKind() == ikRemoteFile) {
     DeleteRemoteSelected();
     return;
   }
@@ -120,7 +129,9 @@ void TMainForm::DeleteSelected(bool Permanent) {
 }
 
 void TMainForm::RenameCurrent() {
-  if (FActivePanel->IsRemote()) {
+  if (Refused(laChange))
+    return;
+  if (FActivePanel->Location().ItemKind() == ikRemoteFile) {
     RenameRemoteCurrent();
     return;
   }
@@ -143,12 +154,14 @@ void TMainForm::RenameCurrent() {
   }
   RunOperation(QStringLiteral("Cmd.RenameTitle"),
                [Source, Target](TFileOperation& Op) { Op.Move({Source}, Target); });
-  if (!P->InResults())
+  if (P->Location().Can(laFolder))
     P->Navigate(P->Path(), NewName);
 }
 
 void TMainForm::MakeDir() {
-  if (FActivePanel->IsRemote()) {
+  if (Refused(laChange))
+    return;
+  if (FActivePanel->Location().ItemKind() == ikRemoteFile) {
     MakeRemoteDir();
     return;
   }
@@ -171,7 +184,7 @@ void TMainForm::MakeDir() {
 }
 
 void TMainForm::NewFile() {
-  if (NotHereMessage())
+  if (Refused(laEdit))
     return;
   TFilePanel* P = FActivePanel;
   QString Typed;
@@ -195,10 +208,8 @@ void TMainForm::NewFile() {
 }
 
 void TMainForm::SearchFiles() {
-  if (FActivePanel->IsRemote()) {
-    ShowMessageBox(Translate(QStringLiteral("Cmd.SearchRemote")));
+  if (Refused(laSearch))
     return;
-  }
   TFilePanel* P = FActivePanel;
   const QString Root = P->Path();
   QStringList Values{FSearchMask, FSearchText};
@@ -226,7 +237,7 @@ void TMainForm::SearchFiles() {
 }
 
 void TMainForm::CompareFolders() {
-  if (FLeftPanel->InResults() || FRightPanel->InResults() || FLeftPanel->IsArchive() || FRightPanel->IsArchive()) {
+  if (!FLeftPanel->Location().Can(laCompare) || !FRightPanel->Location().Can(laCompare)) {
     ShowMessageBox(Translate(QStringLiteral("Cmd.CompareNotHere")));
     return;
   }
@@ -269,10 +280,13 @@ void TMainForm::DropFiles(TFilePanel* Panel, const QStringList& Paths, const QSt
   if (FBusy)
     return;
   SetActivePanel(Panel);
-  if (Panel->IsArchive())
-    return DropOnArchive(Panel, Paths);
-  if (Panel->IsRemote())
-    return DropOnRemote(Panel, Paths, Move);
+  using TDrop = void (TMainForm::*)(TFilePanel*, const QStringList&, const QString&, bool);
+  static constexpr std::array<TDrop, ItemKindCount> Drops = {&TMainForm::DropLocal, &TMainForm::DropOnArchive,
+                                                             &TMainForm::DropOnRemote};
+  (this->*Drops[Panel->Location().ItemKind()])(Panel, Paths, TargetDir, Move);
+}
+
+void TMainForm::DropLocal(TFilePanel*, const QStringList& Paths, const QString& TargetDir, bool Move) {
   const QString Target = NormalizeFolder(TargetDir);
   QStringList Kept;
   for (const QString& P : Paths) {

@@ -229,7 +229,7 @@ bool TMainForm::ApproveGitRunners(const QString& Root, const TGitRunners& Runner
 bool TMainForm::RunLauncher(const TLauncher& L, const QString& Dir, const QStringList& Files,
                             const TApproveRun& Approve) {
   TFilePanel* Other = OtherPanel();
-  const QString OtherDir = Other->IsRemote() || Other->IsArchive() ? QString() : Other->Path();
+  const QString OtherDir = Other->Location().Can(laLocalFiles) ? Other->Path() : QString();
   try {
     return RunWithPrompts(L, Dir, FConfig->TerminalHost, Files, OtherDir,
                           [](const QString& Title, const QStringList& Labels, QStringList& Answers) {

@@ -1,9 +1,9 @@
 // The main window's commands on remote locations: copy and move between a remote and a local panel,
-// and delete, new folder and rename on a remote panel.
+// and delete, new folder and rename on a remote panel. Each runs on the session of the panel's
+// location, which the job holds for as long as it runs.
 #include "uMain.h"
 
 #include "uDialogs.h"
-#include "uFileListView.h"
 #include "uFileOps.h"
 #include "uFilePanel.h"
 #include "uLang.h"
@@ -11,93 +11,92 @@
 #include "uPlatformPaths.h"
 #include "uProgressForm.h"
 #include "uRemoteTransfer.h"
-#include "uViewerForm.h"
 
 #include <QApplication>
 
-void TMainForm::CopyRemote(bool IsMove) {
-  TFilePanel* A = FActivePanel;
-  TFilePanel* O = OtherPanel();
-  if ((A->IsRemote() && O->IsRemote()) || A->IsArchive() || O->IsArchive() || (A->IsRemote() && O->InResults())) {
-    ShowMessageBox(Translate(QStringLiteral("Main.RemoteCopyNotHere")));
-    return;
-  }
-  const bool Down = A->IsRemote();
-  const QStringList Items = Down ? A->SelectedRemotePaths() : A->SelectedPaths();
+namespace {
+
+QString TransferTitle(bool IsMove) {
+  return IsMove ? QStringLiteral("Main.RemoteMoveTitle") : QStringLiteral("Main.RemoteCopyTitle");
+}
+
+bool Rooted(const QString& Dest) { return Dest.startsWith(QLatin1Char('/')); }
+
+} // namespace
+
+void TMainForm::RefuseRemoteCopy(bool) { ShowMessageBox(Translate(QStringLiteral("Main.RemoteCopyNotHere"))); }
+
+bool TMainForm::AskRemoteTarget(const QStringList& Items, bool IsMove, const QString& Start, QString& Dest) {
   if (Items.isEmpty()) {
     QApplication::beep();
-    return;
-  }
-  const QString TitleKey = IsMove ? QStringLiteral("Main.RemoteMoveTitle") : QStringLiteral("Main.RemoteCopyTitle");
-  const QString PromptKey = IsMove ? QStringLiteral("Main.RemoteMovePrompt") : QStringLiteral("Main.RemoteCopyPrompt");
-  QString Typed = DisplayFileName(Down ? JoinPath(O->Path(), QString()) : O->RemoteDir());
-  if (!InputQuery(Translate(TitleKey), TranslateFmt(PromptKey, {DescribeItems(Items)}), Typed))
-    return;
-  const QString Dest = ReadDisplayedFileName(Typed);
-  const bool Rooted = Dest.startsWith(QLatin1Char('/'));
-  if (Down)
-    RunRemote(TitleKey, *A->Remote(),
-              [Items, Dest = Rooted ? Dest : JoinPath(A->Path(), Dest), IsMove](TRemoteTransfer& Op) {
-                Op.Download(Items, Dest, IsMove);
-              });
-  else
-    RunRemote(TitleKey, *O->Remote(),
-              [Items, Dest = Rooted ? Dest : JoinRemotePath(O->RemoteDir(), Dest), IsMove](TRemoteTransfer& Op) {
-                Op.Upload(Items, Dest, IsMove);
-              });
-}
-
-// Shift+F8 as F8: a remote delete has no trash.
-// The local name of a remote row means nothing: view opens a local copy, and there is no remote
-// editing yet.
-// A remote file is viewed as a downloaded copy; a folder is entered.
-void TMainForm::ViewRemoteCurrent() {
-  const TFileListView* List = FActivePanel->List();
-  const QString Name = FActivePanel->CurrentName();
-  if (Name.isEmpty() || List->Entries()[List->Row()].IsDir)
-    return FActivePanel->OpenCurrent();
-  const QString Local = FActivePanel->DownloadToTemp(Name);
-  if (!Local.isEmpty())
-    ShowViewer(Local, false);
-}
-
-bool TMainForm::RunRemoteCommand(int Index) {
-  switch (Index) {
-  case 0:
-    ViewRemoteCurrent();
-    return true;
-  case 1:
-    NotHereMessage();
-    return true;
-  default:
     return false;
   }
+  const QString PromptKey = IsMove ? QStringLiteral("Main.RemoteMovePrompt") : QStringLiteral("Main.RemoteCopyPrompt");
+  QString Typed = DisplayFileName(Start);
+  if (!InputQuery(Translate(TransferTitle(IsMove)), TranslateFmt(PromptKey, {DescribeItems(Items)}), Typed))
+    return false;
+  Dest = ReadDisplayedFileName(Typed);
+  return true;
+}
+
+// A download goes into a local folder, never into the folder a result list stands for.
+void TMainForm::Download(bool IsMove) {
+  const TFilePanel* A = FActivePanel;
+  const TFilePanel* O = OtherPanel();
+  if (!O->Location().Can(laFolder))
+    return RefuseRemoteCopy(IsMove);
+  const QStringList Items = A->SelectedItems();
+  const std::shared_ptr<TRemoteSession> Session = A->Location().Session();
+  const QString Base = A->Path();
+  QString Dest;
+  if (!AskRemoteTarget(Items, IsMove, JoinPath(O->Path(), QString()), Dest))
+    return;
+  RunRemote(TransferTitle(IsMove), *Session,
+            [Items, Dest = Rooted(Dest) ? Dest : JoinPath(Base, Dest), IsMove](TRemoteTransfer& Op) {
+              Op.Download(Items, Dest, IsMove);
+            });
+}
+
+void TMainForm::Upload(bool IsMove) {
+  const QStringList Items = FActivePanel->SelectedPaths();
+  const std::shared_ptr<TRemoteSession> Session = OtherPanel()->Location().Session();
+  const QString Dir = OtherPanel()->Location().Dir();
+  QString Dest;
+  if (!AskRemoteTarget(Items, IsMove, Dir, Dest))
+    return;
+  RunRemote(TransferTitle(IsMove), *Session,
+            [Items, Dest = Rooted(Dest) ? Dest : JoinRemotePath(Dir, Dest), IsMove](TRemoteTransfer& Op) {
+              Op.Upload(Items, Dest, IsMove);
+            });
 }
 
 // Dropped files go to the folder the server shows, never to the local folder the panel keeps.
-void TMainForm::DropOnRemote(TFilePanel* P, const QStringList& Paths, bool Move) {
-  const QString Dir = P->RemoteDir();
-  if (!ConfirmDrop(Paths, P->Remote()->Address().ToUrl(false) + Dir, Move))
+void TMainForm::DropOnRemote(TFilePanel* P, const QStringList& Paths, const QString&, bool Move) {
+  const std::shared_ptr<TRemoteSession> Session = P->Location().Session();
+  const QString Dir = P->Location().Dir();
+  if (!ConfirmDrop(Paths, P->Location().TargetText(), Move))
     return;
-  RunRemote(Move ? QStringLiteral("Main.RemoteMoveTitle") : QStringLiteral("Main.RemoteCopyTitle"), *P->Remote(),
-            [Paths, Dir, Move](TRemoteTransfer& Op) { Op.Upload(Paths, Dir, Move); });
+  RunRemote(TransferTitle(Move), *Session, [Paths, Dir, Move](TRemoteTransfer& Op) { Op.Upload(Paths, Dir, Move); });
 }
 
+// Shift+F8 as F8: a remote delete has no trash.
 void TMainForm::DeleteRemoteSelected() {
-  TFilePanel* P = FActivePanel;
-  const QStringList Items = P->SelectedRemotePaths();
+  const QStringList Items = FActivePanel->SelectedItems();
+  const std::shared_ptr<TRemoteSession> Session = FActivePanel->Location().Session();
   if (Items.isEmpty()) {
     QApplication::beep();
     return;
   }
   if (!Confirm(TranslateFmt(QStringLiteral("Main.RemoteDeleteQuestion"), {DescribeItems(Items)}), true))
     return;
-  RunRemote(QStringLiteral("Main.RemoteDeleteTitle"), *P->Remote(),
+  RunRemote(QStringLiteral("Main.RemoteDeleteTitle"), *Session,
             [Items](TRemoteTransfer& Op) { Op.DeleteRemote(Items); });
 }
 
 void TMainForm::MakeRemoteDir() {
   TFilePanel* P = FActivePanel;
+  const std::shared_ptr<TRemoteSession> Session = P->Location().Session();
+  const QString Dir = P->Location().Dir();
   QString Typed;
   if (!InputQuery(Translate(QStringLiteral("Main.RemoteMakeDirTitle")),
                   Translate(QStringLiteral("Main.RemoteMakeDirPrompt")), Typed))
@@ -107,10 +106,9 @@ void TMainForm::MakeRemoteDir() {
     ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.InvalidName"), {QuotedName(Name)}));
     return;
   }
-  const QString Dir = P->RemoteDir();
-  RunRemote(QStringLiteral("Main.RemoteMakeDirTitle"), *P->Remote(),
+  RunRemote(QStringLiteral("Main.RemoteMakeDirTitle"), *Session,
             [Full = Dir + Name](TRemoteTransfer& Op) { Op.MakeRemoteDir(Full); });
-  P->LoadRemoteDir(Dir, Name, false);
+  P->ListAgain(Name);
 }
 
 void TMainForm::RenameRemoteCurrent() {
@@ -120,11 +118,12 @@ void TMainForm::RenameRemoteCurrent() {
     QApplication::beep();
     return;
   }
+  const std::shared_ptr<TRemoteSession> Session = P->Location().Session();
+  const QString Dir = P->Location().Dir();
   QString NewName;
   if (!AskNewName(OldName, NewName))
     return;
-  const QString Dir = P->RemoteDir();
-  RunRemote(QStringLiteral("Main.RemoteRenameTitle"), *P->Remote(),
+  RunRemote(QStringLiteral("Main.RemoteRenameTitle"), *Session,
             [Old = Dir + OldName, New = Dir + NewName](TRemoteTransfer& Op) { Op.RenameRemote(Old, New); });
-  P->LoadRemoteDir(Dir, NewName, false);
+  P->ListAgain(NewName);
 }

@@ -6,7 +6,7 @@
 #include "uRenameForm.h"
 
 void TMainForm::MultiRename() {
-  if (FBusy || NotHereMessage())
+  if (FBusy || Refused(laLocalFiles))
     return;
   const QStringList Paths = FActivePanel->SelectedPaths();
   if (!Paths.isEmpty() && ::MultiRename(Paths)) {

@@ -216,6 +216,21 @@ QString FolderContentsText(qint64 Folders, qint64 Files, qint64 Bytes) {
                        FormatSize(Bytes)});
 }
 
+QString RowsContentsText(const QList<TFileEntry>& Rows) {
+  qint64 Folders = 0, Files = 0, Bytes = 0;
+  for (const TFileEntry& E : Rows) {
+    if (E.IsParent)
+      continue;
+    if (E.IsDir) {
+      ++Folders;
+    } else {
+      ++Files;
+      Bytes = SaturatingAdd(Bytes, E.Size);
+    }
+  }
+  return FolderContentsText(Folders, Files, Bytes);
+}
+
 bool DiffersFromTwin(const TFileEntry& E, const TFileEntry* Twin) {
   constexpr double ToleranceDays = 2.0 / 86400.0;
   if (!Twin)

@@ -54,6 +54,8 @@ QStringList WidestSizeTexts();
 QString EntrySizeText(const TFileEntry& E);
 // "1 folder, 5 files, 59 B": what a folder holds, as the status line and the quick view say it.
 QString FolderContentsText(qint64 Folders, qint64 Files, qint64 Bytes);
+// FolderContentsText of listed rows, the parent row left out: the status line of every kind of folder.
+QString RowsContentsText(const QList<TFileEntry>& Rows);
 QString EntryTimeText(const TFileEntry& E);
 QString GitGlyph(TGitState State);
 // The palette slot of a row's text, before cursor and mark colours take over.

@@ -1,8 +1,8 @@
-# Sources of src/panels: the file panels, their listings, tabs, watcher and controls.
+# Sources of src/panels: the file panels, their locations, listings, tabs, watcher and controls.
 target_sources(parlane_panels PRIVATE panels/uDirWatch.cpp panels/uLocalFolder.cpp panels/uListingFetcher.cpp)
 target_sources(parlane_panels PRIVATE panels/uPanelTab.cpp panels/uTabStrip.cpp panels/uDriveMenu.cpp)
-target_sources(parlane_panels PRIVATE panels/uFileListView.cpp)
-target_sources(parlane_panels PRIVATE panels/uFilePanel.cpp)
-target_sources(parlane_panels PRIVATE panels/uFilePanelTabs.cpp panels/uFilePanelListing.cpp)
-target_sources(parlane_panels PRIVATE panels/uFilePanelKeys.cpp panels/uFilePanelRemote.cpp)
-target_sources(parlane_panels PRIVATE panels/uFilePanelArchive.cpp panels/uFilePanelGit.cpp)
+target_sources(parlane_panels PRIVATE panels/uFileListView.cpp panels/uPanelListing.cpp panels/uPanelGit.cpp)
+target_sources(parlane_panels PRIVATE panels/uPanelKeyMap.cpp panels/uPanelLocation.cpp panels/uLocalLocation.cpp)
+target_sources(parlane_panels PRIVATE panels/uResultLocation.cpp panels/uEntryLocation.cpp panels/uArchiveLocation.cpp)
+target_sources(parlane_panels PRIVATE panels/uRemoteLocation.cpp panels/uRemoteSteps.cpp)
+target_sources(parlane_panels PRIVATE panels/uFilePanel.cpp panels/uFilePanelTabs.cpp)

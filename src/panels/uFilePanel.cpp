@@ -1,22 +1,25 @@
 #include "uFilePanel.h"
 
-#include "uArchive.h"
+#include "uArchiveLocation.h"
 #include "uDialogs.h"
 #include "uDirWatch.h"
 #include "uDriveMenu.h"
 #include "uDrives.h"
 #include "uFileListView.h"
-#include "uFileOps.h"
 #include "uKeyCodes.h"
 #include "uLang.h"
 #include "uLaunchButton.h"
 #include "uLocalFolder.h"
+#include "uLocalLocation.h"
+#include "uPanelGit.h"
+#include "uPanelKeyMap.h"
+#include "uPanelListing.h"
 #include "uPlatform.h"
 #include "uPlatformGui.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
-#include "uProgressForm.h"
 #include "uRemote.h"
+#include "uResultLocation.h"
 #include "uRoundBox.h"
 #include "uTabStrip.h"
 #include "uTheme.h"
@@ -40,12 +43,10 @@ constexpr int PathRowHeight = 34;
 constexpr int StatusRowHeight = 26;
 constexpr int FilterWidth = 180;
 constexpr int RefreshDelayMs = 400;
-constexpr int DriveCaptionLength = 5;
 constexpr int DriveButtonWidth = 56;
 // A host name cut to a few letters could read as another one ("local" of "localhost"): the button
 // grows for it, up to this.
 constexpr int HostButtonMaxWidth = 160;
-const QString DrivePlaceholder = QStringLiteral("--");
 const QString RecentSymbol = QString(QChar(0x25F7));    // a clock face; a circle arrow would read as "reload"
 const QString FavoritesSymbol = QString(QChar(0x2605)); // black star
 const QString DefaultMask = QStringLiteral("*");
@@ -53,12 +54,14 @@ const QString DefaultMask = QStringLiteral("*");
 } // namespace
 
 TFilePanel::TFilePanel(QWidget* Parent)
-    : QWidget(Parent), FWatcher(std::make_unique<TDirWatcher>()), FFetcher(std::make_unique<TListingFetcher>()),
-      FGitFetcher(std::make_unique<TGitStatusFetcher>()) {
-  FFetcher->OnRows = [this](QList<TFileEntry> Rows, bool Final) { ReceiveRows(std::move(Rows), Final); };
-  FGitFetcher->OnInfo = [this](TGitStatusFetcher*, std::unique_ptr<TGitInfo> Info) { GitInfoArrived(std::move(Info)); };
+    : QWidget(Parent), FLocation(std::make_unique<TLocalLocation>(QString())),
+      FWatcher(std::make_unique<TDirWatcher>()) {
   BuildLayout();
+  FListing = std::make_unique<TPanelListing>(*FList);
+  FGit = std::make_unique<TPanelGit>(*this, *FGitText);
+  FKeys = std::make_unique<TPanelKeyMap>(*this);
   WireList();
+  WireListing();
   FWatcher->OnChange = [this](TDirWatcher*) { FRefreshTimer.start(); };
   FRefreshTimer.setSingleShot(true);
   FRefreshTimer.setInterval(RefreshDelayMs);
@@ -67,9 +70,8 @@ TFilePanel::TFilePanel(QWidget* Parent)
 }
 
 TFilePanel::~TFilePanel() {
-  FRemote = nullptr; // only refers to the session its tab frees
-  FGitFetcher.reset();
-  FFetcher.reset();
+  FGit.reset();
+  FListing.reset();
   FWatcher->Stop();
 }
 
@@ -127,10 +129,7 @@ QWidget* TFilePanel::BuildPathRow() {
   FDriveButton = NewButton(DrivePlaceholder, DriveButtonWidth);
   FDriveButton->OnClick = [this](TLaunchButton*) { ShowDrives(); };
   FRecentButton = NewButton(RecentSymbol, 32);
-  FRecentButton->OnClick = [this](TLaunchButton*) {
-    Raise(OnActivated);
-    Raise(OnRecentClick);
-  };
+  FRecentButton->OnClick = [this](TLaunchButton*) { ClickRecent(); };
   FFavoritesButton = NewButton(FavoritesSymbol, 32);
   FFavoritesButton->OnClick = [this](TLaunchButton*) {
     Raise(OnActivated);
@@ -182,8 +181,7 @@ QWidget* TFilePanel::BuildStatusRow() {
 void TFilePanel::WireList() {
   FList->OnActivated = [this](TFileListView*) { Raise(OnActivated); };
   FList->OnOpen = [this](TFileListView*) { OpenCurrent(); };
-  BuildKeyRules();
-  FList->OnKeyDown = [this](quint16& Key, QChar& KeyChar, TShiftState Shift) { PanelKeyDown(Key, KeyChar, Shift); };
+  FList->OnKeyDown = [this](quint16& Key, QChar& KeyChar, TShiftState Shift) { FKeys->KeyDown(Key, KeyChar, Shift); };
   FList->OnContextMenu = [this](TFileListView*, QPointF ScreenPos) {
     if (OnContextMenu)
       OnContextMenu(this, ScreenPos);
@@ -195,6 +193,13 @@ void TFilePanel::WireList() {
   FList->OnDropFiles = [this](TFileListView*, const QStringList& Files, int Row) { DropFiles(Files, Row); };
 }
 
+void TFilePanel::WireListing() {
+  FListing->OnArrive = [this](QList<TFileEntry>& Rows) { FGit->SetStates(Rows); };
+  FListing->OnShown = [this](bool Whole) { ListingShown(Whole); };
+  FListing->OnFailed = [this](const QString& Message) { ListingFailed(Message); };
+  FListing->OnRefreshDue = [this] { Refresh(); };
+}
+
 void TFilePanel::Raise(const TNotifyEvent& Event) {
   if (Event)
     Event(this);
@@ -204,7 +209,7 @@ void TFilePanel::SetOnCursorChanged(std::function<void(TFileListView*)> Handler)
   FList->OnRowChanged = std::move(Handler);
 }
 
-// ---- Navigation and listing ----
+// ---- Where the panel is ----
 
 void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
   if (IsRemoteUrl(APath.trimmed())) {
@@ -219,153 +224,172 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
     return;
   }
   if (!FNoHistory)
-    FTabs.Current().RecordNavigation(FPath, T);
-  // The listing shown stays while the same local folder is read again; another gets the reading row.
-  const bool SameFolder = T == FPath && !FInResults && !FRemoteRows && !IsArchive();
-  FPath = T;
+    FTabs.Current().RecordNavigation(Path(), T);
   FTabs.Current().Path = T;
-  FInResults = false;
-  FArchiveFile.clear();
-  FArchiveDir.clear();
   CloseRemote();
-  FRemoteRows = false;
-  FTypeAhead.clear();
-  FPathEdit->setText(LocationText());
-  UpdateDriveButton();
-  FRefreshAfterListing = false;
-  TListingRequest Request = NewRequest(lkNew);
-  Request.SelectName = SelectName;
-  RequestListing(LocalSource(), Request, !SameFolder);
-  RefreshGit(true);
-  if (FAutoRefresh)
-    FWatcher->Watch(FPath);
-  UpdateTabs();
+  ShowLocation(std::make_unique<TLocalLocation>(T), SelectName);
   Raise(OnPathChanged);
 }
 
-QString TFilePanel::LocationText() const {
-  return DisplayFileName(IsRemote() ? RemoteUrl() : IsArchive() ? ArchiveText() : FPath);
+// The rows shown stay while the same listing is read again; another gets the reading row.
+void TFilePanel::ShowLocation(std::unique_ptr<TPanelLocation> Location, const QString& SelectName) {
+  const bool Same = Location->SameListing(*FLocation);
+  SetLocation(std::move(Location));
+  ListLocation(SelectName, !Same);
 }
 
-QString TFilePanel::RowPath(const QString& Name) const {
-  return Name.startsWith(QLatin1Char('/')) ? Name : JoinPath(FPath, Name);
+void TFilePanel::SetLocation(std::unique_ptr<TPanelLocation> Location) {
+  TShownBefore Before;
+  Before.Rows = FList->AllEntries();
+  Before.CursorName = CursorRowName();
+  Before.Filter = FList->Filter();
+  Before.Location = std::exchange(FLocation, std::move(Location));
+  FShownBefore = std::move(Before);
+  FFirstListing = true;
+  FKeys->ResetTypeAhead();
+  LocationShown();
+}
+
+void TFilePanel::LocationShown() {
+  FPathEdit->setText(LocationText());
+  UpdateDriveButton();
+  FWatcher->Watch(FAutoRefresh && FLocation->Can(laFolder) ? Path() : QString());
+  FGit->Refresh(true);
+  UpdateTabs();
+  Raise(OnLocationChanged);
+}
+
+void TFilePanel::ListLocation(const QString& SelectName, bool Reading, int DefaultRow) {
+  TPanelListing::TRequest Request;
+  Request.SelectName = SelectName;
+  Request.DefaultRow = DefaultRow;
+  Request.Reading = Reading;
+  Request.ParentRow = FLocation->HasParentRow();
+  FListing->Start(FLocation->Source(ListOptions(), {}), Request);
+}
+
+TListOptions TFilePanel::ListOptions() const { return {FShowHidden, FListing->SortMode(), FListing->SortDesc()}; }
+
+// A new request would break the one on its way (a server connects again after that).
+void TFilePanel::ListAgain(const QString& SelectName) {
+  if (!FFirstListing && FListing->Retarget(SelectName))
+    return;
+  ListLocation(SelectName, false);
+}
+
+bool TFilePanel::ListingPending() const { return FListing->Busy(); }
+
+// The location before is kept until the new one's rows are there, for a first listing that fails.
+void TFilePanel::ListingShown(bool Whole) {
+  UpdateStatus();
+  if (!Whole || !std::exchange(FFirstListing, false))
+    return;
+  FShownBefore.reset();
+  FLocation->Listed(*this);
+}
+
+void TFilePanel::ListingFailed(const QString& Message) {
+  FLocation->ListingFailed(*this, Message, std::exchange(FFirstListing, false));
+}
+
+void TFilePanel::ShowPrevious() {
+  if (!FShownBefore)
+    return;
+  TShownBefore Before = std::move(*FShownBefore);
+  FShownBefore.reset();
+  FLocation = std::move(Before.Location);
+  const int Cursor = RowOf(Before.Rows, Before.CursorName, 0);
+  FList->SetEntries(std::move(Before.Rows), Cursor);
+  if (!Before.Filter.isEmpty()) {
+    FFilterEdit->setText(Before.Filter);
+    FFilterEdit->show();
+    FList->SetFilter(Before.Filter);
+  }
+  LocationShown();
+  UpdateStatus();
+}
+
+void TFilePanel::OpenArchive(const QString& ZipFile, const QString& InnerDir, const QString& SelectName) {
+  ShowLocation(std::make_unique<TArchiveLocation>(Path(), ZipFile, InnerDir), SelectName);
+  Raise(OnPathChanged);
 }
 
 void TFilePanel::ShowResults(const QStringList& Paths) {
-  FInResults = true;
-  FRefreshAfterListing = false;
-  FWatcher->Watch(QString());
-  TListingRequest Request = NewRequest(lkNew);
-  Request.DefaultRow = 1;
-  RequestListing(PathsSource(Paths), Request, true);
-  RefreshGit(false);
+  SetLocation(std::make_unique<TResultLocation>(Path(), Paths));
+  ListLocation(QString(), true, 1); // the cursor on the first result
   FocusList();
 }
 
 // The folder the results were found in may have gone meanwhile: the nearest one left is shown then.
 void TFilePanel::LeaveResults() {
-  if (FInResults)
+  if (FLocation->Can(laLeftByEscape))
     ShowLocalFolder();
 }
 
-void TFilePanel::RefreshResults() {
-  QStringList Paths;
-  for (const TFileEntry& E : FList->AllEntries())
-    if (!E.IsParent)
-      Paths << RowPath(E.Name);
-  TListingRequest Request = NewRequest(lkUpdate);
-  Request.KeepMarks = false;
-  RequestListing(PathsSource(Paths), Request, false);
-}
-
-// A refresh asked for while a listing is on its way waits for it, so that a folder that keeps
-// changing is still listed to the end.
-void TFilePanel::Refresh() {
-  if (FPath.isEmpty())
-    return;
-  if (FFetcher->Busy()) {
-    FRefreshAfterListing = true;
-    return;
-  }
-  if (IsRemote()) {
-    LoadRemoteDir(FRemoteDir, CursorRowName(), false);
-    return;
-  }
-  if (IsArchive())
-    return ListArchive(lkUpdate, QString());
-  if (FInResults)
-    return RefreshResults();
-  // Rows of a remote folder left behind are no listing of Path to keep the place in.
-  if (!IsFolder(FPath) || FRemoteRows)
-    return ShowLocalFolder();
-  RequestListing(LocalSource(), NewRequest(lkUpdate), false);
-  RefreshGit(false);
-}
-
-void TFilePanel::ShowLocalFolder() {
+void TFilePanel::ShowLocalFolder(const QString& SelectName) {
   const QScopedValueRollback Guard(FNoHistory, true);
-  Navigate(NearestFolder(FPath));
+  Navigate(NearestFolder(Path()), SelectName);
 }
 
-QString TFilePanel::NearestFolder(const QString& P) {
-  QString Folder = P;
-  while (!Folder.isEmpty() && !IsFolder(Folder))
-    Folder = ParentFolder(Folder);
-  return Folder.isEmpty() ? HomeDir() : Folder;
+// A refresh asked for while a listing is on its way waits for it.
+void TFilePanel::Refresh() {
+  if (Path().isEmpty())
+    return;
+  if (FListing->Busy()) {
+    FListing->RefreshWhenDone();
+    return;
+  }
+  if (FLocation->Vanished())
+    return ShowLocalFolder();
+  const TRefreshWay Way = FLocation->RefreshWay();
+  if (Way == rwAnew)
+    return ListAgain(CursorRowName());
+  TPanelListing::TRequest Request;
+  Request.Kind = TPanelListing::lkUpdate;
+  Request.KeepMarks = Way == rwKeepPlace;
+  FListing->Start(FLocation->Source(ListOptions(), FList->AllEntries()), Request);
+  FGit->Refresh(false);
 }
 
 void TFilePanel::RefreshTick() {
-  if (PathEditFocused() || FDriveMenu->isVisible() || FInResults || IsRemote() || IsArchive()) {
+  if (PathEditFocused() || FDriveMenu->isVisible() || !FLocation->Can(laFolder)) {
     FRefreshTimer.start();
     return;
   }
   Refresh();
 }
 
-void TFilePanel::GoUp() {
-  if (IsRemote())
-    return RemoteGoUp();
-  if (IsArchive())
-    return ArchiveGoUp();
-  if (FInResults)
-    return LeaveResults();
-  const QString Up = ParentFolder(FPath);
-  if (!Up.isEmpty())
-    Navigate(Up, LastComponent(FPath));
-}
+void TFilePanel::GoUp() { FLocation->GoUp(*this); }
 
 void TFilePanel::OpenCurrent() {
-  const int Row = FList->Row();
-  if (Row < 0 || Row >= FList->Entries().size())
+  const TFileEntry* Row = CursorRow();
+  if (!Row)
     return;
-  const TFileEntry E = FList->Entries()[Row];
-  const QString Full = RowPath(E.Name);
+  const TFileEntry E = *Row;
   if (E.IsParent)
     GoUp();
-  else if (IsRemote())
-    OpenRemoteRow(E);
-  else if (IsArchive())
-    OpenArchiveRow(E);
-  else if (E.IsDir)
-    Navigate(Full);
-  else if (FInResults)
-    Navigate(ParentFolder(Full), LastComponent(Full));
-  else if (IsArchiveFile(E.Name))
-    OpenArchive(Full, QString(), QString());
   else
-    ShellOpen(Full);
+    FLocation->Open(*this, E);
+}
+
+const TFileEntry* TFilePanel::CursorRow() const {
+  const int Row = FList->Row();
+  return Row >= 0 && Row < FList->Entries().size() ? &FList->Entries()[Row] : nullptr;
+}
+
+QString TFilePanel::CursorRowName() const {
+  const TFileEntry* Row = CursorRow();
+  return Row ? Row->Name : QString();
 }
 
 QString TFilePanel::CurrentName() const {
-  const int Row = FList->Row();
-  if (Row < 0 || Row >= FList->Entries().size() || FList->Entries()[Row].IsParent)
-    return {};
-  return FList->Entries()[Row].Name;
+  const TFileEntry* Row = CursorRow();
+  return Row && !Row->IsParent ? Row->Name : QString();
 }
 
 QString TFilePanel::CurrentPath() const {
-  const QString Name = CurrentName();
-  return Name.isEmpty() || IsArchive() || IsRemote() ? QString() : RowPath(Name);
+  const TFileEntry* Row = CursorRow();
+  return Row && !Row->IsParent && FLocation->Can(laLocalFiles) ? FLocation->ItemOf(*Row) : QString();
 }
 
 TGitState TFilePanel::GitStateOf(const QString& Name) const {
@@ -376,11 +400,8 @@ TGitState TFilePanel::GitStateOf(const QString& Name) const {
 }
 
 QString TFilePanel::FolderUnderCursor() const {
-  const int Row = FList->Row();
-  if (IsRemote() || IsArchive() || Row < 0 || Row >= FList->Entries().size())
-    return {};
-  const TFileEntry& E = FList->Entries()[Row];
-  return E.IsDir && !E.IsParent ? RowPath(E.Name) : QString();
+  const TFileEntry* Row = CursorRow();
+  return Row && Row->IsDir && !Row->IsParent && FLocation->Can(laLocalFiles) ? FLocation->ItemOf(*Row) : QString();
 }
 
 QList<TFileEntry> TFilePanel::SelectedRows() const {
@@ -388,81 +409,64 @@ QList<TFileEntry> TFilePanel::SelectedRows() const {
   for (const TFileEntry& E : FList->Entries())
     if (E.Marked)
       Rows << E;
-  const int Row = FList->Row();
-  if (Rows.isEmpty() && Row >= 0 && Row < FList->Entries().size() && !FList->Entries()[Row].IsParent)
-    Rows << FList->Entries()[Row];
+  const TFileEntry* Row = CursorRow();
+  if (Rows.isEmpty() && Row && !Row->IsParent)
+    Rows << *Row;
   return Rows;
 }
 
-// Rows inside an archive or on a server are no local paths.
-QStringList TFilePanel::SelectedPaths() const {
-  QStringList Result;
-  if (!IsArchive() && !IsRemote())
-    for (const TFileEntry& E : SelectedRows())
-      Result << RowPath(E.Name);
-  return Result;
+QStringList TFilePanel::SelectedItems() const {
+  QStringList Items;
+  for (const TFileEntry& E : SelectedRows())
+    Items << FLocation->ItemOf(E);
+  return Items;
 }
 
-// The size of one folder, counted under the runner so it can be watched and cancelled. A count that
-// failed (a folder it cannot read) leaves the row as it was and says why. A listing may arrive while
-// the runner waits, so the size goes to the row by its name; returns where that row is now, -1 when
-// it is gone.
-int TFilePanel::CalcFolderSize(int Index) {
-  const QString Name = FList->Entries()[Index].Name;
-  const QString Dir = RowPath(Name);
-  TFileOperation Op;
-  const bool Counted =
-      RunWithProgress(Translate(QStringLiteral("Panel.FolderSizeTitle")), Op, [&Op, Dir] { Op.Count({Dir}); }) &&
-      Op.Errors().isEmpty();
-  const QList<TFileEntry>& Rows = FList->Entries();
-  Index = -1;
-  for (qsizetype I = 0; I < Rows.size() && Index < 0; ++I)
-    if (Rows[I].Name == Name)
-      Index = int(I);
-  if (Counted && Index >= 0)
-    FList->SetFolderSize(Index, Op.TotalBytes());
-  ShowErrors(Op);
-  return Index;
+QStringList TFilePanel::SelectedPaths() const {
+  return FLocation->Can(laLocalFiles) ? SelectedItems() : QStringList();
 }
+
+bool TFilePanel::OwnsKey(quint16 Key, TShiftState Shift) const { return FKeys->Owns(Key, Shift); }
+
+bool TFilePanel::GitPending() const { return FGit->Pending(); }
+
+bool TFilePanel::GitMenuPending() const { return FGit->MenuPending(); }
+
+void TFilePanel::ShowGitMenu() { FGit->ShowMenu(); }
 
 // ---- Sorting ----
 
-// Rows on their way are sorted anew when they arrive in another order than the panel's.
+TSortMode TFilePanel::SortMode() const { return FListing->SortMode(); }
+
+bool TFilePanel::SortDesc() const { return FListing->SortDesc(); }
+
 void TFilePanel::SetSort(TSortMode AMode, bool ADesc) {
-  FSortMode = AMode;
-  FSortDesc = ADesc;
+  FListing->SetSort(AMode, ADesc);
   UpdateSortIndicator();
-  if (FList->AllEntries().isEmpty() || FFetcher->Busy())
-    return;
-  RequestListing(
-      [Rows = FList->AllEntries(), AMode, ADesc](TListingJob&) mutable {
-        SortFileEntries(Rows, AMode, ADesc);
-        return Rows;
-      },
-      NewRequest(lkUpdate), false);
 }
 
 void TFilePanel::ToggleSort(TSortMode AMode) {
-  if (AMode == FSortMode)
-    SetSort(AMode, !FSortDesc);
+  if (AMode == SortMode())
+    SetSort(AMode, !SortDesc());
   else
     SetSort(AMode, AMode == smSize || AMode == smTime);
 }
 
 void TFilePanel::HeaderClick(int Column) {
-  if (Column == 0 && FSortMode == smName && FSortDesc)
+  if (Column == 0 && SortMode() == smName && SortDesc())
     SetSort(smExt, false);
-  else if (Column == 0 && FSortMode == smExt && FSortDesc)
+  else if (Column == 0 && SortMode() == smExt && SortDesc())
     SetSort(smName, false);
   else
     ToggleSort(Column == 1 ? smSize : Column == 2 ? smTime : smName);
 }
 
 void TFilePanel::UpdateSortIndicator() {
-  if (FSortMode == smExt)
-    FList->SetSortIndicator(0, FSortDesc, Translate(QStringLiteral("Panel.SortExtNote")));
+  const TSortMode Mode = SortMode();
+  if (Mode == smExt)
+    FList->SetSortIndicator(0, SortDesc(), Translate(QStringLiteral("Panel.SortExtNote")));
   else
-    FList->SetSortIndicator(FSortMode == smSize ? 1 : FSortMode == smTime ? 2 : 0, FSortDesc, QString());
+    FList->SetSortIndicator(Mode == smSize ? 1 : Mode == smTime ? 2 : 0, SortDesc(), QString());
 }
 
 // ---- Status line, filter, path edit ----
@@ -479,35 +483,7 @@ void TFilePanel::UpdateStatus() {
     FStatusText->setText(Translate(QStringLiteral("List.Reading")));
     return;
   }
-  if (FInResults) {
-    FStatusText->setText(TranslateFmt(QStringLiteral("Status.Results"), {QString::number(FResultCount)}));
-    return;
-  }
-  if (IsArchive()) {
-    FStatusText->setText(ArchiveStatusText());
-    return;
-  }
-  if (IsRemote()) {
-    const qsizetype Count = FList->Entries().size() - 1;
-    FStatusText->setText(TranslateCount(Count, QStringLiteral("Panel.RemoteStatusOne"),
-                                        QStringLiteral("Panel.RemoteStatus"),
-                                        {FRemote->Address().ToUrl(false), QString::number(Count)}));
-    return;
-  }
-  int Folders = 0;
-  int Files = 0;
-  qint64 Bytes = 0;
-  for (const TFileEntry& E : FList->Entries()) {
-    if (E.IsParent)
-      continue;
-    if (E.IsDir) {
-      ++Folders;
-    } else {
-      ++Files;
-      Bytes += E.Size;
-    }
-  }
-  FStatusText->setText(FolderContentsText(Folders, Files, Bytes));
+  FStatusText->setText(FLocation->StatusText(*FList));
 }
 
 QString TFilePanel::StatusText() const { return FStatusText->text(); }
@@ -544,14 +520,18 @@ void TFilePanel::AskMarkMask(bool Value) {
   FocusList();
 }
 
+void TFilePanel::ClearFilter() {
+  FFilterEdit->clear();
+  FList->SetFilter(QString());
+  UpdateStatus();
+  FFilterEdit->hide();
+  FocusList();
+}
+
 // Keys of the filter and path edits; true when consumed.
 bool TFilePanel::FilterKey(quint16 Key) {
   if (Key == vkEscape) {
-    FFilterEdit->clear();
-    FList->SetFilter(QString());
-    UpdateStatus();
-    FFilterEdit->hide();
-    FocusList();
+    ClearFilter();
     return true;
   }
   if (Key == vkTab || Key == vkReturn || Key == vkUp || Key == vkDown) {
@@ -591,7 +571,7 @@ bool TFilePanel::eventFilter(QObject* Watched, QEvent* Event) {
 // ---- Drag and drop ----
 
 void TFilePanel::StartDrag() {
-  if (IsRemote() || IsArchive())
+  if (!FLocation->Can(laLocalFiles))
     return;
   const QStringList Paths = SelectedPaths();
   if (Paths.isEmpty())
@@ -601,44 +581,36 @@ void TFilePanel::StartDrag() {
 }
 
 void TFilePanel::DropFiles(const QStringList& Files, int Row) {
-  if (FInResults || !OnDropFiles)
+  if (!FLocation->Can(laTakeDrops) || !OnDropFiles)
     return;
-  QString TargetDir = FPath;
-  if (Row >= 0 && Row < FList->Entries().size() && !IsArchive() && !IsRemote()) {
+  QString TargetDir = Path();
+  if (Row >= 0 && Row < FList->Entries().size() && FLocation->Can(laLocalFiles)) {
     const TFileEntry& E = FList->Entries()[Row];
     if (E.IsParent)
-      TargetDir = ParentFolder(FPath);
+      TargetDir = ParentFolder(Path());
     else if (E.IsDir)
-      TargetDir = RowPath(E.Name);
+      TargetDir = FLocation->ItemOf(E);
   }
   OnDropFiles(this, Files, TargetDir, IsShiftDown());
 }
 
 // ---- Path bar and drives ----
 
-// A remote panel is on its server, whatever local folder it keeps for leaving it.
 void TFilePanel::UpdateDriveButton() {
-  if (FRemote) {
-    FDriveButton->SetCaption(DisplayFileName(FRemote->Address().Host));
-    FDriveButton->setFixedWidth(
-        std::clamp(int(std::ceil(FDriveButton->PreferredWidth())), DriveButtonWidth, HostButtonMaxWidth));
-    FDriveButton->setToolTip(FRemote->Address().ToUrl(false));
-    return;
-  }
-  FDriveButton->setFixedWidth(DriveButtonWidth);
-  const QString Drive = DriveOfPath(FPath);
-  if (Drive.isEmpty()) {
-    FDriveButton->SetCaption(DrivePlaceholder);
-    return;
-  }
-  FLastFolderByDrive.insert(Drive, FPath);
-  FDriveButton->SetCaption(DisplayFileName(DriveCaption(Drive)).left(DriveCaptionLength));
-  FDriveButton->setToolTip(DisplayFileName(Drive));
+  const TDriveText Text = FLocation->DriveText();
+  FDriveButton->SetCaption(Text.Caption);
+  FDriveButton->setFixedWidth(Text.Whole ? std::clamp(int(std::ceil(FDriveButton->PreferredWidth())), DriveButtonWidth,
+                                                      HostButtonMaxWidth)
+                                         : DriveButtonWidth);
+  if (!Text.Hint.isEmpty())
+    FDriveButton->setToolTip(Text.Hint);
+  if (!Text.Drive.isEmpty())
+    FLastFolderByDrive.insert(Text.Drive, Path());
 }
 
 void TFilePanel::ShowDrives() {
   Raise(OnActivated);
-  FDriveMenu->Popup(ListDrives(), DriveOfPath(FPath), QRectF(FList->geometry()));
+  FDriveMenu->Popup(ListDrives(), DriveOfPath(Path()), QRectF(FList->geometry()));
 }
 
 void TFilePanel::DriveChosen() {
@@ -650,6 +622,11 @@ void TFilePanel::DriveChosen() {
   }
   const QString Last = FLastFolderByDrive.value(Drive.Path);
   Navigate(!Last.isEmpty() && IsFolder(Last) ? Last : Drive.Path);
+}
+
+void TFilePanel::ClickRecent() {
+  Raise(OnActivated);
+  Raise(OnRecentClick);
 }
 
 QPointF TFilePanel::RecentMenuPoint() const { return FRecentButton->mapToGlobal(QPointF(0, FRecentButton->height())); }
@@ -664,14 +641,17 @@ void TFilePanel::SetShowHidden(bool Value) {
   if (Value == FShowHidden)
     return;
   FShowHidden = Value;
-  if (!FPath.isEmpty())
+  if (!Path().isEmpty())
     Refresh();
 }
 
+bool TFilePanel::ShowGit() const { return FGit->Show(); }
+
+void TFilePanel::SetShowGit(bool Value) { FGit->SetShow(Value); }
 
 void TFilePanel::SetAutoRefresh(bool Value) {
   FAutoRefresh = Value;
-  FWatcher->Watch(Value && !IsRemote() && !IsArchive() ? FPath : QString());
+  FWatcher->Watch(Value && FLocation->Can(laLocalFiles) ? Path() : QString());
 }
 
 bool TFilePanel::Active() const { return FList->Active(); }

@@ -1,31 +1,58 @@
-// The tabs of a panel and their back and forward history.
+// The tabs of a panel, their back and forward history, and the connection a remote tab owns.
 #include "uFilePanel.h"
 
-#include "uFileListView.h"
 #include "uLocalFolder.h"
 #include "uPlatform.h"
 #include "uPlatformNames.h"
 #include "uRemote.h"
+#include "uRemoteLocation.h"
+#include "uRemoteSteps.h"
 #include "uTabStrip.h"
 
 #include <QApplication>
 #include <QScopedValueRollback>
 
-void TFilePanel::RememberCursorName() { FTabs.Current().LastName = CurrentName(); }
+// The tab's connection is made here and kept by the tab; the panel lists its start folder, else the
+// login's home folder, else it shows the local folder again, which ends the connection.
+bool TFilePanel::OpenUrl(const QString& Url) {
+  const std::shared_ptr<TRemoteSession> Session = LogIn(Url);
+  if (!Session)
+    return false;
+  CloseRemote();
+  FTabs.Current().Session = Session;
+  const QString Home = Session->Home();
+  const QString Dir = Session->Address().Path.isEmpty() ? Home : Session->Address().Path;
+  ShowLocation(
+      std::make_unique<TRemoteLocation>(Path(), Session, TRemoteStep{Dir, Dir != Home ? rfHome : rfLeave, false, true}),
+      QString());
+  FocusList();
+  return true;
+}
+
+void TFilePanel::CloseRemote() {
+  FTabs.Current().Session.reset();
+  FTabs.Current().RemoteDir.clear();
+}
 
 void TFilePanel::NewTab() {
-  RememberCursorName();
+  LeaveTab();
   const QString Folder = FolderUnderCursor();
-  FTabs.InsertAfterCurrent(Folder.isEmpty() ? FPath : Folder);
+  FTabs.InsertAfterCurrent(Folder.isEmpty() ? Path() : Folder);
   SwitchTab(FTabs.Index() + 1);
+}
+
+// A remote tab keeps its folder for when it comes back.
+void TFilePanel::LeaveTab() {
+  TPanelTab& Tab = FTabs.Current();
+  Tab.LastName = CurrentName();
+  if (Tab.Session)
+    Tab.RemoteDir = FLocation->Dir();
 }
 
 void TFilePanel::SwitchTab(int Index) {
   if (!FTabs.IsValidIndex(Index))
     return;
-  RememberCursorName();
-  FRemote = nullptr;
-  FRemoteDir.clear();
+  LeaveTab();
   FTabs.Select(Index);
   LoadTab();
 }
@@ -37,15 +64,13 @@ void TFilePanel::LoadTab() {
     const QScopedValueRollback Guard(FNoHistory, true);
     const TPanelTab& Tab = FTabs.Current();
     if (Tab.Session) {
-      FPath = Tab.Path;
-      FRemote = Tab.Session.get();
-      if (!LoadRemoteDir(Tab.RemoteDir, Tab.LastName, false))
-        ShowLocalFolder();
+      ShowLocation(std::make_unique<TRemoteLocation>(Tab.Path, Tab.Session, TRemoteStep{Tab.RemoteDir, rfLeave}),
+                   Tab.LastName);
     } else {
       Navigate(Tab.Path, Tab.LastName);
       // A tab whose folder vanished while it was not shown opens the nearest folder that is left,
       // instead of leaving the previous tab's listing under this tab's caption.
-      if (!Tab.Path.isEmpty() && FPath != Tab.Path)
+      if (!Tab.Path.isEmpty() && Path() != Tab.Path)
         Navigate(NearestFolder(Tab.Path));
     }
   }
@@ -59,16 +84,13 @@ void TFilePanel::CloseTabAt(int Index) {
   case coIgnored:
     return;
   case coOnlyTab:
-    if (IsRemote())
+    if (FTabs.Current().Session)
       ShowLocalFolder();
     else
       QApplication::beep();
     return;
   case coClosedCurrent:
-    // The closed tab took its session along.
-    FRemote = nullptr;
-    FRemoteDir.clear();
-    LoadTab();
+    LoadTab(); // the closed tab took its session along
     return;
   case coClosedOther:
     UpdateTabs();
@@ -88,18 +110,16 @@ void TFilePanel::OpenInTab(const QString& Dir) {
     SwitchTab(Found);
     return;
   }
-  RememberCursorName();
+  LeaveTab();
   FTabs.InsertAfterCurrent(Dir);
   SwitchTab(FTabs.Index() + 1);
 }
 
 void TFilePanel::RestoreTabs(const QStringList& Paths, int AIndex, const QString& Fallback) {
-  FRemote = nullptr;
-  FRemoteDir.clear();
   FTabs.Restore(Paths, AIndex, Fallback);
   const QScopedValueRollback Guard(FNoHistory, true);
   Navigate(FTabs.Current().Path);
-  if (FPath.isEmpty())
+  if (Path().isEmpty())
     Navigate(HomeDir());
   UpdateTabs();
 }
@@ -126,7 +146,7 @@ void TFilePanel::GoBack() {
     QApplication::beep();
     return;
   }
-  const QString Old = FPath;
+  const QString Old = Path();
   {
     const QScopedValueRollback Guard(FNoHistory, true);
     Navigate(Entry, LastComponent(Old));
@@ -140,11 +160,10 @@ void TFilePanel::GoForward() {
     QApplication::beep();
     return;
   }
-  const QString Old = FPath;
+  const QString Old = Path();
   {
     const QScopedValueRollback Guard(FNoHistory, true);
     Navigate(Entry);
   }
   FTabs.Current().AddBack(Old);
 }
-

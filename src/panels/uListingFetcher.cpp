@@ -1,5 +1,7 @@
 #include "uListingFetcher.h"
 
+#include "uTypes.h"
+
 #include <chrono>
 
 bool TListingJob::FirstRowsDue() const { return FWantsFirstRows && FStarted.elapsed() >= FirstRowsDelayMs; }
@@ -15,6 +17,24 @@ void TListingJob::ShowFirstRows(QList<TFileEntry> Rows) {
   FWantsFirstRows = false;
   FChanged.notify_all();
   FPosted();
+}
+
+bool TListingJob::RunAbortable(std::function<void()> Abort, const std::function<void()>& Work) {
+  {
+    const std::lock_guard Guard(FLock);
+    if (Cancelled())
+      return false;
+    FAbort = std::move(Abort);
+  }
+  struct TClear {
+    TListingJob& Job;
+    ~TClear() {
+      const std::lock_guard Guard(Job.FLock);
+      Job.FAbort = nullptr;
+    }
+  } Clear{*this};
+  Work();
+  return true;
 }
 
 TListingFetcher::TListingFetcher() = default;
@@ -43,10 +63,17 @@ void TListingFetcher::Start(TRowSource Source, bool WantsFirstRows) {
   };
   FCurrent = Job;
   FPool.start([Job, Source = std::move(Source)] {
-    QList<TFileEntry> Rows = Source(*Job);
+    QList<TFileEntry> Rows;
+    std::optional<QString> Failure;
+    try {
+      Rows = Source(*Job);
+    } catch (const Exception& E) {
+      Failure = E.Message();
+    }
     {
       const std::lock_guard Guard(Job->FLock);
       Job->FRows = std::move(Rows);
+      Job->FFailure = std::move(Failure);
       Job->FDone = true;
     }
     Job->FChanged.notify_all();
@@ -68,8 +95,12 @@ bool TListingFetcher::Settle(int Ms) {
 
 void TListingFetcher::Cancel() {
   ++FGeneration;
-  if (FCurrent)
+  if (FCurrent) {
+    const std::lock_guard Guard(FCurrent->FLock);
     FCurrent->FCancelled = true;
+    if (FCurrent->FAbort)
+      FCurrent->FAbort();
+  }
   FCurrent.reset();
 }
 
@@ -77,11 +108,13 @@ void TListingFetcher::Deliver(const std::shared_ptr<TListingJob>& Job) {
   if (Job != FCurrent || Job->FGeneration != FGeneration || Job->FRowsTaken)
     return;
   QList<TFileEntry> Rows;
+  std::optional<QString> Failure;
   bool Final = false;
   {
     const std::lock_guard Guard(Job->FLock);
     if (Job->FDone) {
       Rows = std::move(Job->FRows);
+      Failure = std::move(Job->FFailure);
       Final = true;
     } else if (Job->FHasFirst && !Job->FFirstTaken) {
       Rows = std::move(Job->FFirst);
@@ -95,6 +128,10 @@ void TListingFetcher::Deliver(const std::shared_ptr<TListingJob>& Job) {
   } else {
     Job->FFirstTaken = true;
   }
-  if (OnRows)
+  if (Failure) {
+    if (OnFailed)
+      OnFailed(*Failure);
+  } else if (OnRows) {
     OnRows(std::move(Rows), Final);
+  }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Listings made on a worker thread and handed to the user-interface thread: only the newest request's
-// rows arrive, as a generation counter drops the rest.
+// rows (or its failure) arrive, as a generation counter drops the rest.
 
 #include "uFileEntry.h"
 
@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // One listing being made, as its row source sees it.
 class TListingJob {
@@ -26,6 +27,10 @@ public:
   bool FirstRowsDue() const;
   // Rows to show until the listing is done (a sorted part of it); the first call counts.
   void ShowFirstRows(QList<TFileEntry> Rows);
+  // Runs Work with Abort as the way to stop it: a newer request calls Abort on the user-interface
+  // thread while Work runs (a request that waits for a server breaks off at once), never after.
+  // False, and Work does not run, when the job was cancelled already.
+  bool RunAbortable(std::function<void()> Abort, const std::function<void()>& Work);
 
 private:
   friend class TListingFetcher;
@@ -36,16 +41,18 @@ private:
   std::atomic<bool> FCancelled = false;
   std::mutex FLock;
   std::condition_variable FChanged;
+  std::function<void()> FAbort; // set while an abortable part runs; guarded by FLock
   bool FHasFirst = false;
   bool FDone = false;
   QList<TFileEntry> FFirst;
   QList<TFileEntry> FRows;
+  std::optional<QString> FFailure;
   // Touched on the user-interface thread only.
   bool FFirstTaken = false;
   bool FRowsTaken = false;
 };
 
-// Makes the rows of a location.
+// Makes the rows of a location; throws Exception when the location cannot be listed.
 using TRowSource = std::function<QList<TFileEntry>(TListingJob& Job)>;
 
 class TListingFetcher {
@@ -67,8 +74,9 @@ public:
   bool Busy() const { return FCurrent != nullptr; }
 
   // On the user-interface thread, for the current job only: its first rows (Final false, at most
-  // once, never after the listing), then its listing (Final true).
+  // once, never after the listing), then its listing (Final true) or, instead, why it failed.
   std::function<void(QList<TFileEntry> Rows, bool Final)> OnRows;
+  std::function<void(const QString& Message)> OnFailed;
 
 private:
   void Deliver(const std::shared_ptr<TListingJob>& Job);

@@ -63,6 +63,13 @@ QList<TFileEntry> ListPaths(const QString& Base, const QStringList& Paths, TSort
   return Rows;
 }
 
+QString NearestFolder(const QString& P) {
+  QString Folder = P;
+  while (!Folder.isEmpty() && !IsFolder(Folder))
+    Folder = ParentFolder(Folder);
+  return Folder.isEmpty() ? HomeDir() : Folder;
+}
+
 QString ExpandTypedPath(const QString& Text, const QString& Base) {
   if (Text.isEmpty())
     return {};

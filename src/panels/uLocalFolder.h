@@ -18,6 +18,9 @@ QList<TFileEntry> ListLocal(const QString& Path, bool ShowHidden, TSortMode Mode
 // when it lies below it, else by its full path; hidden items are kept.
 QList<TFileEntry> ListPaths(const QString& Base, const QStringList& Paths, TSortMode Mode, bool Desc);
 
+// P when it is a folder, else its nearest existing ancestor, else the home folder.
+QString NearestFolder(const QString& P);
+
 // The folder path that typed text names: "~" and "~/..." below the home folder, a relative path below
 // Base, normalized; '' for empty text.
 QString ExpandTypedPath(const QString& Text, const QString& Base);

@@ -24,9 +24,9 @@ public:
   QStringList Back;
   QStringList Forward;
   // The connection of a remote tab, nullptr for a local one. It stays connected while other tabs
-  // are shown.
-  std::unique_ptr<TRemoteSession> Session;
-  QString RemoteDir; // remote folder of the tab, ending with '/'; '' for a local tab
+  // are shown. The tab is its owner: a listing on its worker holds it only until its request ends.
+  std::shared_ptr<TRemoteSession> Session;
+  QString RemoteDir; // remote folder of a remote tab when it was left, ending with '/'; '' for a local tab
 
   // What a navigation from Old to New records: when Old is not empty and differs from New, Old goes
   // onto Back (oldest dropped beyond MaxHistory) and Forward is cleared.

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TRemoteSession;
 class TReplacementFile;
@@ -76,7 +77,7 @@ private:
 
 // One login to one server. Created unconnected, connects lazily, runs one request at a time on the
 // calling thread and throws an Exception on every failure. Only Abort may be called from another
-// thread while a request runs.
+// thread while a request runs; threads that share a session take turns (TakeTurn).
 class TRemoteSession {
 public:
   explicit TRemoteSession(const TRemoteAddress& AAddress) : FAddress(AAddress) {}
@@ -142,6 +143,10 @@ public:
   // Connects when the session is not connected (also when the connection dropped since), then removes
   // what an earlier upload broken off by an abort left on the server.
   void EnsureConnected();
+  // Whoever uses the session from a worker thread (a listing, a transfer) holds the turn meanwhile, so
+  // a second one waits until the first lets go. Never taken on the user-interface thread, which
+  // breaks a request that holds it up with Abort instead.
+  [[nodiscard]] std::unique_lock<std::mutex> TakeTurn() { return std::unique_lock(FTurn); }
   // Used from the next Connect on.
   void SetPassword(const QString& APassword) { FAddress.Password = APassword; }
   const TRemoteAddress& Address() const { return FAddress; }
@@ -157,6 +162,7 @@ protected:
 
 private:
   QStringList FLeftovers; // partial uploads to remove once connected again
+  std::mutex FTurn;
 };
 
 // Reads scheme://[user[:password]@]host[:port][/path]; false for anything malformed or unsafe as an

@@ -149,7 +149,10 @@ void RunRemote(const QString& TitleKey, TRemoteSession& ASession, const std::fun
   // A server that stops answering must not hold the job: Cancel breaks the connection, and the
   // session connects again at its next request.
   Job.AbortOnCancel = true;
-  RunJob(TitleKey, std::move(Op), [&Job, &Work] { Work(Job); });
+  RunJob(TitleKey, std::move(Op), [&ASession, &Job, &Work] {
+    const auto Turn = ASession.TakeTurn(); // a panel's listing on the session ends first
+    Work(Job);
+  });
 }
 
 // ---- Overwrite question ----

@@ -2,9 +2,12 @@
 // The main window started on folders of a private home and with a search path of its own, driven
 // with real key and mouse events.
 
+#include "uArchiveLocation.h"
 #include "uFileListView.h"
 #include "uFilePanel.h"
 #include "uMain.h"
+#include "uRemoteLocation.h"
+#include "uResultLocation.h"
 #include "uTestSupport.h"
 
 #include <QApplication>
@@ -31,6 +34,28 @@ inline QString PanelSectionText(const char* Section, const TPanelSettings& P) {
   for (int I = 0; I < P.Tabs.size(); ++I)
     Text += QStringLiteral("Tab%1=%2\n").arg(I).arg(P.Tabs[I]);
   return Text;
+}
+
+// Where a panel is, for the tests that check it.
+template <typename TLocation> const TLocation* ShownAs(const TFilePanel* P) {
+  return dynamic_cast<const TLocation*>(&P->Location());
+}
+inline bool IsRemote(const TFilePanel* P) { return ShownAs<TRemoteLocation>(P) != nullptr; }
+inline bool IsArchive(const TFilePanel* P) { return ShownAs<TArchiveLocation>(P) != nullptr; }
+inline bool InResults(const TFilePanel* P) { return ShownAs<TResultLocation>(P) != nullptr; }
+// The remote folder shown ('' unless remote) and its location.
+inline QString RemoteDir(const TFilePanel* P) { return IsRemote(P) ? P->Location().Dir() : QString(); }
+inline QString RemoteUrl(const TFilePanel* P) { return IsRemote(P) ? ShownAs<TRemoteLocation>(P)->Url() : QString(); }
+// The archive shown and the folder inside it ('' unless an archive).
+inline QString ArchiveFile(const TFilePanel* P) { return P->Location().ArchiveFile(); }
+inline QString ArchiveDir(const TFilePanel* P) { return IsArchive(P) ? P->Location().Dir() : QString(); }
+// The rows of a result list, the parent row not counted.
+inline int ResultCount(const TFilePanel* P) {
+  return InResults(P) ? int(P->List()->AllEntries().size()) - 1 : 0;
+}
+// Waits until P's listing has arrived whole (or failed).
+inline bool WaitListed(const TFilePanel* P) {
+  return QTest::qWaitFor([P] { return !P->ListingPending(); }, 20000);
 }
 
 class TWindowFixture {
@@ -97,13 +122,15 @@ public:
     return CursorName() == Name;
   }
 
-  // Clicks into the path edit, replaces its text and presses Enter.
+  // Clicks into the path edit, replaces its text, presses Enter and waits until the location it led
+  // to is listed, as the user does.
   void TypePath(const QString& Text) const {
     QLineEdit* Edit = Active()->PathEdit();
     QTest::mouseClick(Edit, Qt::LeftButton);
     QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(Edit, Text);
     QTest::keyClick(Edit, Qt::Key_Return);
+    WaitListed(Active());
   }
 
   TTestHome Home;

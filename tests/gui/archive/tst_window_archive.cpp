@@ -112,14 +112,14 @@ private slots:
     QVERIFY(F.Start());
     QVERIFY(F.Enter(archive));
     TFilePanel* P = F.Left();
-    QVERIFY(P->IsArchive());
-    QCOMPARE(P->ArchiveFile(), Archive);
+    QVERIFY(IsArchive(P));
+    QCOMPARE(ArchiveFile(P), Archive);
     QCOMPARE(TCommandWindow::Names(P), (QStringList{QStringLiteral("docs"), QStringLiteral("top.txt")}));
     QCOMPARE(P->PathEdit()->text(), Archive + u'/');
-    QCOMPARE(P->StatusText(), archive + QStringLiteral(": 2 items"));
+    QCOMPARE(P->StatusText(), QStringLiteral("1 folder, 1 file, 3 B")); // as a local folder says it
 
     QVERIFY(F.Enter(QStringLiteral("docs")));
-    QCOMPARE(P->ArchiveDir(), QStringLiteral("docs/"));
+    QCOMPARE(ArchiveDir(P), QStringLiteral("docs/"));
     QCOMPARE(P->PathEdit()->text(), Archive + QStringLiteral("/docs/"));
     if (const QString Dir = qEnvironmentVariable("PARLANE_SHOT_DIR"); !Dir.isEmpty())
       QVERIFY(F.Form->grab().save(Dir + QStringLiteral("/archive-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
@@ -131,10 +131,10 @@ private slots:
       QVERIFY(F.Settled());
       QCOMPARE(F.CursorName(), Left);
     }
-    QCOMPARE(P->ArchiveDir(), QString());
+    QCOMPARE(ArchiveDir(P), QString());
     F.Press(Qt::Key_Backspace);
     QVERIFY(F.Settled());
-    QVERIFY(!P->IsArchive());
+    QVERIFY(!IsArchive(P));
     QCOMPARE(P->Path(), F.LeftDir);
     QCOMPARE(P->PathEdit()->text(), F.LeftDir);
     QCOMPARE(F.CursorName(), archive);
@@ -174,7 +174,7 @@ private slots:
       QCOMPARE(ReadTestFile(JoinPath(F.RightDir, DecodeFileName(ByteFolder + '/' + ByteInner))), QByteArray("inner"));
     else
       QCOMPARE(ReadTestFile(JoinPath(F.RightDir, DecodeFileName(ByteName))), QByteArray("bytes"));
-    QVERIFY(F.Left()->IsArchive());
+    QVERIFY(IsArchive(F.Left()));
   }
 
   void refused_data() {
@@ -343,7 +343,7 @@ private slots:
     QCOMPARE(LastComponent(Copy), QStringLiteral("readme.txt"));
     QCOMPARE(ReadTestFile(Copy), QByteArray("readme"));
     QVERIFY(Copy.startsWith(F.Root + QStringLiteral("/tmp/")));
-    QCOMPARE(F.Left()->ArchiveDir(), QStringLiteral("docs/"));
+    QCOMPARE(ArchiveDir(F.Left()), QStringLiteral("docs/"));
     // The copy goes with the program.
     QVERIFY(F.Close());
     F.Form.reset();
@@ -371,7 +371,7 @@ private slots:
     QVERIFY(F.WaitActive());
     QVERIFY(F.Settled());
     TFilePanel* P = F.Left();
-    QVERIFY(!P->IsArchive());
+    QVERIFY(!IsArchive(P));
     QCOMPARE(P->PathEdit()->text(), F.LeftDir);
     QCOMPARE(TCommandWindow::Names(P), (QStringList{archive, QStringLiteral("keep.txt")}));
     QCOMPARE(F.CursorName(), archive);
@@ -389,7 +389,7 @@ private slots:
     F.Press(Qt::Key_R, Qt::ControlModifier);
     QVERIFY(F.Settled());
     QCOMPARE(F.CursorName(), QStringLiteral("readme.txt"));
-    QCOMPARE(F.Left()->ArchiveDir(), QStringLiteral("docs/"));
+    QCOMPARE(ArchiveDir(F.Left()), QStringLiteral("docs/"));
 
     QVERIFY(QFile::remove(Archive));
     TDialogScript Script({{IsMessage, PressReturn}});
@@ -398,7 +398,7 @@ private slots:
     QVERIFY(Script.Texts.first().contains(QStringLiteral("a.zip")));
     QVERIFY(F.WaitActive());
     QVERIFY(F.Settled());
-    QVERIFY(!F.Left()->IsArchive());
+    QVERIFY(!IsArchive(F.Left()));
     QCOMPARE(F.Left()->Path(), F.LeftDir);
     QCOMPARE(TCommandWindow::Names(F.Left()), QStringList());
   }

@@ -248,7 +248,7 @@ private slots:
     TDialogScript Script({{IsInput, TypeValues({mask, text})}});
     F.Press(Qt::Key_F7, Qt::AltModifier);
     QVERIFY(Script.Finished());
-    QVERIFY(F.Left()->InResults());
+    QVERIFY(InResults(F.Left()));
     QList<QByteArray> Found;
     for (const QString& Row : TCommandWindow::Names(F.Left()))
       Found << EncodeFileName(Row);

@@ -50,7 +50,7 @@ private slots:
       QCOMPARE(Script.Titles.first(), TranslateFmt(QStringLiteral("Cmd.SearchTitle"), {F.Root}));
     }
     QCOMPARE(Shown, (QStringList{QStringLiteral("*"), QString()}));
-    QVERIFY(F.Left()->InResults());
+    QVERIFY(InResults(F.Left()));
     QStringList Hits = TCommandWindow::Names(F.Left());
     Hits.sort();
     QCOMPARE(Hits, (QStringList{QStringLiteral("sub/found.txt"), QStringLiteral("top.txt")}));
@@ -58,7 +58,7 @@ private slots:
     QVERIFY(F.WaitActive());
     QCOMPARE(F.Focus(), F.List());
     F.Press(Qt::Key_Escape);
-    QVERIFY(!F.Left()->InResults());
+    QVERIFY(!InResults(F.Left()));
     QCOMPARE(TCommandWindow::Names(F.Left()), (QStringList{"sub", "top.txt"}));
 
     // Nothing found: a message, and the panel stays on the folder. An empty mask is the default next time.
@@ -71,7 +71,7 @@ private slots:
       QCOMPARE(Script.Texts.last(), Tr("Cmd.NothingFound"));
     }
     QCOMPARE(Shown, (QStringList{QStringLiteral("*.txt"), QStringLiteral("needle")}));
-    QVERIFY(!F.Left()->InResults());
+    QVERIFY(!InResults(F.Left()));
     Shown.clear();
     QVERIFY(F.WaitActive());
     {

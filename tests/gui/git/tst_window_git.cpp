@@ -7,6 +7,7 @@
 
 #include "uArchivePack.h"
 #include "uFileView.h"
+#include "uGit.h"
 #include "uGitFixture.h"
 #include "uViewerWatch.h"
 
@@ -219,7 +220,7 @@ void TWindowGitTest::listingsWithoutStates() {
 
   F.Left()->ShowResults({Repo + QStringLiteral("/changed.txt"), Repo + QStringLiteral("/sub")});
   QVERIFY(GitSettled(F.Left()));
-  QCOMPARE(F.Left()->ResultCount(), 2);
+  QCOMPARE(ResultCount(F.Left()), 2);
   for (const TFileEntry& E : F.List()->Entries())
     QCOMPARE(E.Git, gsNone);
   QCOMPARE(F.Left()->GitLabel()->text(), QString());
@@ -230,7 +231,7 @@ void TWindowGitTest::listingsWithoutStates() {
   QVERIFY(F.MoveTo(QStringLiteral("a.zip")));
   F.Press(Qt::Key_Return);
   QVERIFY(GitSettled(F.Left()));
-  QVERIFY(F.Left()->IsArchive());
+  QVERIFY(IsArchive(F.Left()));
   QCOMPARE(TCommandWindow::Names(F.Left()), (QStringList{"sub", "changed.txt"}));
   for (const TFileEntry& E : F.List()->Entries())
     QCOMPARE(E.Git, gsNone);
@@ -242,7 +243,7 @@ void TWindowGitTest::listingsWithoutStates() {
   }
   F.Press(Qt::Key_Backspace);
   QVERIFY(GitSettled(F.Left()));
-  QVERIFY(!F.Left()->IsArchive());
+  QVERIFY(!IsArchive(F.Left()));
   QCOMPARE(F.Left()->GitLabel()->text(), Branch + QStringLiteral("main  \u00B12"));
 }
 

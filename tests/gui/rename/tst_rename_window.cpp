@@ -163,7 +163,7 @@ void TRenameWindowTest::refusedInAnArchive() {
   QVERIFY(F.Start());
   QVERIFY(F.MoveTo(QStringLiteral("a.zip")));
   F.Press(Qt::Key_Return);
-  QVERIFY(QTest::qWaitFor([&F] { return F.Active()->IsArchive() && !F.Active()->ListingPending(); }, 10000));
+  QVERIFY(QTest::qWaitFor([&F] { return IsArchive(F.Active()) && !F.Active()->ListingPending(); }, 10000));
   QVERIFY(F.MoveTo(QStringLiteral("a.txt")));
   TDialogScript Script({{AnyDialog, PressReturn}});
   F.Press(Qt::Key_M, Qt::ControlModifier);

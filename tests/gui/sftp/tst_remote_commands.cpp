@@ -31,7 +31,7 @@ struct TRemoteWindow : TCommandWindow {
       if (Active() != P)
         Press(Qt::Key_Tab);
       TypePath(Server.Url(Remote()));
-      if (!QTest::qWaitFor([P] { return P->IsRemote() && !P->ListingPending(); }, 20000))
+      if (!QTest::qWaitFor([P] { return IsRemote(P) && !P->ListingPending(); }, 20000))
         return false;
       P->FocusList();
     }

@@ -14,6 +14,7 @@
 #include "uTabStrip.h"
 
 #include <QScopeGuard>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,11 @@ void WriteRaw(const QByteArray& Path, const QByteArray& Data) {
   QVERIFY2(Fd >= 0, Path.constData());
   QCOMPARE(::write(Fd, Data.constData(), size_t(Data.size())), ssize_t(Data.size()));
   ::close(Fd);
+}
+
+// Pid has ended and been reaped.
+bool ProcessGone(qint64 Pid) {
+  return QTest::qWaitFor([Pid] { return ::kill(pid_t(Pid), 0) != 0; }, 10000);
 }
 
 // The left panel starts on Root/local, which holds here.txt; the server's home holds docs/inner, empty, a.txt, b.txt, a
@@ -106,8 +112,8 @@ private Q_SLOTS:
     REQUIRE_SFTP_SERVER(F.Server);
     QVERIFY(F.Start());
     F.TypePath(F.Server.Url());
-    QVERIFY(F.Panel()->IsRemote());
-    QCOMPARE(F.Panel()->RemoteDir(), F.Home());
+    QVERIFY(IsRemote(F.Panel()));
+    QCOMPARE(RemoteDir(F.Panel()), F.Home());
     QCOMPARE(F.Panel()->Path(), F.Local);
     const QString Raw = DecodeFileName(RawFileName);
     const QString RawFolder = DecodeFileName(RawFolderName);
@@ -117,22 +123,25 @@ private Q_SLOTS:
     QCOMPARE(F.CursorName(), ParentEntry().Name);
     QCOMPARE(DisplayFileName(Raw), QStringLiteral("caf\\xE9.txt"));
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()));
-    QCOMPARE(F.Panel()->RemoteUrl(), QStringLiteral("sftp://tester@localhost") + F.Home());
-    QCOMPARE(F.Panel()->StatusText(), QStringLiteral("sftp://tester@localhost: 6 items"));
+    QCOMPARE(RemoteUrl(F.Panel()), QStringLiteral("sftp://tester@localhost") + F.Home());
+    QCOMPARE(F.Panel()->StatusText(), QStringLiteral("3 folders, 3 files, 17 B") /* as a local folder says it */);
     QCOMPARE(F.Focus(), F.List());
     QVERIFY(F.Panel()->TabStrip()->isVisible());
     QCOMPARE(F.Panel()->TabStrip()->Captions(), QStringList{QStringLiteral("tester@localhost")});
 
     F.Press(Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(WaitListed(F.Panel()));
     QCOMPARE(RowNames(F.List()->Entries()), InNameOrder(Folders + QStringList{QStringLiteral(".config")},
                                                          Files + QStringList{QStringLiteral(".hidden")}));
     F.Press(Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(WaitListed(F.Panel()));
     QCOMPARE(RowNames(F.List()->Entries()), InNameOrder(Folders, Files));
 
     // A folder whose name is not UTF-8 is entered by its bytes and shown escaped.
     QVERIFY(F.MoveTo(RawFolder));
     F.Press(Qt::Key_Return);
-    QCOMPARE(EncodeFileName(F.Panel()->RemoteDir()), EncodeFileName(F.Home()) + RawFolderName + '/');
+    QVERIFY(WaitListed(F.Panel()));
+    QCOMPARE(EncodeFileName(RemoteDir(F.Panel())), EncodeFileName(F.Home()) + RawFolderName + '/');
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()) + QStringLiteral("dir%FE/"));
     QCOMPARE(F.Server.Starts().size(), 1);
   }
@@ -164,11 +173,12 @@ private Q_SLOTS:
     REQUIRE_SFTP_SERVER(F.Server);
     QVERIFY(F.Start());
     F.TypePath(F.Server.Url(start.isEmpty() ? QString() : RemotePath(F, start)));
-    QCOMPARE(F.Panel()->RemoteDir(), RemotePath(F, start));
+    QCOMPARE(RemoteDir(F.Panel()), RemotePath(F, start));
     QVERIFY(F.MoveTo(cursor));
     TStrayDialogs Stray;
     F.Press(Qt::Key(key));
-    QCOMPARE(F.Panel()->RemoteDir(), RemotePath(F, shown));
+    QVERIFY(WaitListed(F.Panel()));
+    QCOMPARE(RemoteDir(F.Panel()), RemotePath(F, shown));
     QCOMPARE(F.CursorName(), cursorAfter);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(RemotePath(F, shown)));
     QCOMPARE(Stray.Count(), 0);
@@ -183,13 +193,16 @@ private Q_SLOTS:
     F.TypePath(F.Server.Url());
     TStrayDialogs Stray;
     const int Depth = int(F.Home().count(u'/')) - 1;
-    for (int I = 0; I < Depth; ++I)
+    for (int I = 0; I < Depth; ++I) {
       F.Press(Qt::Key_Backspace);
-    QCOMPARE(F.Panel()->RemoteDir(), QStringLiteral("/"));
+      QVERIFY(WaitListed(F.Panel()));
+    }
+    QCOMPARE(RemoteDir(F.Panel()), QStringLiteral("/"));
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(QStringLiteral("/")));
     F.Press(Qt::Key_Backspace);
-    QVERIFY(!F.Panel()->IsRemote());
-    QCOMPARE(F.Panel()->RemoteDir(), QString());
+    QVERIFY(WaitListed(F.Panel()));
+    QVERIFY(!IsRemote(F.Panel()));
+    QCOMPARE(RemoteDir(F.Panel()), QString());
     QCOMPARE(F.Panel()->Path(), F.Local);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Local);
     QTRY_COMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("here.txt")});
@@ -220,10 +233,11 @@ private Q_SLOTS:
     const auto Restore = qScopeGuard([&Parent] { ::chmod(Parent.constData(), 0700); });
     QVERIFY(F.Start());
     F.TypePath(F.Server.Url());
-    QCOMPARE(F.Panel()->RemoteDir(), F.Home());
+    QCOMPARE(RemoteDir(F.Panel()), F.Home());
     TStrayDialogs Stray;
     F.Press(Qt::Key_Backspace);
-    QVERIFY(!F.Panel()->IsRemote());
+    QVERIFY(WaitListed(F.Panel()));
+    QVERIFY(!IsRemote(F.Panel()));
     QCOMPARE(F.Panel()->Path(), F.Local);
     QCOMPARE(Stray.Count(), 0);
   }
@@ -250,8 +264,8 @@ private Q_SLOTS:
                           {IsPasswordPrompt, TypeValues({QStringLiteral("s3cret")})}});
     F.TypePath(Url);
     QVERIFY(Script.Finished());
-    QVERIFY(F.Panel()->IsRemote());
-    QCOMPARE(F.Panel()->RemoteDir(), F.Home());
+    QVERIFY(IsRemote(F.Panel()));
+    QCOMPARE(RemoteDir(F.Panel()), F.Home());
     QCOMPARE(Script.Titles[0], Tr("Panel.RemotePasswordTitle"));
     const QString Asked = TranslateFmt(QStringLiteral("Panel.RemotePasswordPrompt"), {Login});
     QCOMPARE(Script.Texts[0], Asked);
@@ -261,7 +275,7 @@ private Q_SLOTS:
     QVERIFY(F.WaitActive());
     TStrayDialogs Stray;
     F.TypePath(Url);
-    QVERIFY(F.Panel()->IsRemote());
+    QVERIFY(IsRemote(F.Panel()));
     QCOMPARE(Stray.Count(), 0);
     QCOMPARE(F.Server.Starts().size(), 4);
   }
@@ -276,7 +290,7 @@ private Q_SLOTS:
     TDialogScript Script({{IsPasswordPrompt, PressEscape}, {AnyDialog, PressEscape}});
     F.TypePath(QStringLiteral("sftp://canceller@localhost") + F.Home());
     QCOMPARE(Script.Acted(), 1);
-    QVERIFY(!F.Panel()->IsRemote());
+    QVERIFY(!IsRemote(F.Panel()));
     QCOMPARE(F.Panel()->Path(), F.Local);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Local);
     QVERIFY(!F.Panel()->TabStrip()->isVisible());
@@ -292,8 +306,36 @@ private Q_SLOTS:
     F.TypePath(F.Server.Url(Missing));
     QVERIFY(Script.Finished());
     QVERIFY2(Script.Texts[0].contains(Missing), qPrintable(Script.Texts[0]));
-    QVERIFY(F.Panel()->IsRemote());
-    QCOMPARE(F.Panel()->RemoteDir(), F.Home());
+    QVERIFY(IsRemote(F.Panel()));
+    QCOMPARE(RemoteDir(F.Panel()), F.Home());
+  }
+
+  // A folder that cannot be listed is named in a message, and the panel shows again what it showed
+  // before: the folder, its marks, the quick filter and the cursor.
+  void unlistableFolderKeepsWhatWasShown() {
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    QVERIFY(F.Start());
+    F.TypePath(F.Server.Url());
+    QVERIFY(F.MoveTo(QStringLiteral("b.txt")));
+    F.Press(Qt::Key_Insert);
+    F.Press(Qt::Key_S, Qt::ControlModifier);
+    F.Type(QStringLiteral("doc"));
+    F.Press(Qt::Key_Return);
+    QVERIFY(F.MoveTo(QStringLiteral("docs")));
+    QVERIFY(QDir(F.Home() + QStringLiteral("docs")).removeRecursively());
+    TDialogScript Script({{IsMessage, PressReturn}});
+    F.Press(Qt::Key_Return);
+    QVERIFY(WaitListed(F.Panel()));
+    QVERIFY(Script.Finished());
+    QVERIFY2(Script.Texts[0].contains(F.Home() + QStringLiteral("docs/")), qPrintable(Script.Texts[0]));
+    QCOMPARE(RemoteDir(F.Panel()), F.Home());
+    QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()));
+    QCOMPARE(F.CursorName(), QStringLiteral("docs"));
+    QCOMPARE(F.Panel()->FilterEdit()->text(), QStringLiteral("doc"));
+    QCOMPARE(RowNames(F.List()->Entries()), (QStringList{ParentEntry().Name, QStringLiteral("docs")}));
+    QCOMPARE(MarkedRowNames(F.List()->AllEntries()), QStringList{QStringLiteral("b.txt")});
+    QCOMPARE(F.Panel()->StatusText(), QStringLiteral("1 folder, 0 files, 0 B"));
   }
 
   void refusedAddresses_data() {
@@ -325,7 +367,7 @@ private Q_SLOTS:
     QVERIFY(Script.Finished());
     QCOMPARE(Script.Texts[0], unspoken.isEmpty() ? TranslateFmt(QStringLiteral("Panel.RemoteBadAddress"), {typed})
                                                  : TranslateFmt(QStringLiteral("Panel.RemoteUnavailable"), {unspoken}));
-    QVERIFY(!F.Panel()->IsRemote());
+    QVERIFY(!IsRemote(F.Panel()));
     QCOMPARE(F.Panel()->Path(), F.Local);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Local);
   }
@@ -338,11 +380,13 @@ private Q_SLOTS:
     QVERIFY(F.Start());
     F.TypePath(F.Server.Url(F.Home() + QStringLiteral("docs/")));
     F.Press(Qt::Key_Backspace);
+    QVERIFY(WaitListed(F.Panel()));
     QCOMPARE(F.CursorName(), QStringLiteral("docs"));
     QVERIFY(F.MoveTo(QStringLiteral("b.txt")));
 
     F.Press(Qt::Key_T, Qt::ControlModifier);
-    QVERIFY(!F.Panel()->IsRemote());
+    QVERIFY(WaitListed(F.Panel()));
+    QVERIFY(!IsRemote(F.Panel()));
     QCOMPARE(F.Panel()->Path(), F.Local);
     QTRY_COMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("here.txt")});
     QCOMPARE(F.Panel()->TabStrip()->Captions(),
@@ -350,8 +394,9 @@ private Q_SLOTS:
     QCOMPARE(F.Panel()->TabStrip()->ActiveIndex(), 1);
 
     F.Press(Qt::Key_Tab, Qt::ControlModifier);
-    QVERIFY(F.Panel()->IsRemote());
-    QCOMPARE(F.Panel()->RemoteDir(), F.Home());
+    QVERIFY(WaitListed(F.Panel()));
+    QVERIFY(IsRemote(F.Panel()));
+    QCOMPARE(RemoteDir(F.Panel()), F.Home());
     QCOMPARE(F.CursorName(), QStringLiteral("b.txt"));
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()));
     QCOMPARE(F.Server.Starts().size(), 1);
@@ -385,10 +430,10 @@ private Q_SLOTS:
       F.TypePath(F.Local);
     }
     F.TypePath(F.Server.Url());
-    QVERIFY(F.Panel()->IsRemote());
+    QVERIFY(IsRemote(F.Panel()));
     QCOMPARE(F.Panel()->TabIndex(), 0);
     F.Press(Qt::Key_W, Qt::ControlModifier);
-    QVERIFY(!F.Panel()->IsRemote());
+    QVERIFY(!IsRemote(F.Panel()));
     QCOMPARE(F.Panel()->TabCount(), 1);
     QCOMPARE(F.Panel()->Path(), secondTab ? Other : F.Local);
     const QStringList LocalNames{QStringLiteral("sub"), QStringLiteral("here.txt")};
@@ -416,7 +461,7 @@ private Q_SLOTS:
     struct stat St;
     QCOMPARE(::stat(EncodeFileName(Folder).constData(), &St), 0);
     QCOMPARE(St.st_mode & 07777, mode_t(0700));
-    QVERIFY(F.Panel()->IsRemote());
+    QVERIFY(IsRemote(F.Panel()));
     QVERIFY(F.Close());
     F.Form.reset();
     QVERIFY(!QFileInfo::exists(Folder));
@@ -451,9 +496,9 @@ private Q_SLOTS:
     REQUIRE_SFTP_SERVER(F.Server);
     QVERIFY(F.Start());
     F.TypePath(QStringLiteral("sftp://tester:s3cret@localhost") + F.Home() + QStringLiteral("docs/"));
-    QVERIFY(F.Panel()->IsRemote());
+    QVERIFY(IsRemote(F.Panel()));
     F.TypePath(F.Server.Url());
-    QVERIFY(F.Panel()->IsRemote());
+    QVERIFY(IsRemote(F.Panel()));
     QCOMPARE(F.Form->Config().RecentUrls, QStringList{QStringLiteral("sftp://tester@localhost")});
     QVERIFY(F.Close());
     TAppConfig Saved;
@@ -524,14 +569,16 @@ private Q_SLOTS:
     F.TypePath(F.Server.Url());
     QVERIFY(F.MoveTo(DecodeFileName(name)));
     F.Press(Qt::Key_Return);
+    QVERIFY(WaitListed(F.Panel()));
     const QString Dir = DecodeFileName(Folder + '/');
-    QCOMPARE(F.Panel()->RemoteDir(), Dir);
+    QCOMPARE(RemoteDir(F.Panel()), Dir);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()) + shown + u'/');
     TStrayDialogs Stray;
     QTest::mouseClick(F.Panel()->PathEdit(), Qt::LeftButton);
     QTest::keyClick(F.Panel()->PathEdit(), Qt::Key_Return);
+    QVERIFY(WaitListed(F.Panel()));
     QCOMPARE(Stray.Count(), 0);
-    QCOMPARE(EncodeFileName(F.Panel()->RemoteDir()), Folder + '/');
+    QCOMPARE(EncodeFileName(RemoteDir(F.Panel())), Folder + '/');
     QCOMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("inside.txt")});
   }
 
@@ -557,6 +604,7 @@ private Q_SLOTS:
     QCOMPARE(F.Form->PromptText()->text(), QStringLiteral("local: ") + LocalPrompt);
     QVERIFY(F.MoveTo(QStringLiteral("docs")));
     F.Press(Qt::Key_Return);
+    QVERIFY(WaitListed(F.Panel()));
     QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + Url + QStringLiteral("docs/"));
 
     SetLanguage(QStringLiteral("nl"));
@@ -573,11 +621,65 @@ private Q_SLOTS:
     QCOMPARE(F.Form->windowTitle(), QStringLiteral("Parlane - ") + Url + QStringLiteral("docs/"));
 
     F.Press(Qt::Key_W, Qt::ControlModifier);
-    QVERIFY(!F.Panel()->IsRemote());
+    QVERIFY(!IsRemote(F.Panel()));
     QCOMPARE(F.Form->windowTitle(), LocalTitle);
     QCOMPARE(F.Form->PromptText()->text(), LocalPrompt);
     QCOMPARE(F.Panel()->DriveButton()->Caption(), LocalDrive);
     QCOMPARE(F.Panel()->DriveButton()->width(), LocalDriveWidth);
+  }
+
+  void slowListingLeavesTheWindowFree_data() {
+    QTest::addColumn<bool>("leaveServer"); // the next navigation goes to the local folder, else up on the server
+    QTest::newRow("up on the server") << false;
+    QTest::newRow("to the local folder") << true;
+  }
+
+  // A folder on a server that stopped answering shows the reading row, and the window goes on: no
+  // progress window comes, keys are taken. The next navigation breaks that listing off without a word:
+  // a listing on the same session waits its turn, and the session connects again for it; leaving the
+  // server ends the connection.
+  void slowListingLeavesTheWindowFree() {
+    QFETCH(bool, leaveServer);
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    QVERIFY(F.Start());
+    F.TypePath(F.Server.Url());
+    QVERIFY(F.MoveTo(QStringLiteral("docs")));
+    const qint64 Stalled = F.Server.ServerPid();
+    QCOMPARE(::kill(pid_t(Stalled), SIGSTOP), 0);
+    const auto Resume = qScopeGuard([Stalled] { ::kill(pid_t(Stalled), SIGCONT); });
+    TStrayDialogs Stray;
+    F.Press(Qt::Key_Return);
+    const QString Docs = F.Home() + QStringLiteral("docs/");
+    QVERIFY(F.Panel()->ListingPending());
+    QCOMPARE(RemoteDir(F.Panel()), Docs);
+    QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(Docs));
+    QVERIFY(F.List()->Reading());
+    QCOMPARE(RowNames(F.List()->Entries()), QStringList{ParentEntry().Name});
+    QTest::qWait(600); // longer than a job waits before its progress window shows
+    QVERIFY(!QApplication::activeModalWidget());
+    F.Press(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(F.Panel()->FilterEdit()->isVisible());
+    F.Press(Qt::Key_Escape);
+    QCOMPARE(F.Focus(), F.List());
+    QVERIFY(F.Panel()->ListingPending());
+
+    if (leaveServer)
+      F.TypePath(F.Local);
+    else
+      F.Press(Qt::Key_Backspace);
+    QVERIFY(WaitListed(F.Panel()));
+    QVERIFY(ProcessGone(Stalled));
+    if (leaveServer) {
+      QVERIFY(!IsRemote(F.Panel()));
+      QCOMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("here.txt")});
+      QCOMPARE(F.Server.Starts().size(), 1);
+    } else {
+      QCOMPARE(RemoteDir(F.Panel()), F.Home());
+      QCOMPARE(F.CursorName(), QStringLiteral("docs"));
+      QCOMPARE(F.Server.Starts().size(), 2);
+    }
+    QCOMPARE(Stray.Count(), 0);
   }
 
   // A server that never answers: Cancel in the progress window ends the connect, and the panel shows
@@ -594,7 +696,7 @@ private Q_SLOTS:
     TDialogScript Script({{IsProgress, Click("Run.Cancel")}, {AnyDialog, PressEscape}});
     F.TypePath(F.Server.Url());
     QCOMPARE(Script.Acted(), 1);
-    QVERIFY(!F.Panel()->IsRemote());
+    QVERIFY(!IsRemote(F.Panel()));
     QCOMPARE(F.Panel()->Path(), F.Local);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Local);
   }

@@ -1,10 +1,10 @@
-// The git side of a panel: the states of the rows, the branch text at the right of the status row and
-// the menu of branches and worktrees.
-#include "uFilePanel.h"
+#include "uPanelGit.h"
 
 #include "uDialogs.h"
 #include "uFileListView.h"
+#include "uFilePanel.h"
 #include "uLang.h"
+#include "uPanelLocation.h"
 #include "uPlatformNames.h"
 #include "uProgressForm.h"
 #include "uThemeStyle.h"
@@ -72,87 +72,92 @@ QList<TGitMenuEntry> GitMenuEntries(const QStringList& Branches, const QString& 
 
 } // namespace
 
-bool TFilePanel::ShowsLocalFolder() const { return !IsRemote() && !FRemoteRows && !IsArchive() && !FInResults; }
+TPanelGit::TPanelGit(TFilePanel& Panel, QLabel& Text) : FPanel(Panel), FText(Text) {
+  FFetcher.OnInfo = [this](TGitStatusFetcher*, std::unique_ptr<TGitInfo> Info) { InfoArrived(std::move(Info)); };
+}
 
-void TFilePanel::RefreshGit(bool Force) {
-  if (!FShowGit || !ShowsLocalFolder()) {
-    FGitFetcher->CancelAll();
-    FGitInfo.reset();
-    ShowGitText(QString());
+bool TPanelGit::ForFolder() const { return FPanel.Location().Can(laFolder); }
+
+void TPanelGit::Refresh(bool Force) {
+  if (!FShow || !ForFolder()) {
+    FFetcher.CancelAll();
+    FInfo.reset();
+    ShowText(QString());
     return;
   }
-  if (!Force && FGitTick.isValid() && FGitTick.elapsed() < GitIntervalMs)
+  if (!Force && FTick.isValid() && FTick.elapsed() < GitIntervalMs)
     return;
-  FGitTick.start();
-  FGitFetcher->Fetch(FPath);
+  FTick.start();
+  FFetcher.Fetch(FPanel.Path());
 }
 
-void TFilePanel::GitInfoArrived(std::unique_ptr<TGitInfo> Info) {
-  FGitInfo = std::move(Info);
-  ApplyGitStates();
-  ShowGitText(BranchText(*FGitInfo));
+void TPanelGit::InfoArrived(std::unique_ptr<TGitInfo> Info) {
+  FInfo = std::move(Info);
+  ApplyStates();
+  ShowText(BranchText(*FInfo));
 }
 
-bool TFilePanel::SetGitStates(QList<TFileEntry>& Rows) const {
-  const TGitInfo* Info = FShowGit && ShowsLocalFolder() ? FGitInfo.get() : nullptr;
+bool TPanelGit::SetStates(QList<TFileEntry>& Rows) const {
+  const TGitInfo* Info = FShow && ForFolder() ? FInfo.get() : nullptr;
   bool Changed = false;
   for (TFileEntry& E : Rows) {
-    const TGitState State = Info && !E.IsParent ? Info->StateOf(RowPath(E.Name)) : gsNone;
+    const TGitState State = Info && !E.IsParent ? Info->StateOf(FPanel.Location().ItemOf(E)) : gsNone;
     Changed |= std::exchange(E.Git, State) != State;
   }
   return Changed;
 }
 
-// Through UpdateEntries, so a quick filter stays and hidden rows get their states too.
-void TFilePanel::ApplyGitStates() {
-  QList<TFileEntry> Rows = FList->AllEntries();
-  if (!SetGitStates(Rows))
+void TPanelGit::ApplyStates() {
+  TFileListView& List = *FPanel.List();
+  QList<TFileEntry> Rows = List.AllEntries();
+  if (!SetStates(Rows))
     return;
-  const int Cursor = RowOf(Rows, CursorRowName(), -1);
-  FList->UpdateEntries(std::move(Rows), Cursor);
+  const int Row = List.Row();
+  const int Cursor = RowOf(Rows, Row >= 0 && Row < List.Entries().size() ? List.Entries()[Row].Name : QString(), -1);
+  List.UpdateEntries(std::move(Rows), Cursor);
 }
 
-void TFilePanel::ShowGitText(const QString& Text) {
-  FGitText->setText(Text);
-  FGitText->setFixedWidth(
-      Text.isEmpty() ? 0 : int(std::ceil(TextWidth(FGitText->font(), Text))) + GitTextPadding);
+void TPanelGit::ShowText(const QString& Text) {
+  FText.setText(Text);
+  FText.setFixedWidth(Text.isEmpty() ? 0 : int(std::ceil(TextWidth(FText.font(), Text))) + GitTextPadding);
 }
 
-void TFilePanel::SetShowGit(bool Value) {
-  if (Value == FShowGit)
+void TPanelGit::SetShow(bool Value) {
+  if (Value == FShow)
     return;
-  FShowGit = Value;
-  if (FPath.isEmpty())
+  FShow = Value;
+  if (FPanel.Path().isEmpty())
     return;
-  RefreshGit(true);
-  ApplyGitStates();
+  Refresh(true);
+  ApplyStates();
 }
 
 // The lists come from git, which may take a while or hang (a FIFO in the repository): they are read on
 // a worker, and the menu shows when they arrive, unless the panel has moved on or another window
 // (a job's, a question) is in front by then.
-void TFilePanel::ShowGitMenu() {
-  if (IsRemote() || IsArchive()) {
+void TPanelGit::ShowMenu() {
+  if (!FPanel.Location().Can(laLocalFiles)) {
     QApplication::beep();
     return;
   }
-  const QString Root = FindRepoRoot(FPath);
+  const QString Path = FPanel.Path();
+  const QString Root = FindRepoRoot(Path);
   if (Root.isEmpty()) {
-    ShowMessage(TranslateFmt(QStringLiteral("Panel.GitNoRepository"), {DisplayFileName(FPath)}));
+    ShowMessage(TranslateFmt(QStringLiteral("Panel.GitNoRepository"), {DisplayFileName(Path)}));
     return;
   }
   if (!FindGit()) {
     ShowError(Translate(QStringLiteral("Panel.GitMissing")));
     return;
   }
-  FGitMenuRun.Start([Root](const TGitCancel& Cancelled) { return ReadGitBranchMenu(Root, Cancelled); },
-                    [this, Root, Path = FPath](const TGitBranchMenu& Menu) {
-                      if (Path == FPath && ShowsLocalFolder() && !QApplication::activeModalWidget())
-                        ChooseFromGitMenu(Root, Menu);
-                    });
+  FMenuRun.Start([Root](const TGitCancel& Cancelled) { return ReadGitBranchMenu(Root, Cancelled); },
+                 [this, Root, Path](const TGitBranchMenu& Menu) {
+                   if (Path == FPanel.Path() && ForFolder() && !QApplication::activeModalWidget())
+                     ChooseFromMenu(Root, Menu);
+                 });
 }
 
-void TFilePanel::ChooseFromGitMenu(const QString& Root, const TGitBranchMenu& Menu) {
+void TPanelGit::ChooseFromMenu(const QString& Root, const TGitBranchMenu& Menu) {
   const QList<TGitMenuEntry> Entries = GitMenuEntries(Menu.Branches, Menu.Current, Menu.Worktrees);
   QStringList Texts;
   for (const TGitMenuEntry& E : Entries)
@@ -163,37 +168,38 @@ void TFilePanel::ChooseFromGitMenu(const QString& Root, const TGitBranchMenu& Me
   }
   const int Default = std::max(int(Menu.Branches.lastIndexOf(Menu.Current)), 0);
   const int Chosen = ChooseFromList(Translate(QStringLiteral("Panel.GitMenuTitle")), Texts, Default);
-  FocusList();
+  FPanel.FocusList();
   if (Chosen < 0)
     return;
   const TGitMenuEntry& E = Entries[Chosen];
   switch (E.Kind) {
   case gkWorktree:
-    OpenInTab(Menu.Worktrees[E.Index].Path);
+    FPanel.OpenInTab(Menu.Worktrees[E.Index].Path);
     return;
   case gkAllWorktrees:
     for (const TGitWorktree& W : Menu.Worktrees)
-      OpenInTab(W.Path);
+      FPanel.OpenInTab(W.Path);
     return;
   case gkBranch:
     if (Menu.Branches[E.Index] != Menu.Current)
-      SwitchGitBranch(Root, Menu.Branches[E.Index], Menu.Runners);
+      SwitchBranch(Root, Menu.Branches[E.Index], Menu.Runners);
     return;
   }
 }
 
 // The checkout runs on a worker: a big one takes a while, and its hooks may too. The repository's own
 // hooks and filter drivers run only when the user allowed them.
-void TFilePanel::SwitchGitBranch(const QString& Root, const QString& Branch, const TGitRunners& Runners) {
-  const bool Allowed = Runners.Any() && OnApproveGitRunners && OnApproveGitRunners(this, Root, Runners);
+void TPanelGit::SwitchBranch(const QString& Root, const QString& Branch, const TGitRunners& Runners) {
+  const bool Allowed =
+      Runners.Any() && FPanel.OnApproveGitRunners && FPanel.OnApproveGitRunners(&FPanel, Root, Runners);
   QString Output;
   bool Switched = false;
   TFileOperation Op;
   RunWithProgress(Translate(QStringLiteral("Panel.GitSwitchTitle")), Op, [&] {
-    Switched = SwitchBranch(Root, Branch, Output, Allowed, [&Op] { return Op.CancelRequested(); });
+    Switched = ::SwitchBranch(Root, Branch, Output, Allowed, [&Op] { return Op.CancelRequested(); });
   });
   if (!Switched)
     ShowError(TranslateFmt(QStringLiteral("Panel.GitSwitchFailed"), {DisplayFileName(Branch), Output}));
-  Refresh();
-  RefreshGit(true);
+  FPanel.Refresh();
+  Refresh(true);
 }

@@ -1,9 +1,13 @@
-// The keyboard map of a panel: the keys its list consumes before the main window sees them.
-#include "uFilePanel.h"
+#include "uPanelKeyMap.h"
 
 #include "uFileListView.h"
+#include "uFileOps.h"
+#include "uFilePanel.h"
 #include "uKeyCodes.h"
+#include "uLang.h"
+#include "uPanelLocation.h"
 #include "uPlatformNames.h"
+#include "uProgressForm.h"
 
 #include <algorithm>
 
@@ -21,109 +25,98 @@ bool UpOrDown(quint16 Key) { return Key == vkUp || Key == vkDown; }
 
 } // namespace
 
-// The rules in the order they are tried; the first that applies and acts consumes the key.
-void TFilePanel::BuildKeyRules() {
-  FKeyRules = {
+TPanelKeyMap::TPanelKeyMap(TFilePanel& Panel) : FPanel(Panel) { BuildRules(); }
+
+void TPanelKeyMap::BuildRules() {
+  TFileListView& List = *FPanel.List();
+  FRules = {
       {[](quint16 Key, QChar KeyChar, TShiftState Shift) {
          return Key == vkInsert || (KeyChar == QLatin1Char(' ') && NoAltCtrlCmd(Shift));
        },
-       [this](quint16 Key, QChar, TShiftState) {
-         if (Key != vkInsert && TypeAheadActive())
-           return false; // the space extends the type-ahead
-         int Row = FList->Row();
-         if (Key != vkInsert && Row >= 0 && Row < FList->Entries().size() && FList->Entries()[Row].IsDir &&
-             !FList->Entries()[Row].IsParent && !IsRemote() && !IsArchive())
-           Row = CalcFolderSize(Row);
-         if (Row < 0)
-           return true;
-         FList->ToggleMark(Row);
-         FList->SetRow(Row + 1);
-         return true;
-       }},
+       [this](quint16 Key, QChar, TShiftState) { return MarkWithInsertOrSpace(Key); }},
       {[](quint16 Key, QChar, TShiftState Shift) { return UpOrDown(Key) && ExactlyShift(Shift); },
-       [this](quint16 Key, QChar, TShiftState) {
-         const int Row = FList->Row();
-         FList->ToggleMark(Row);
-         FList->SetRow(Key == vkUp ? Row - 1 : Row + 1);
+       [&List](quint16 Key, QChar, TShiftState) {
+         const int Row = List.Row();
+         List.ToggleMark(Row);
+         List.SetRow(Key == vkUp ? Row - 1 : Row + 1);
+         return true;
+       }},
+      {[](quint16 Key, QChar, TShiftState) { return Key == vkEscape; },
+       [&List](quint16, QChar, TShiftState) {
+         if (!List.AnyMarked())
+           return false;
+         List.MarkAll(false);
          return true;
        }},
       {[](quint16 Key, QChar, TShiftState) { return Key == vkEscape; },
        [this](quint16, QChar, TShiftState) {
-         if (!FList->AnyMarked())
+         if (!FPanel.Location().Can(laLeftByEscape))
            return false;
-         FList->MarkAll(false);
-         return true;
-       }},
-      {[](quint16 Key, QChar, TShiftState) { return Key == vkEscape; },
-       [this](quint16, QChar, TShiftState) {
-         if (!FInResults)
-           return false;
-         LeaveResults();
+         FPanel.LeaveResults();
          return true;
        }},
       {[](quint16 Key, QChar KeyChar, TShiftState Shift) {
          return (Key == vkS || KeyChar.toLower() == QLatin1Char('s')) && CtrlNoShiftAlt(Shift);
        },
        [this](quint16, QChar, TShiftState) {
-         ShowFilter();
+         FPanel.ShowFilter();
          return true;
        }},
       {[](quint16 Key, QChar, TShiftState) { return Key == vkEscape; },
-       [this](quint16, QChar, TShiftState) {
-         if (FList->Filter().isEmpty())
+       [this, &List](quint16, QChar, TShiftState) {
+         if (List.Filter().isEmpty())
            return false;
-         FilterKey(vkEscape);
+         FPanel.ClearFilter();
          return true;
        }},
       {[](quint16 Key, QChar KeyChar, TShiftState Shift) {
          return (Key == vkB || KeyChar.toLower() == QLatin1Char('b')) && CtrlNoShiftAlt(Shift);
        },
        [this](quint16, QChar, TShiftState) {
-         ShowGitMenu();
+         FPanel.ShowGitMenu();
          return true;
        }},
       {[](quint16 Key, QChar, TShiftState Shift) { return Key == vkTab && Held(Shift, ssCtrl); },
        [this](quint16, QChar, TShiftState Shift) {
-         CycleTab(Held(Shift, ssShift) ? -1 : 1);
+         FPanel.CycleTab(Held(Shift, ssShift) ? -1 : 1);
          return true;
        }},
       {[](quint16 Key, QChar, TShiftState Shift) { return Key == vkDown && ExactlyAlt(Shift); },
        [this](quint16, QChar, TShiftState) {
-         Raise(OnActivated);
-         Raise(OnRecentClick);
+         FPanel.ClickRecent();
          return true;
        }},
       {[](quint16 Key, QChar, TShiftState Shift) { return (Key == vkLeft || Key == vkRight) && ExactlyAlt(Shift); },
        [this](quint16 Key, QChar, TShiftState) {
-         Key == vkLeft ? GoBack() : GoForward();
+         Key == vkLeft ? FPanel.GoBack() : FPanel.GoForward();
          return true;
        }},
       {[](quint16 Key, QChar, TShiftState) { return Key == vkMultiply || Key == vkAdd || Key == vkSubtract; },
-       [this](quint16 Key, QChar, TShiftState) {
+       [this, &List](quint16 Key, QChar, TShiftState) {
          if (Key == vkMultiply)
-           FList->InvertMarks();
+           List.InvertMarks();
          else
-           AskMarkMask(Key == vkAdd);
+           FPanel.AskMarkMask(Key == vkAdd);
          return true;
        }},
       {[](quint16 Key, QChar, TShiftState) { return Key == vkBack; },
        [this](quint16, QChar, TShiftState) {
-         GoUp();
+         FPanel.GoUp();
          return true;
        }},
       {[](quint16 Key, QChar, TShiftState Shift) { return Key == vkReturn && !CtrlOrCommand(Shift); },
        [this](quint16, QChar, TShiftState) {
-         OpenCurrent();
+         FPanel.OpenCurrent();
          return true;
        }},
       {[](quint16 Key, QChar, TShiftState Shift) { return (Key == vkPrior || Key == vkNext) && Held(Shift, ssCtrl); },
        [this](quint16 Key, QChar, TShiftState) {
-         Key == vkPrior ? GoUp() : OpenCurrent();
+         Key == vkPrior ? FPanel.GoUp() : FPanel.OpenCurrent();
          return true;
        }},
       {[](quint16 Key, QChar, TShiftState Shift) { return UpOrDown(Key) && Held(Shift, ssCommand); },
        [this](quint16 Key, QChar, TShiftState) {
-         Key == vkUp ? GoUp() : OpenCurrent();
+         Key == vkUp ? FPanel.GoUp() : FPanel.OpenCurrent();
          return true;
        }},
       {[](quint16, QChar KeyChar, TShiftState Shift) {
@@ -136,8 +129,25 @@ void TFilePanel::BuildKeyRules() {
   };
 }
 
-void TFilePanel::PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
-  for (const TKeyRule& Rule : FKeyRules)
+// A space within a second of another type-ahead character extends the search; on a folder of local
+// files it counts the folder's size first.
+bool TPanelKeyMap::MarkWithInsertOrSpace(quint16 Key) {
+  if (Key != vkInsert && TypeAheadActive())
+    return false;
+  TFileListView& List = *FPanel.List();
+  int Row = List.Row();
+  if (Key != vkInsert && Row >= 0 && Row < List.Entries().size() && List.Entries()[Row].IsDir &&
+      !List.Entries()[Row].IsParent && FPanel.Location().Can(laLocalFiles))
+    Row = CalcFolderSize(Row);
+  if (Row < 0)
+    return true;
+  List.ToggleMark(Row);
+  List.SetRow(Row + 1);
+  return true;
+}
+
+void TPanelKeyMap::KeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
+  for (const TKeyRule& Rule : FRules)
     if (Rule.Applies(Key, KeyChar, Shift) && Rule.Act(Key, KeyChar, Shift)) {
       Key = 0;
       KeyChar = QChar();
@@ -145,26 +155,45 @@ void TFilePanel::PanelKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
     }
 }
 
-bool TFilePanel::OwnsKey(quint16 Key, TShiftState Shift) const {
-  return TFileListView::IsNavigationKey(Key) ||
-         std::any_of(FKeyRules.begin(), FKeyRules.end(),
-                     [&](const TKeyRule& Rule) { return Rule.Applies(Key, QChar(), Shift); });
+bool TPanelKeyMap::Owns(quint16 Key, TShiftState Shift) const {
+  return TFileListView::IsNavigationKey(Key) || std::any_of(FRules.begin(), FRules.end(), [&](const TKeyRule& Rule) {
+           return Rule.Applies(Key, QChar(), Shift);
+         });
 }
 
-bool TFilePanel::TypeAheadActive() const {
+bool TPanelKeyMap::TypeAheadActive() const {
   return !FTypeAhead.isEmpty() && FTypeAheadTick.isValid() && FTypeAheadTick.elapsed() <= TypeAheadMs;
 }
 
-void TFilePanel::TypeAheadChar(QChar C) {
+void TPanelKeyMap::TypeAheadChar(QChar C) {
   if (!FTypeAheadTick.isValid() || FTypeAheadTick.elapsed() > TypeAheadMs)
     FTypeAhead.clear();
   FTypeAheadTick.start();
   FTypeAhead += C;
   const QString Prefix = FTypeAhead.toLower();
-  const QList<TFileEntry>& Rows = FList->Entries();
+  TFileListView& List = *FPanel.List();
+  const QList<TFileEntry>& Rows = List.Entries();
   for (int I = 0; I < Rows.size(); ++I)
     if (!Rows[I].IsParent && DisplayFileName(Rows[I].Name).toLower().startsWith(Prefix)) {
-      FList->SetRow(I);
+      List.SetRow(I);
       return;
     }
+}
+
+// Counted under the runner so it can be watched and cancelled. A count that failed (a folder it cannot
+// read) leaves the row as it was and says why. A listing may arrive while the runner waits, so the
+// size goes to the row by its name.
+int TPanelKeyMap::CalcFolderSize(int Index) {
+  TFileListView& List = *FPanel.List();
+  const TFileEntry Row = List.Entries()[Index];
+  const QString Dir = FPanel.Location().ItemOf(Row);
+  TFileOperation Op;
+  const bool Counted =
+      RunWithProgress(Translate(QStringLiteral("Panel.FolderSizeTitle")), Op, [&Op, Dir] { Op.Count({Dir}); }) &&
+      Op.Errors().isEmpty();
+  const int Now = RowOf(List.Entries(), Row.Name, -1);
+  if (Counted && Now >= 0)
+    List.SetFolderSize(Now, Op.TotalBytes());
+  ShowErrors(Op);
+  return Now;
 }

@@ -1,0 +1,116 @@
+#include "uRemoteSteps.h"
+
+#include "uDialogs.h"
+#include "uLang.h"
+#include "uPlatform.h"
+#include "uPlatformNames.h"
+#include "uPlatformPaths.h"
+#include "uProgressForm.h"
+#include "uRemote.h"
+#include "uRemoteTransfer.h"
+
+namespace {
+
+QString Text(const char* Key) { return Translate(QString::fromLatin1(Key)); }
+
+// Runs Work under the progress window with Holder as the job, in the session's turn. A request that
+// fails because the user's cancel broke the connection under it was cancelled, not failed: false,
+// and no message.
+bool RunRemoteStep(const char* TitleKey, TRemoteTransfer& Holder, const std::function<void()>& Work) {
+  Holder.AbortOnCancel = true;
+  return RunWithProgress(Text(TitleKey), Holder, [&Holder, &Work] {
+    const auto Turn = Holder.Session().TakeTurn();
+    try {
+      Work();
+    } catch (const EOperationAborted&) {
+      throw;
+    } catch (const Exception&) {
+      if (Holder.CancelRequested())
+        throw EOperationAborted(QString());
+      throw;
+    }
+  });
+}
+
+// Connects, asking for a password for as long as the server refuses the login and the user gives
+// one. False after a cancel, and after any other failure, which is shown.
+bool Connect(TRemoteSession& Session) {
+  const QString Where = Session.Address().ToUrl(false);
+  bool Typed = false;
+  for (;;) {
+    TRemoteTransfer Holder(Session);
+    Holder.StatusText = TranslateFmt(QStringLiteral("Panel.RemoteConnecting"), {Where});
+    bool Refused = false;
+    if (!RunRemoteStep("Panel.RemoteConnectTitle", Holder, [&Session, &Refused] {
+          try {
+            Session.Connect();
+          } catch (const ERemoteAuthError&) {
+            Refused = true;
+            throw;
+          }
+        }))
+      return false;
+    if (Refused) {
+      // The credential vault answers here, once, before the user is asked.
+      const QString Prefix = Typed || !Session.Address().Password.isEmpty()
+                                 ? Text("Panel.RemoteWrongPassword") + QStringLiteral("\n\n")
+                                 : QString();
+      QString Password;
+      if (!PasswordQuery(Text("Panel.RemotePasswordTitle"),
+                         Prefix + TranslateFmt(QStringLiteral("Panel.RemotePasswordPrompt"), {Where}), Password))
+        return false;
+      Typed = true;
+      Session.SetPassword(Password);
+      continue;
+    }
+    if (!Holder.Errors().isEmpty()) {
+      ShowError(TranslateFmt(QStringLiteral("Panel.RemoteConnectFailed"), {Where, Holder.Errors().first()}));
+      return false;
+    }
+    return true;
+  }
+}
+
+} // namespace
+
+std::unique_ptr<TRemoteSession> LogIn(const QString& Url) {
+  TRemoteAddress Address;
+  if (!ParseRemoteAddress(Url, Address)) {
+    ShowError(TranslateFmt(QStringLiteral("Panel.RemoteBadAddress"), {DisplayFileName(Url)}));
+    return nullptr;
+  }
+  if (Address.Password.isEmpty())
+    Address.Password = RememberedPassword(SessionKey(Address));
+  std::unique_ptr<TRemoteSession> Session = Address.CreateSession();
+  if (!Session) {
+    ShowError(TranslateFmt(QStringLiteral("Panel.RemoteUnavailable"), {RemoteSchemeName(Address.Kind)}));
+    return nullptr;
+  }
+  if (!Connect(*Session))
+    return nullptr;
+  if (!Session->Address().Password.isEmpty())
+    RememberPassword(SessionKey(Address), Session->Address().Password);
+  return Session;
+}
+
+// The copy goes into a folder of its own that only this user can enter (a shared temporary folder
+// with a predictable name would let another user put a link in its place), on the temporary file
+// system meant for large files: the small in-memory runtime folder would fill up.
+QString FetchToTemp(TRemoteSession& Session, const QString& Item, const QString& Prefix) {
+  const QString Name = RemoteBaseName(Item);
+  const QString Dir = MakeRunTempFolder(Prefix);
+  if (Dir.isEmpty()) {
+    ShowError(TranslateFmt(QStringLiteral("Panel.RemoteTempFailed"), {DisplayFileName(Name)}));
+    return QString();
+  }
+  TRemoteTransfer Transfer(Session);
+  if (!RunRemoteStep("Panel.RemoteDownloadTitle", Transfer, [&Transfer, &Item, &Dir] {
+        Transfer.Download({Item}, Dir, false);
+      }))
+    return QString();
+  if (!Transfer.Errors().isEmpty()) {
+    ShowError(TranslateFmt(QStringLiteral("Panel.RemoteDownloadFailed"), {Transfer.Errors().first()}));
+    return QString();
+  }
+  return JoinPath(Dir, Name);
+}
