@@ -158,6 +158,11 @@ const TText BuiltinTexts[] = {
     {"Panel.RemoteBadAddress", "%1 is geen geldig adres van een externe locatie.",
      "%1 is not a valid address of a remote location."},
     {"Panel.RemoteConnectTitle", "Verbinden", "Connecting"},
+    {"Panel.RemoteTrustHost",
+     "Dit is de eerste verbinding met %1. De server toont deze sleutel:\\n\\n%2\\n\\nVertrouw hem alleen als dit de "
+     "vingerafdruk is die de beheerder van de server opgeeft. De server vertrouwen en verbinden?",
+     "This is the first connection to %1. The server shows this key:\\n\\n%2\\n\\nTrust it only if this is the "
+     "fingerprint the server's administrator gives. Trust the server and connect?"},
     {"Panel.RemoteConnecting", "Verbinden met %1...", "Connecting to %1..."},
     {"Panel.RemoteConnectFailed", "Geen verbinding met %1:\\n%2", "Cannot connect to %1:\\n%2"},
     {"Panel.RemotePasswordTitle", "Wachtwoord", "Password"},

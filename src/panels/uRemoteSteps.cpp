@@ -9,6 +9,8 @@
 #include "uRemote.h"
 #include "uRemoteTransfer.h"
 
+#include <optional>
+
 namespace {
 
 QString Text(const char* Key) { return Translate(QString::fromLatin1(Key)); }
@@ -32,8 +34,25 @@ bool RunRemoteStep(const char* TitleKey, TRemoteTransfer& Holder, const std::fun
   });
 }
 
+// A server met for the first time is trusted only on the user's yes, after seeing its key. False
+// when the user said no or the key could not be written down (said).
+bool TrustNewHost(TRemoteSession& Session, const TUnknownHost& Host) {
+  if (!Confirm(TranslateFmt(QStringLiteral("Panel.RemoteTrustHost"),
+                            {DisplayFileName(Host.Where), Host.Fingerprints.join(u'\n')}),
+               true))
+    return false;
+  try {
+    Session.TrustHost(Host);
+    return true;
+  } catch (const Exception& E) {
+    ShowError(E.Message());
+    return false;
+  }
+}
+
 // Connects, asking for a password for as long as the server refuses the login and the user gives
-// one. False after a cancel, and after any other failure, which is shown.
+// one, and whether to trust a server met for the first time. False after a cancel, and after any
+// other failure, which is shown.
 bool Connect(TRemoteSession& Session) {
   const QString Where = Session.Address().ToUrl(false);
   bool Typed = false;
@@ -41,15 +60,24 @@ bool Connect(TRemoteSession& Session) {
     TRemoteTransfer Holder(Session);
     Holder.StatusText = TranslateFmt(QStringLiteral("Panel.RemoteConnecting"), {Where});
     bool Refused = false;
-    if (!RunRemoteStep("Panel.RemoteConnectTitle", Holder, [&Session, &Refused] {
+    std::optional<TUnknownHost> NewHost;
+    if (!RunRemoteStep("Panel.RemoteConnectTitle", Holder, [&Session, &Refused, &NewHost] {
           try {
             Session.Connect();
           } catch (const ERemoteAuthError&) {
             Refused = true;
             throw;
+          } catch (const ERemoteUnknownHost& E) {
+            NewHost = E.Host();
+            throw;
           }
         }))
       return false;
+    if (NewHost) {
+      if (!TrustNewHost(Session, *NewHost))
+        return false;
+      continue;
+    }
     if (Refused) {
       // The credential vault answers here, once, before the user is asked.
       const QString Prefix = Typed || !Session.Address().Password.isEmpty()
