@@ -246,6 +246,7 @@ TFilePanel* TMainForm::NewPanel() {
   Panel->OnRemoteOpened = [this](TFilePanel* Sender) {
     FConfig->AddRecentUrl(Sender->Location().Session()->Address().ToUrl(false));
   };
+  Panel->OnTabsChanged = [this](TFilePanel*) { AlignTabRows(); };
   Panel->OnLocationChanged = [this](TFilePanel* Sender) {
     if (Sender == FActivePanel)
       UpdateCaption();
@@ -262,6 +263,15 @@ TFilePanel* TMainForm::NewPanel() {
     FRightPanel->Refresh();
   };
   return Panel;
+}
+
+// Both panels show a tab strip while either wants one, so their lists start at the same height.
+void TMainForm::AlignTabRows() {
+  if (!FLeftPanel || !FRightPanel)
+    return;
+  const bool Either = FLeftPanel->WantsTabStrip() || FRightPanel->WantsTabStrip();
+  FLeftPanel->SetTabRowShared(Either);
+  FRightPanel->SetTabRowShared(Either);
 }
 
 // After a job the marks it acted on go and both panels show its result.

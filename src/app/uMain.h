@@ -177,6 +177,7 @@ private:
   void AddLauncherMenuItems();
   void BuildKeyTable();
   void JobBusyChanged(bool Value);
+  void AlignTabRows();
   // For a command whose window comes in a later version.
   void ShowNotAvailable(const QString& CaptionKey);
   using TPaletteAdd = std::function<void(const QString& Caption, const QString& Shortcut, std::function<void()>)>;

@@ -158,6 +158,7 @@ const TText BuiltinTexts[] = {
     {"Panel.RemoteBadAddress", "%1 is geen geldig adres van een externe locatie.",
      "%1 is not a valid address of a remote location."},
     {"Panel.RemoteConnectTitle", "Verbinden", "Connecting"},
+    {"Panel.RemoteTab", "%1 (%2)", "%1 (%2)"},
     {"Panel.RemoteTrustHost",
      "Dit is de eerste verbinding met %1. De server toont deze sleutel:\\n\\n%2\\n\\nVertrouw hem alleen als dit de "
      "vingerafdruk is die de beheerder van de server opgeeft. De server vertrouwen en verbinden?",

@@ -151,6 +151,10 @@ public:
   QLineEdit* FilterEdit() const { return FFilterEdit; }
   TLaunchButton* DriveButton() const { return FDriveButton; }
   QString StatusText() const;
+  // The panel's tabs are worth a strip: several tabs, or a remote one. SetTabRowShared shows the strip
+  // all the same, while the other panel shows its own.
+  bool WantsTabStrip() const;
+  void SetTabRowShared(bool Value);
 
   // The list's cursor or listing changed (Sender is the list).
   void SetOnCursorChanged(std::function<void(TFileListView* Sender)> Handler);
@@ -165,6 +169,8 @@ public:
   TNotifyEvent OnFavoritesClick;
   // The first folder of a new connection was listed.
   TNotifyEvent OnRemoteOpened;
+  // WantsTabStrip changed.
+  TNotifyEvent OnTabsChanged;
   TContextMenuEvent OnContextMenu;
   TPanelDropEvent OnDropFiles;
   // Asked before a branch switch in the working tree Root of a repository with hooks or filter
@@ -224,6 +230,8 @@ private:
 
   TPanelTabs FTabs;
   bool FNoHistory = false;
+  bool FTabRowShared = false;
+  bool FTabStripWanted = false;
   bool FShowHidden = false;
   bool FAutoRefresh = true;
   bool FFilterGuard = false;

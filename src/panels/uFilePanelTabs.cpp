@@ -124,17 +124,33 @@ void TFilePanel::RestoreTabs(const QStringList& Paths, int AIndex, const QString
   UpdateTabs();
 }
 
+bool TFilePanel::WantsTabStrip() const { return FTabs.StripVisible(); }
+
+void TFilePanel::SetTabRowShared(bool Value) {
+  if (Value == FTabRowShared)
+    return;
+  FTabRowShared = Value;
+  UpdateTabs();
+}
+
+// The strip also shows while the other panel shows its own, so the two lists line up.
 void TFilePanel::UpdateTabs() {
-  const bool Visible = FTabs.StripVisible();
-  FTabStrip->setVisible(Visible);
-  if (!Visible)
+  const bool Wanted = WantsTabStrip();
+  FTabStrip->setVisible(Wanted || FTabRowShared);
+  if (Wanted != FTabStripWanted) {
+    FTabStripWanted = Wanted;
+    Raise(OnTabsChanged);
+  }
+  if (FTabStrip->isHidden())
     return;
   QStringList Captions;
   QList<bool> Remote;
   for (int I = 0; I < FTabs.Count(); ++I) {
-    const TRemoteSession* Session = FTabs.At(I).Session.get();
-    Captions << DisplayFileName(Session ? RemoteTabCaption(Session->Address().User, Session->Address().Host)
-                                        : LocalTabCaption(FTabs.At(I).Path));
+    const TPanelTab& Tab = FTabs.At(I);
+    const TRemoteSession* Session = Tab.Session.get();
+    const QString Dir = I == FTabs.Index() && Session ? FLocation->Dir() : Tab.RemoteDir;
+    Captions << DisplayFileName(Session ? RemoteTabCaption(Session->Address().User, Session->Address().Host, Dir)
+                                        : LocalTabCaption(Tab.Path));
     Remote << (Session != nullptr);
   }
   FTabStrip->SetTabs(Captions, Remote, FTabs.Index());

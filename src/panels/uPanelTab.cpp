@@ -1,5 +1,7 @@
 #include "uPanelTab.h"
 
+#include "uLang.h"
+
 #include "uPlatformIo.h"
 #include "uRemote.h"
 
@@ -117,6 +119,7 @@ QString LocalTabCaption(const QString& Path) {
   return Name.isEmpty() ? Path : Name;
 }
 
-QString RemoteTabCaption(const QString& User, const QString& Host) {
-  return User.isEmpty() ? Host : User + QLatin1Char('@') + Host;
+QString RemoteTabCaption(const QString& User, const QString& Host, const QString& Dir) {
+  const QString Server = User.isEmpty() ? Host : User + QLatin1Char('@') + Host;
+  return TranslateFmt(QStringLiteral("Panel.RemoteTab"), {LocalTabCaption(Dir), Server});
 }

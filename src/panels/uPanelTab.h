@@ -90,5 +90,6 @@ private:
 
 // The caption of a local tab: the last component of Path, or Path itself for the root.
 QString LocalTabCaption(const QString& Path);
-// The caption of a remote tab: Host, preceded by User and "@" when User is not empty.
-QString RemoteTabCaption(const QString& User, const QString& Host);
+// The caption of a remote tab: the remote folder Dir's name (LocalTabCaption), then the server: Host,
+// preceded by User and "@" when User is not empty. Two tabs on one server differ by their folders.
+QString RemoteTabCaption(const QString& User, const QString& Host, const QString& Dir);

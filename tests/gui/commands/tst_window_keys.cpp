@@ -28,11 +28,21 @@ private slots:
     F.File(QStringLiteral("a.txt"));
     F.WriteSettings(F.Root, F.Root);
     QVERIFY(F.Start());
+    // The two lists start at the same height whatever tabs each panel has.
+    const auto ListTops = [&F] {
+      return std::pair{F.Left()->List()->mapTo(F.Form.get(), QPoint()).y(),
+                       F.Right()->List()->mapTo(F.Form.get(), QPoint()).y()};
+    };
+    const auto [LeftTop, RightTop] = ListTops();
+    QCOMPARE(LeftTop, RightTop);
     F.Press(Qt::Key_T, Qt::ControlModifier);
     QCOMPARE(F.Left()->TabCount(), 2);
+    QTRY_COMPARE(ListTops().first, ListTops().second);
+    QVERIFY(ListTops().first > LeftTop);
     F.Press(Qt::Key_W, Qt::ControlModifier);
     QCOMPARE(F.Left()->TabCount(), 1);
     QCOMPARE(F.Right()->TabCount(), 1);
+    QTRY_COMPARE(ListTops(), std::pair(LeftTop, RightTop));
 
     // Without the watcher only the key shows what changed on disk.
     F.Left()->SetAutoRefresh(false);

@@ -9,6 +9,7 @@
 #include "uFileOps.h"
 #include "uIniFile.h"
 #include "uPlatformNames.h"
+#include "uPanelTab.h"
 #include "uRemote.h"
 #include "uSftpFixture.h"
 #include "uTabStrip.h"
@@ -127,7 +128,7 @@ private Q_SLOTS:
     QCOMPARE(F.Panel()->StatusText(), QStringLiteral("3 folders, 3 files, 17 B") /* as a local folder says it */);
     QCOMPARE(F.Focus(), F.List());
     QVERIFY(F.Panel()->TabStrip()->isVisible());
-    QCOMPARE(F.Panel()->TabStrip()->Captions(), QStringList{QStringLiteral("tester@localhost")});
+    QCOMPARE(F.Panel()->TabStrip()->Captions(), QStringList{QStringLiteral("root (tester@localhost)")});
 
     F.Press(Qt::Key_H, Qt::ControlModifier);
     QVERIFY(WaitListed(F.Panel()));
@@ -181,6 +182,8 @@ private Q_SLOTS:
     QCOMPARE(RemoteDir(F.Panel()), RemotePath(F, shown));
     QCOMPARE(F.CursorName(), cursorAfter);
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(RemotePath(F, shown)));
+    QCOMPARE(F.Panel()->TabStrip()->Captions(),
+             QStringList{LocalTabCaption(RemotePath(F, shown)) + QStringLiteral(" (tester@localhost)")});
     QCOMPARE(Stray.Count(), 0);
   }
 
@@ -390,7 +393,7 @@ private Q_SLOTS:
     QCOMPARE(F.Panel()->Path(), F.Local);
     QTRY_COMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("here.txt")});
     QCOMPARE(F.Panel()->TabStrip()->Captions(),
-             (QStringList{QStringLiteral("tester@localhost"), QStringLiteral("local")}));
+             (QStringList{QStringLiteral("root (tester@localhost)"), QStringLiteral("local")}));
     QCOMPARE(F.Panel()->TabStrip()->ActiveIndex(), 1);
 
     F.Press(Qt::Key_Tab, Qt::ControlModifier);

@@ -290,9 +290,12 @@ private slots:
     QCOMPARE(LocalTabCaption(Path), Caption);
   }
 
+  // Two tabs on one server tell themselves apart by their folders.
   void remoteCaptions() {
-    QCOMPARE(RemoteTabCaption(QStringLiteral("ann"), QStringLiteral("example.org")), QStringLiteral("ann@example.org"));
-    QCOMPARE(RemoteTabCaption(QString(), QStringLiteral("example.org")), QStringLiteral("example.org"));
+    QCOMPARE(RemoteTabCaption(QStringLiteral("ann"), QStringLiteral("example.org"), QStringLiteral("/srv/docs/")),
+             QStringLiteral("docs (ann@example.org)"));
+    QCOMPARE(RemoteTabCaption(QString(), QStringLiteral("example.org"), QStringLiteral("/")),
+             QStringLiteral("/ (example.org)"));
   }
 };
 
