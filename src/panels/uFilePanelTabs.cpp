@@ -34,10 +34,21 @@ void TFilePanel::CloseRemote() {
   FTabs.Current().RemoteDir.clear();
 }
 
+// The folder under the cursor, else the one shown; a new tab of a remote tab stays on its server
+// and shares its connection.
 void TFilePanel::NewTab() {
   LeaveTab();
-  const QString Folder = FolderUnderCursor();
-  FTabs.InsertAfterCurrent(Folder.isEmpty() ? Path() : Folder);
+  const TPanelTab& Old = FTabs.Current();
+  if (Old.Session) {
+    const TFileEntry* Row = CursorRow();
+    const bool OnFolder = Row && Row->IsDir && !Row->IsParent;
+    TPanelTab& New = FTabs.At(FTabs.InsertAfterCurrent(Old.Path));
+    New.Session = Old.Session;
+    New.RemoteDir = OnFolder ? Old.RemoteDir + Row->Name + u'/' : Old.RemoteDir;
+  } else {
+    const QString Folder = FolderUnderCursor();
+    FTabs.InsertAfterCurrent(Folder.isEmpty() ? Path() : Folder);
+  }
   SwitchTab(FTabs.Index() + 1);
 }
 

@@ -387,20 +387,28 @@ private Q_SLOTS:
     QCOMPARE(F.CursorName(), QStringLiteral("docs"));
     QVERIFY(F.MoveTo(QStringLiteral("b.txt")));
 
+    // A new tab stays on the server, in the folder under the cursor, on the same connection.
+    QVERIFY(F.MoveTo(QStringLiteral("docs")));
     F.Press(Qt::Key_T, Qt::ControlModifier);
     QVERIFY(WaitListed(F.Panel()));
+    QVERIFY(IsRemote(F.Panel()));
+    QCOMPARE(RemoteDir(F.Panel()), F.Home() + QStringLiteral("docs/"));
+    QCOMPARE(F.Panel()->TabStrip()->Captions(),
+             (QStringList{QStringLiteral("root (tester@localhost)"), QStringLiteral("docs (tester@localhost)")}));
+    QCOMPARE(F.Panel()->TabStrip()->ActiveIndex(), 1);
+    QCOMPARE(F.Server.Starts().size(), 1);
+    // Left for a local folder, it is a local tab; the first tab keeps the connection.
+    F.TypePath(F.Local);
     QVERIFY(!IsRemote(F.Panel()));
-    QCOMPARE(F.Panel()->Path(), F.Local);
     QTRY_COMPARE(TCommandWindow::Names(F.Panel()), QStringList{QStringLiteral("here.txt")});
     QCOMPARE(F.Panel()->TabStrip()->Captions(),
              (QStringList{QStringLiteral("root (tester@localhost)"), QStringLiteral("local")}));
-    QCOMPARE(F.Panel()->TabStrip()->ActiveIndex(), 1);
 
     F.Press(Qt::Key_Tab, Qt::ControlModifier);
     QVERIFY(WaitListed(F.Panel()));
     QVERIFY(IsRemote(F.Panel()));
     QCOMPARE(RemoteDir(F.Panel()), F.Home());
-    QCOMPARE(F.CursorName(), QStringLiteral("b.txt"));
+    QCOMPARE(F.CursorName(), QStringLiteral("docs"));
     QCOMPARE(F.Panel()->PathEdit()->text(), F.Shown(F.Home()));
     QCOMPARE(F.Server.Starts().size(), 1);
     QCOMPARE(F.Panel()->TabPaths(), (QStringList{F.Local, F.Local}));
