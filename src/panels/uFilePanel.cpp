@@ -1,5 +1,6 @@
 #include "uFilePanel.h"
 
+#include "uArchive.h"
 #include "uArchiveLocation.h"
 #include "uDialogs.h"
 #include "uDirWatch.h"
@@ -18,6 +19,7 @@
 #include "uPlatformGui.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformPaths.h"
 #include "uRemote.h"
 #include "uResultLocation.h"
 #include "uRoundBox.h"
@@ -229,6 +231,36 @@ void TFilePanel::Navigate(const QString& APath, const QString& SelectName) {
   CloseRemote();
   ShowLocation(std::make_unique<TLocalLocation>(T), SelectName);
   Raise(OnPathChanged);
+}
+
+// A folder opens; a file opens its folder with the cursor on it. An archive opens at its top, and a
+// path into one (the archive's index is not read for it here) at the folder before the last name,
+// with the cursor on that name; a path that ends with a slash opens the folder it names.
+void TFilePanel::OpenTypedPath(const QString& Text) {
+  const QString T = IsRemoteUrl(Text.trimmed())
+                        ? QString()
+                        : TypedFolder(Text, [](const QString& S) { return ExpandTypedPath(S, CurrentFolder()); });
+  if (T.isEmpty() || IsFolder(T)) {
+    Navigate(Text);
+    return;
+  }
+  QString File = T;
+  QStringList Inside;
+  while (!PathExists(File) && ParentFolder(File) != File) {
+    Inside.prepend(LastComponent(File));
+    File = ParentFolder(File);
+  }
+  if (!IsFile(File) || (!Inside.isEmpty() && !IsArchiveFile(File))) {
+    QApplication::beep();
+    return;
+  }
+  Navigate(ParentFolder(File), LastComponent(File));
+  if (!IsArchiveFile(File) || Path() != ParentFolder(File))
+    return;
+  if (Text.endsWith(u'/') && !Inside.isEmpty())
+    Inside << QString();
+  const QString Name = Inside.isEmpty() ? QString() : Inside.takeLast();
+  OpenArchive(File, Inside.isEmpty() ? QString() : Inside.join(u'/') + u'/', Name);
 }
 
 // The rows shown stay while the same listing is read again; another gets the reading row.
@@ -543,7 +575,7 @@ bool TFilePanel::FilterKey(quint16 Key) {
 
 bool TFilePanel::PathKey(quint16 Key) {
   if (Key == vkReturn)
-    Navigate(ReadDisplayedFileName(FPathEdit->text()));
+    OpenTypedPath(ReadDisplayedFileName(FPathEdit->text()));
   if (Key != vkReturn && Key != vkEscape)
     return false;
   FPathEdit->setText(LocationText());

@@ -59,6 +59,8 @@ public:
   // Navigation and listing.
   // Shows a local folder (or opens a typed remote location), with the cursor on SelectName.
   void Navigate(const QString& APath, const QString& SelectName = QString());
+  // What the path bar does with a typed path (Return).
+  void OpenTypedPath(const QString& Text);
   void Refresh();
   void GoUp();
   void OpenCurrent();

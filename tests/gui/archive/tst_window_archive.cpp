@@ -95,6 +95,39 @@ class TWindowArchiveTest : public QObject {
   Q_OBJECT
 
 private slots:
+  void typedPaths_data() {
+    QTest::addColumn<QString>("typed"); // below Root/left
+    QTest::addColumn<QString>("archiveDir"); // '-': no archive shown
+    QTest::addColumn<QString>("folder"); // the local folder shown or holding the archive, below Root
+    QTest::addColumn<QString>("cursor");
+    QTest::newRow("a file") << "loose/note.txt" << "-" << "left/loose" << "note.txt";
+    QTest::newRow("an archive") << "a.zip" << "" << "left" << "..";
+    QTest::newRow("a folder in it, with a slash") << "a.zip/docs/" << "docs/" << "left" << "..";
+    QTest::newRow("an entry in it") << "a.zip/docs/readme.txt" << "docs/" << "left" << "readme.txt";
+    QTest::newRow("a name in it without a slash") << "a.zip/docs" << "" << "left" << "docs";
+    QTest::newRow("nothing there") << "loose/none/x" << "-" << "left" << "..";
+  }
+
+  // The path bar takes a path to a file or into an archive, not only to a folder.
+  void typedPaths() {
+    QFETCH(QString, typed);
+    QFETCH(QString, archiveDir);
+    QFETCH(QString, folder);
+    QFETCH(QString, cursor);
+    TArchiveWindow F;
+    QVERIFY(!F.MakeArchive(QStringLiteral("a.zip")).isEmpty());
+    WriteTestFile(JoinPath(F.LeftDir, QStringLiteral("loose/note.txt")), "n");
+    QVERIFY(F.Start());
+    F.TypePath(JoinPath(F.LeftDir, typed));
+    QCOMPARE(IsArchive(F.Left()), archiveDir != QLatin1String("-"));
+    if (IsArchive(F.Left())) {
+      QCOMPARE(ArchiveFile(F.Left()), JoinPath(F.LeftDir, QStringLiteral("a.zip")));
+      QCOMPARE(ArchiveDir(F.Left()), archiveDir);
+    }
+    QCOMPARE(F.Left()->Path(), JoinPath(F.Root, folder));
+    QTRY_COMPARE(F.CursorName(), cursor);
+  }
+
   void walk_data() {
     QTest::addColumn<QString>("archive");
     QTest::newRow("zip") << "a.zip";
