@@ -1,5 +1,7 @@
 #include "uMain.h"
 
+#include "uNameOrder.h"
+
 #include "uAppConfig.h"
 #include "uArchiveLocation.h"
 #include "uArchiver.h"
@@ -112,6 +114,7 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
   });
   FConfig->Load();
   SetLanguage(FConfig->Language);
+  SetNumberAwareNames(FConfig->NumberAwareNames);
   FDarkMode = FConfig->IsDark();
   ApplyPalette(FDarkMode, FConfig->Palette(FDarkMode));
   setMinimumSize(700, 400);

@@ -84,6 +84,7 @@ public:
   QStringList SelectedFiles() const;
   void OpenInEditor(const QString& FileName);
   void ToggleHidden();
+  void ToggleNumberOrder();
   void ShowSettings();
   // The window is typing while the active path edit or the command line has the focus.
   bool Typing() const;

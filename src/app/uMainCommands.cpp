@@ -1,6 +1,8 @@
 // The main window's keys, command line, numbered commands and panel menus.
 #include "uMain.h"
 
+#include "uNameOrder.h"
+
 #include "uAppConfig.h"
 #include "uDialogs.h"
 #include "uFilterForm.h"
@@ -238,6 +240,14 @@ void TMainForm::ShowSettings() {
   FActivePanel->FocusList();
 }
 
+// The panels list again, in the other order; a multi-rename counts in the order shown.
+void TMainForm::ToggleNumberOrder() {
+  FConfig->NumberAwareNames = !FConfig->NumberAwareNames;
+  SetNumberAwareNames(FConfig->NumberAwareNames);
+  FLeftPanel->Refresh();
+  FRightPanel->Refresh();
+}
+
 void TMainForm::ToggleHidden() {
   FConfig->ShowHidden = !FConfig->ShowHidden;
   FLeftPanel->SetShowHidden(FConfig->ShowHidden);
@@ -463,6 +473,8 @@ void TMainForm::ShowCommandPalette() {
   Fixed("Palette.Connect", "Ctrl+F", Later("Palette.Connect"));
   Fixed("Palette.Git", "Ctrl+B", [Panel] { Panel()->ShowGitMenu(); });
   Fixed("Palette.Hidden", "Ctrl+H", [this] { ToggleHidden(); });
+  Fixed(FConfig->NumberAwareNames ? "Palette.NumbersAsText" : "Palette.NumbersByValue", "",
+        [this] { ToggleNumberOrder(); });
   Fixed("Palette.Browser", "Ctrl+E", [this] { ShellOpen(ActivePath()); });
   Fixed("Palette.Refresh", "Ctrl+R", [Panel] { Panel()->Refresh(); });
   Fixed("Palette.EditPath", "Ctrl+L", [Panel] { Panel()->EditPath(); });
@@ -474,8 +486,8 @@ void TMainForm::ShowCommandPalette() {
   Fixed("Palette.Updates", "", Later("Palette.Updates"));
   AddLauncherEntries(Add);
   const int Index = ChooseFiltered(Translate(QStringLiteral("Palette.Title")), Captions, Shortcuts);
-  if (Index < 0)
-    FActivePanel->FocusList();
-  else
+  // The keyboard goes back to the list first; a command that wants it elsewhere takes it from there.
+  FActivePanel->FocusList();
+  if (Index >= 0)
     Actions[size_t(Index)]();
 }

@@ -344,7 +344,7 @@ private slots:
     F.Press(Qt::Key_F2);
     F.Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(Script.Finished());
-    QCOMPARE(Listed, 32 + 6 + 4); // the commands, the six built-in launchers, four of them resuming
+    QCOMPARE(Listed, 33 + 6 + 4); // the commands, the six built-in launchers, four of them resuming
     QVERIFY(StayedOpen);
     QVERIFY(F.WaitActive());
     QCOMPARE(F.Focus(), F.List());

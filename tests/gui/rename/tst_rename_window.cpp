@@ -9,6 +9,7 @@
 #include "uArchivePack.h"
 #include "uPlatformPaths.h"
 #include "uLookSupport.h"
+#include "uNameOrder.h"
 #include "uRenameForm.h"
 
 #include <QListWidget>
@@ -61,6 +62,7 @@ private slots:
   void previewsAndRenames();
   void nameTakenWhileTheWindowIsOpen();
   void refusedInAnArchive();
+  void counterFollowsTheNumberOrder();
   void paintsBordersAndProblems_data();
   void paintsBordersAndProblems();
 };
@@ -152,6 +154,39 @@ void TRenameWindowTest::nameTakenWhileTheWindowIsOpen() {
   QCOMPARE(EntryBytes(F.LeftDir), (QList<QByteArray>{"a.txt", "c.txt", "new-a.txt", "new-b.txt"}));
   QCOMPARE(ReadTestFile(JoinPath(F.LeftDir, QStringLiteral("new-a.txt"))), QByteArray("intruder"));
   QCOMPARE(ReadTestFile(JoinPath(F.LeftDir, QStringLiteral("a.txt"))), QByteArray("a.txt"));
+}
+
+// With numbers sorting by value (chosen in the command palette), doc2 stands before doc10, and a
+// multi-rename counts in that order.
+void TRenameWindowTest::counterFollowsTheNumberOrder() {
+  TCommandWindow F;
+  const QString Dir = F.Dir(QStringLiteral("docs"));
+  for (const char* Name : {"doc1.txt", "doc2.txt", "doc10.txt"})
+    WriteTestFile(JoinPath(Dir, QString::fromLatin1(Name)), Name);
+  F.WriteSettings(Dir, Dir);
+  QVERIFY(F.Start());
+  QCOMPARE(TCommandWindow::Names(F.Left()), (QStringList{"doc1.txt", "doc10.txt", "doc2.txt"}));
+  TDialogScript Palette({{IsFilter, [](TDialogForm* D) {
+                            QTest::keyClicks(static_cast<TFilterForm*>(D)->FilterEdit(), Tr("Palette.NumbersByValue"));
+                            PressKey(D, Qt::Key_Return);
+                          }}});
+  F.Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(Palette.Finished());
+  QVERIFY(F.Form->Config().NumberAwareNames);
+  QTRY_COMPARE(TCommandWindow::Names(F.Left()), (QStringList{"doc1.txt", "doc2.txt", "doc10.txt"}));
+  QVERIFY(F.WaitActive());
+  QCOMPARE(F.Focus(), F.List());
+
+  F.Press(Qt::Key_A, Qt::ControlModifier);
+  TDialogScript Script({{IsRenameForm, [](TDialogForm* D) {
+                           auto* Form = static_cast<TRenameForm*>(D);
+                           Form->MaskEdit()->setText(QStringLiteral("[C]-[N].[E]"));
+                           QTest::mouseClick(Form->RenameButton(), Qt::LeftButton);
+                         }}});
+  F.Press(Qt::Key_M, Qt::ControlModifier);
+  QVERIFY(Script.Finished());
+  QCOMPARE(EntryBytes(Dir), (QList<QByteArray>{"1-doc1.txt", "2-doc2.txt", "3-doc10.txt"}));
+  SetNumberAwareNames(false);
 }
 
 void TRenameWindowTest::refusedInAnArchive() {
