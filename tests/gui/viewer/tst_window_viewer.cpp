@@ -6,6 +6,7 @@
 #include "uViewerWatch.h"
 
 #include <QLabel>
+#include <QWindow>
 
 namespace {
 
@@ -21,6 +22,18 @@ QRgb Opaque(TThemeColor C) { return Palette[C] | 0xFF000000u; }
 
 void Key(TViewerForm* Form, Qt::Key K, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
   QTest::keyClick(Form->View(), K, Mods);
+}
+
+// Waits inside the viewer's own event loop; the test looks at the outcome once the viewer is closed.
+void Await(const std::function<bool()>& Done) { static_cast<void>(QTest::qWaitFor(Done, 20000)); }
+
+// The window in Theme on its folder with the cursor on the file Name; the viewer it opens then
+// speaks Language.
+bool StartOn(TCommandWindow& F, const QString& Name, const QString& Theme, const QString& Language) {
+  F.TWindowFixture::WriteSettings(TPanelSettings{{F.Root}}, TPanelSettings{{F.Root}}, QString(), Theme);
+  const bool Ready = F.Start() && F.MoveTo(Name);
+  SetLanguage(Language);
+  return Ready;
 }
 
 } // namespace
@@ -72,6 +85,46 @@ private slots:
     QVERIFY(F.WaitActive());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(F.Focus(), F.List());
+  }
+
+  // The find dialog and the not-found message belong to the viewer: they stand over it (the window
+  // manager keeps a dialog in front of the window it belongs to, and that one in front of the rest),
+  // and the viewer stays shown while they are open.
+  void dialogsBelongToTheViewer() {
+    TCommandWindow F;
+    WriteTestFile(F.Root + QStringLiteral("/notes.txt"), Lines(10, {}));
+    QVERIFY(StartOn(F, QStringLiteral("notes.txt"), QStringLiteral("dark"), QStringLiteral("en")));
+    // Addresses only: the windows are gone when the test compares them.
+    quintptr Viewer = 0, ViewerWindow = 0;
+    QList<quintptr> Parents, Transients;
+    QList<bool> ViewerShown;
+    const auto Note = [&](TDialogForm* D) {
+      Parents << quintptr(D->parentWidget());
+      Transients << quintptr(D->windowHandle()->transientParent());
+      ViewerShown << reinterpret_cast<QWidget*>(Viewer)->isVisible();
+    };
+    TDialogScript Dialogs({{IsInput,
+                            [&](TDialogForm* D) {
+                              Note(D);
+                              TypeValues({QStringLiteral("absent")})(D);
+                            }},
+                           {IsMessage, [&](TDialogForm* D) {
+                              Note(D);
+                              PressReturn(D);
+                            }}});
+    TViewerWatch Watch([&](TViewerForm* Form) {
+      Viewer = quintptr(static_cast<QWidget*>(Form));
+      ViewerWindow = quintptr(Form->windowHandle());
+      Key(Form, Qt::Key_F7);
+      Await([&Dialogs] { return Dialogs.Finished(); });
+      Key(Form, Qt::Key_Escape);
+    });
+    F.Press(Qt::Key_F3);
+    QVERIFY(Watch.Acted());
+    QVERIFY(Dialogs.Finished());
+    QCOMPARE(Parents, (QList<quintptr>{Viewer, Viewer}));
+    QCOMPARE(Transients, (QList<quintptr>{ViewerWindow, ViewerWindow}));
+    QCOMPARE(ViewerShown, (QList<bool>{true, true}));
   }
 
   // One key on a text file: it closes the window or turns the text into the hex dump. Letters act
