@@ -232,6 +232,15 @@ QString QuotedName(const QString& Name) {
   return TranslateFmt(QStringLiteral("Lang.QuotedName"), {DisplayFileName(Name)});
 }
 
+QString FormatCount(qint64 Count) {
+  QString Digits = QString::number(Count);
+  const QString Separator = Translate(QStringLiteral("Lang.DigitGroup"));
+  const qsizetype First = Count < 0 ? 1 : 0;
+  for (qsizetype At = Digits.size() - 3; At > First; At -= 3)
+    Digits.insert(At, Separator);
+  return Digits;
+}
+
 QString TranslateCount(qint64 Count, const QString& OneKey, const QString& ManyKey, const QStringList& Args) {
   return TranslateFmt(Count == 1 ? OneKey : ManyKey, Args);
 }

@@ -28,6 +28,8 @@ QString TranslateFmt(const QString& Key, const QStringList& Args);
 // Name (a file, folder, path or other typed name) as every message shows it: in the quote marks of
 // the language, undecodable bytes as \\xHH (DisplayFileName).
 QString QuotedName(const QString& Name);
+// Count in digits grouped by thousands with the language's separator: 1,234,567 or 1.234.567.
+QString FormatCount(qint64 Count);
 // TranslateFmt of OneKey when Count is 1, else of ManyKey: the singular and the plural of a count.
 QString TranslateCount(qint64 Count, const QString& OneKey, const QString& ManyKey, const QStringList& Args);
 // A number as the chosen language writes it, digits grouped: 1,234 in English, 1.234 in Dutch.

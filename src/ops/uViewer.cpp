@@ -6,38 +6,38 @@
 #include "uPlatformOps.h"
 #include "uRegularFile.h"
 #include "uTypes.h"
+#include "uViewBytes.h"
 
 #include <cerrno>
 
 namespace {
 
 constexpr qsizetype SniffBytes = 8192;
+// Text read on is decoded this much at a time.
+constexpr qsizetype ReadOnBlock = 1024 * 1024;
 
-// Reads up to Count bytes from the start; throws with the system's message on a read error.
+// Up to Count bytes from the start; throws with the system's message on a read error.
 QByteArray ReadHead(const TRegularFile& File, qint64 Count) {
   QByteArray Data(qsizetype(Count), Qt::Uninitialized);
-  qsizetype Done = 0;
-  while (Done < Data.size()) {
-    const qsizetype N = File.ReadAt(Data.data() + Done, Data.size() - Done, Done);
-    if (N < 0)
-      throw Exception(SystemErrorText(errno));
-    if (N == 0)
-      break;
-    Done += N;
-  }
-  Data.truncate(Done);
+  Data.truncate(ReadViewBytes(File, Data.data(), Data.size(), 0));
   return Data;
 }
 
 // Cuts Data back to Limit bytes. A UTF-8 character split by the cut goes as a whole: its first part
-// alone would make the text invalid UTF-8 and send all of it to the single-byte fallback.
+// alone would make the text invalid UTF-8 and send all of it to the single-byte fallback. UTF-16 is
+// cut at a whole character as well, a surrogate pair included, when the file goes on.
 void CutAtLimit(QByteArray& Data, qsizetype Limit) {
+  if (Data.startsWith("\xFF\xFE") || Data.startsWith("\xFE\xFF")) {
+    const TTextEncoding Encoding = Data.startsWith("\xFF\xFE") ? teUtf16LE : teUtf16BE;
+    if (Data.size() > Limit)
+      Data.truncate(WholeLength(QByteArrayView(Data).first(Limit), Encoding));
+    return;
+  }
   const auto Continues = [&Data](qsizetype I) { return (uchar(Data[I]) & 0xC0) == 0x80; };
   qsizetype Lead = Limit - 1;
   while (Lead > 0 && Limit - Lead < 4 && Continues(Lead))
     --Lead;
-  const bool Utf16 = Data.startsWith("\xFF\xFE") || Data.startsWith("\xFE\xFF");
-  if (Lead >= 0 && Lead < Data.size() && !Utf16) {
+  if (Lead >= 0 && Lead < Data.size()) {
     const uchar B = uchar(Data[Lead]);
     const qsizetype Need = B >= 0xF0 ? 4 : B >= 0xE0 ? 3 : B >= 0xC0 ? 2 : 1;
     bool Split = Lead + Need > Limit && Lead + Need <= Data.size();
@@ -49,6 +49,39 @@ void CutAtLimit(QByteArray& Data, qsizetype Limit) {
   Data.truncate(Limit);
 }
 
+// The first ViewTextLimit bytes of File, a character that the limit cuts left out; Truncated when
+// the file holds more.
+QByteArray ViewHead(const TRegularFile& File, bool& Truncated) {
+  const qint64 N = qMin(File.Size(), ViewTextLimit);
+  Truncated = N < File.Size();
+  // A few bytes past the limit tell whether the cut splits a character.
+  QByteArray Data = ReadHead(File, Truncated ? N + 3 : N);
+  CutAtLimit(Data, qsizetype(N));
+  return Data;
+}
+
+// The byte-order mark DecodeText took off.
+qsizetype MarkLength(const QByteArray& Data, TTextEncoding Encoding) {
+  if (Encoding == teUtf16LE || Encoding == teUtf16BE)
+    return 2;
+  return Encoding == teUtf8 && Data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+// Bytes (whole characters) decoded onto the end of Text.
+void AppendLines(TViewText& Text, QByteArrayView Bytes) {
+  QString More = DecodeAs(Bytes, Text.Encoding);
+  if (Text.AfterCr && More.startsWith(u'\n'))
+    More.remove(0, 1);
+  QStringList Lines = SplitLines(More);
+  if (Text.LastLineOpen() && !Text.Lines.isEmpty() && !Lines.isEmpty())
+    Text.Lines.last() += Lines.takeFirst();
+  Text.Lines += Lines;
+  if (const qsizetype Break = AfterLastBreak(Bytes, Text.Encoding); Break >= 0)
+    Text.LastLineStart = Text.End + Break;
+  Text.AfterCr = EndsWithCr(Bytes, Text.Encoding);
+  Text.End += Bytes.size();
+}
+
 QString EncodingName(TTextEncoding Encoding) {
   static const char* const Keys[] = {"Viewer.EncodingUtf8", "Viewer.EncodingUtf16LE", "Viewer.EncodingUtf16BE",
                                      "Viewer.EncodingAnsi"};
@@ -56,15 +89,6 @@ QString EncodingName(TTextEncoding Encoding) {
 }
 
 } // namespace
-
-bool IsImageFile(const QString& FileName) {
-  static const QStringList Extensions{QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                      QStringLiteral("bmp"), QStringLiteral("gif"),  QStringLiteral("ico"),
-                                      QStringLiteral("ppm"), QStringLiteral("pgm"),  QStringLiteral("xpm")};
-  const qsizetype Dot = FileName.lastIndexOf(u'.');
-  const qsizetype Slash = FileName.lastIndexOf(u'/');
-  return Dot > Slash + 1 && Extensions.contains(FileName.mid(Dot + 1).toLower());
-}
 
 bool IsBinaryStream(const TRegularFile& File) {
   const QByteArray Head = ReadHead(File, qMin<qint64>(SniffBytes, qMax<qint64>(File.Size(), 0)));
@@ -74,16 +98,50 @@ bool IsBinaryStream(const TRegularFile& File) {
 }
 
 TViewText DecodeViewText(const TRegularFile& File) {
-  TViewText Result;
-  const qint64 N = qMin(File.Size(), ViewTextLimit);
-  Result.Truncated = N < File.Size();
-  // A few bytes past the limit tell whether the cut splits a character.
-  QByteArray Data = ReadHead(File, Result.Truncated ? N + 3 : N);
-  CutAtLimit(Data, qsizetype(N));
+  TViewText Text;
+  const QByteArray Data = ViewHead(File, Text.Truncated);
+  Text.Lines = SplitLines(DecodeText(Data, Text.Encoding));
+  Text.EncodingName = EncodingName(Text.Encoding);
+  const QByteArrayView Body = QByteArrayView(Data).sliced(MarkLength(Data, Text.Encoding));
+  const qsizetype BodyStart = Data.size() - Body.size();
+  Text.End = Data.size();
+  Text.LastLineStart = BodyStart + qMax<qsizetype>(0, AfterLastBreak(Body, Text.Encoding));
+  Text.AfterCr = EndsWithCr(Body, Text.Encoding);
+  return Text;
+}
+
+TTextEncoding ViewEncoding(const TRegularFile& File) {
+  bool Truncated = false;
   TTextEncoding Encoding = teUtf8;
-  Result.Lines = SplitLines(DecodeText(Data, Encoding));
-  Result.EncodingName = EncodingName(Encoding);
-  return Result;
+  DecodeText(ViewHead(File, Truncated), Encoding);
+  return Encoding;
+}
+
+void ReadOnText(TViewText& Text, const TRegularFile& File, qint64 Until, const std::function<bool()>& Cancelled) {
+  QByteArray Block(ReadOnBlock, Qt::Uninitialized);
+  while (Text.End < Until && !Cancelled()) {
+    const qsizetype Want = qsizetype(qMin<qint64>(Block.size(), Until - Text.End));
+    QByteArrayView Bytes(Block.constData(), ReadViewBytes(File, Block.data(), Want, Text.End));
+    if (Bytes.isEmpty())
+      break; // the file is shorter now
+    if (Text.End + Bytes.size() < Until)
+      Bytes.truncate(WholeLength(Bytes, Text.Encoding));
+    AppendLines(Text, Bytes);
+  }
+  Text.Truncated = Text.End < File.Size();
+}
+
+qsizetype ReadViewBytes(const TRegularFile& File, char* Into, qsizetype Count, qint64 Offset) {
+  qsizetype Done = 0;
+  while (Done < Count) {
+    const qsizetype N = File.ReadAt(Into + Done, Count - Done, Offset + Done);
+    if (N < 0)
+      throw Exception(SystemErrorText(errno));
+    if (N == 0)
+      break;
+    Done += N;
+  }
+  return Done;
 }
 
 QStringList SplitLines(const QString& Text) {

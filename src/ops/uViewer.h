@@ -1,6 +1,8 @@
 #pragma once
 // The viewer's engine: what a file is shown as, its text decoded, hex rows, diff line kinds.
 
+#include "uPlatform.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -16,19 +18,32 @@ inline constexpr int HexRowBytes = 16;
 // Lines are drawn up to this many characters.
 inline constexpr int MaxLineChars = 2000;
 
-// The extension is one of the picture formats the image readers take.
-bool IsImageFile(const QString& FileName);
 // The first 8,192 bytes hold a NUL, unless the file opens with a UTF-16 byte-order mark.
 bool IsBinaryStream(const TRegularFile& File);
 
+// The text of a file as far as it has been read, and where the reading stands.
 struct TViewText {
   QStringList Lines;
   QString EncodingName;
-  bool Truncated = false;
+  bool Truncated = false; // the file goes on past End
+  TTextEncoding Encoding = teUtf8;
+  qint64 End = 0;           // the bytes of the file that Lines hold
+  qint64 LastLineStart = 0; // where the last line begins; End when a line break ended the text
+  bool AfterCr = false;     // the text ends with a CR, so an LF next ends no further line
+  // The last line runs on past End.
+  bool LastLineOpen() const { return LastLineStart < End; }
 };
 // The first ViewTextLimit bytes of File decoded (byte-order mark, else UTF-8 when valid, else
 // Windows-1252). Throws Exception with the system's message when the file cannot be read.
 TViewText DecodeViewText(const TRegularFile& File);
+// The encoding DecodeViewText reads File with. Throws as it does.
+TTextEncoding ViewEncoding(const TRegularFile& File);
+// Reads Text on from its end to Until (where a character begins), a block at a time, as long as
+// Cancelled answers false and the file has bytes. Throws Exception when the file cannot be read.
+void ReadOnText(TViewText& Text, const TRegularFile& File, qint64 Until, const std::function<bool()>& Cancelled);
+// Up to Count bytes of File at Offset, fewer only where the file ends. Throws Exception with the
+// system's message when reading fails.
+qsizetype ReadViewBytes(const TRegularFile& File, char* Into, qsizetype Count, qint64 Offset);
 // Text split at CR LF, LF or CR; a final line break ends the last line instead of starting one.
 QStringList SplitLines(const QString& Text);
 // Each tab as blanks up to the next multiple of 4 columns.

@@ -93,7 +93,13 @@ QPalette DialogColors(QPalette Colors) {
 
 void SetDialogOwner(QWidget* AOwner) { Owner = AOwner; }
 
-QWidget* DialogOwner() { return Owner ? Owner.data() : QApplication::activeWindow(); }
+// A dialog opened from a modal window (the viewer, a dialog) belongs to it: owned by the main window it
+// would bring that window up over the modal one.
+QWidget* DialogOwner() {
+  if (QWidget* Modal = QApplication::activeModalWidget())
+    return Modal;
+  return Owner ? Owner.data() : QApplication::activeWindow();
+}
 
 TDialogForm::TDialogForm(const QString& ACaption, QWidget* AOwner)
     : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -16,7 +16,8 @@ inline constexpr int SecondTextRole = Qt::UserRole + 1;
 // How a modal window was closed. Closing it by its frame counts as mrCancel.
 enum TModalResult { mrNone, mrOk, mrCancel, mrAbort, mrYes, mrNo, mrYesToAll, mrNoToAll };
 
-// The window that owns and centres the dialogs (the main window); none means the active window.
+// The window that owns and centres the dialogs: the modal window that is open, else the one set (the
+// main window), else the active window.
 void SetDialogOwner(QWidget* Owner);
 QWidget* DialogOwner();
 

@@ -15,7 +15,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
@@ -30,13 +29,30 @@ constexpr int RightMargin = 10;
 constexpr int BarWidth = 6;
 constexpr int BarRight = 2;
 constexpr int HorizontalStep = 8;
+// Where the bytes and the characters of a hex row begin, in character widths from the left margin.
+constexpr int HexBytesColumn = 10;
+constexpr int HexCharsColumn = 60;
 // A picture file larger than this is not read into memory.
 constexpr qint64 PictureLimit = 256 * 1024 * 1024;
-const QString StatusSeparator = QStringLiteral("  \u00B7  ");
 
-QString TruncatedNote() { return TranslateFmt(QStringLiteral("Viewer.Truncated"), {FormatSize(ViewTextLimit)}); }
+QString TruncatedNote(qint64 Shown) { return TranslateFmt(QStringLiteral("Viewer.Truncated"), {FormatSize(Shown)}); }
+
+QString LineCount(const QStringList& Lines) {
+  return TranslateCount(Lines.size(), QStringLiteral("Viewer.LineCountOne"), QStringLiteral("Viewer.LineCount"),
+                        {FormatCount(Lines.size())});
+}
+
+// The hit stands this many rows below the top.
+constexpr int HitRowsAbove = 3;
 
 } // namespace
+
+bool IsImageFile(const QString& FileName) {
+  static const QList<QByteArray> Formats = QImageReader::supportedImageFormats();
+  const qsizetype Dot = FileName.lastIndexOf(u'.');
+  const qsizetype Slash = FileName.lastIndexOf(u'/');
+  return Dot > Slash + 1 && Formats.contains(FileName.mid(Dot + 1).toLower().toLatin1());
+}
 
 TFileView::TFileView(QWidget* Parent) : QWidget(Parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -50,17 +66,19 @@ TFileView::~TFileView() = default;
 
 void TFileView::Reset() {
   FDiffRun.Cancel();
+  StopFind();
   FDiffReading = false;
   FDiffTruncated = false;
   FViewStream.reset();
+  FEncoding.reset();
   FPicture = QImage();
-  FLines.clear();
+  FText = TViewText();
   FDiffLines.clear();
   FTopLine = 0;
   FLeftColumn = 0;
   FHitLine = -1;
-  FTruncated = false;
-  FEncodingName.clear();
+  FHitOffset = -1;
+  FHitLength = 0;
   FFileSize = 0;
   FFileName.clear();
 }
@@ -91,13 +109,13 @@ void TFileView::LoadFile(const QString& AFileName) {
     Reset();
     FFileName = AFileName; // the status line still names the file
     FMode = vmInfo;
-    FLines = SplitLines(DisplayFileName(AFileName) + QStringLiteral("\n\n") + QString::fromUtf8(E.what()));
+    FText.Lines = SplitLines(DisplayFileName(AFileName) + QStringLiteral("\n\n") + QString::fromUtf8(E.what()));
   }
   Changed();
 }
 
 void TFileView::OpenStream() {
-  FViewStream = std::make_unique<TRegularFile>(EncodeFileName(FFileName));
+  FViewStream = std::make_shared<const TRegularFile>(EncodeFileName(FFileName));
   if (!FViewStream->IsOpen()) {
     const int Error = FViewStream->OpenError();
     throw Exception(Error ? SystemErrorText(Error) : Translate(QStringLiteral("Viewer.NotAFile")));
@@ -106,10 +124,8 @@ void TFileView::OpenStream() {
 }
 
 void TFileView::DecodeStream() {
-  TViewText Text = DecodeViewText(*FViewStream);
-  FLines = std::move(Text.Lines);
-  FEncodingName = Text.EncodingName;
-  FTruncated = Text.Truncated;
+  FText = DecodeViewText(*FViewStream);
+  FEncoding = FText.Encoding;
 }
 
 // The image readers get the file's bytes from a buffer: they never open a user's path themselves.
@@ -130,7 +146,7 @@ void TFileView::LoadPicture() {
 void TFileView::ShowText(const QString& AText) {
   Reset();
   FMode = vmInfo;
-  FLines = SplitLines(AText);
+  FText.Lines = SplitLines(AText);
   Changed();
 }
 
@@ -139,7 +155,7 @@ void TFileView::ClearView() { ShowText(QString()); }
 // A file first shown as binary is decoded now; one that can no longer be read shows that failure.
 bool TFileView::SwitchToText() {
   try {
-    if (FLines.isEmpty())
+    if (FText.Lines.isEmpty())
       DecodeStream();
   } catch (const std::exception&) {
     LoadFile(FFileName);
@@ -154,6 +170,7 @@ void TFileView::ToggleHex() {
     FMode = vmHex;
   else if (FMode != vmHex || !FViewStream || !SwitchToText())
     return;
+  StopFind();
   FTopLine = 0;
   FLeftColumn = 0;
   Changed();
@@ -202,66 +219,143 @@ void TFileView::DiffArrived(TViewDiff Diff) {
 }
 
 void TFileView::ShowFromTop() {
+  StopFind();
   FTopLine = 0;
   FLeftColumn = 0;
   FHitLine = -1;
   Changed();
 }
 
+// ---- Search
+
 bool TFileView::FindNext(const QString& Text) {
-  if ((FMode != vmText && FMode != vmDiff) || Text.isEmpty())
+  const bool Searchable = FMode == vmDiff || ((FMode == vmText || FMode == vmHex) && FViewStream);
+  if (!Searchable || Text.isEmpty())
     return false;
-  const QLocale Locale;
-  const QString Needle = Locale.toLower(Text);
-  const QStringList& L = ShownLines();
-  for (qsizetype I = FHitLine < 0 ? FTopLine : FHitLine + 1; I < L.size(); ++I)
-    if (Locale.toLower(L[I]).contains(Needle)) {
-      FHitLine = int(I);
-      ScrollTo(I - 3);
-      return true;
+  auto Progress = std::make_shared<std::atomic<int>>(0);
+  const qint64 Size = qMax<qint64>(1, FFileSize);
+  FFindRun.Start(
+      [Search = NewSearch(Text), Progress, Size](const TLatestRun::TCancel& Cancelled) {
+        return RunViewSearch(Search, Cancelled, [&Progress, Size](qint64 Offset) {
+          Progress->store(int(std::clamp<qint64>(Offset * 1000 / Size, 0, 1000)));
+        });
+      },
+      [this](TViewFound Found) { FindArrived(std::move(Found)); });
+  FFindProgress = std::move(Progress);
+  FFindText = Text;
+  FFindState = fsSearching;
+  FFindError.clear();
+  Changed();
+  return true;
+}
+
+TViewSearch TFileView::NewSearch(const QString& Needle) const {
+  TViewSearch Search;
+  Search.Needle = Needle;
+  Search.Mode = FMode;
+  Search.File = FViewStream;
+  Search.Encoding = FEncoding;
+  if (FMode == vmDiff)
+    Search.Text.Lines = FDiffLines;
+  else
+    Search.Text = FText; // shares the lines: the worker copies only what it changes
+  Search.FromLine = FHitLine < 0 ? FTopLine : FHitLine + 1;
+  Search.FromOffset = FHitOffset < 0 ? FTopLine * HexRowBytes : FHitOffset + 1;
+  return Search;
+}
+
+void TFileView::FindArrived(TViewFound Found) {
+  if (!Found.Error.isEmpty()) {
+    FFindState = fsFailed;
+    FFindError = Found.Error;
+  } else if (FMode == vmHex) {
+    FEncoding = Found.Encoding;
+    FFindState = Found.Bytes.Offset < 0 ? fsNotFound : fsFound;
+    if (FFindState == fsFound) {
+      FHitOffset = Found.Bytes.Offset;
+      FHitLength = Found.Bytes.Length;
+      ScrollTo(FHitOffset / HexRowBytes - HitRowsAbove);
     }
-  return false;
+  } else {
+    if (Found.Text)
+      FText = std::move(*Found.Text); // read on as far as the search went
+    FFindState = Found.Line.Line < 0 ? fsNotFound : fsFound;
+    if (FFindState == fsFound)
+      ShowHitLine(Found.Line);
+  }
+  FFindProgress.reset();
+  Changed();
+  if (OnFindEnd)
+    OnFindEnd(this);
+}
+
+// The line stands a few rows below the top, and the columns shown take in the text found.
+void TFileView::ShowHitLine(const TLineHit& Hit) {
+  FHitLine = int(Hit.Line);
+  ScrollTo(Hit.Line - HitRowsAbove);
+  const int Columns = qMax(1, int((width() - RightMargin - TextLeft) / FCharWidth));
+  if (Hit.Column < FLeftColumn || Hit.Column + FFindText.size() > FLeftColumn + Columns)
+    SetLeftColumn(Hit.Column - HorizontalStep);
+}
+
+void TFileView::StopFind() {
+  FFindRun.Cancel();
+  FFindProgress.reset();
+  FFindState = fsIdle;
+}
+
+void TFileView::CancelFind() {
+  if (FFindState != fsSearching)
+    return;
+  StopFind();
+  Changed();
 }
 
 QString TFileView::StatusText() const {
   if (FFileName.isEmpty())
     return {};
+  const QString Details = StatusDetails();
+  return DisplayFileName(FFileName) + (Details.isEmpty() ? QString() : StatusSeparator() + Details);
+}
+
+QString TFileView::StatusDetails() const {
+  if (FFileName.isEmpty() || FMode == vmInfo)
+    return {}; // a file that could not be shown: its size is not known
   static const char* const ModeKeys[] = {"Viewer.ModeText", "Viewer.ModeHex", "Viewer.ModeImage", nullptr,
                                          "Viewer.ModeDiff"};
-  QString S = DisplayFileName(FFileName);
-  if (FMode == vmInfo)
-    return S; // a file that could not be shown: its size is not known
-  S += StatusSeparator + FormatSize(FFileSize);
+  QStringList Parts{FormatSize(FFileSize)};
   if (ModeKeys[FMode])
-    S += StatusSeparator + Translate(QString::fromLatin1(ModeKeys[FMode]));
-  const auto LineCount = [](const QStringList& L) {
-    return TranslateFmt(QStringLiteral("Viewer.LineCount"), {QString::number(L.size())});
-  };
+    Parts << Translate(QString::fromLatin1(ModeKeys[FMode]));
   switch (FMode) {
   case vmText:
-    S += StatusSeparator + FEncodingName + StatusSeparator + LineCount(FLines);
-    if (FTruncated)
-      S += StatusSeparator + TruncatedNote();
+    Parts << FText.EncodingName << LineCount(FText.Lines);
+    if (FText.Truncated)
+      Parts << TruncatedNote(FText.End);
     break;
   case vmImage:
-    S += StatusSeparator + QStringLiteral("%1 \u00D7 %2").arg(FPicture.width()).arg(FPicture.height());
+    Parts << QStringLiteral("%1 \u00D7 %2").arg(FPicture.width()).arg(FPicture.height());
     break;
   case vmDiff:
-    S += StatusSeparator + LineCount(FDiffLines);
+    Parts << LineCount(FDiffLines);
     if (FDiffTruncated)
-      S += StatusSeparator + TruncatedNote();
+      Parts << TruncatedNote(ViewTextLimit);
     break;
   default:
     break;
   }
   if (FDiffReading)
-    S += StatusSeparator + Translate(QStringLiteral("Viewer.DiffReading"));
-  return S;
+    Parts << Translate(QStringLiteral("Viewer.DiffReading"));
+  return Parts.join(StatusSeparator());
+}
+
+const QString& TFileView::StatusSeparator() {
+  static const QString Separator = QStringLiteral(" \u00B7 ");
+  return Separator;
 }
 
 // ---- Rows and scrolling
 
-const QStringList& TFileView::ShownLines() const { return FMode == vmDiff ? FDiffLines : FLines; }
+const QStringList& TFileView::ShownLines() const { return FMode == vmDiff ? FDiffLines : FText.Lines; }
 
 qint64 TFileView::RowCount() const {
   switch (FMode) {
@@ -418,9 +512,32 @@ void TFileView::PaintHex(QPainter& P) const {
     P.setPen(SlotColor(tcTextDim));
     P.drawText(QRectF(TextLeft, Y, W, FLineHeight), Flags, Row.Offset);
     P.setPen(SlotColor(tcFileText));
-    P.drawText(QRectF(FCharWidth * 10 + TextLeft, Y, W, FLineHeight), Flags, Row.Bytes);
+    P.drawText(QRectF(FCharWidth * HexBytesColumn + TextLeft, Y, W, FLineHeight), Flags, Row.Bytes);
     P.setPen(SlotColor(tcDirText));
-    P.drawText(QRectF(FCharWidth * 60 + TextLeft, Y, W, FLineHeight), Flags, Row.Chars);
+    P.drawText(QRectF(FCharWidth * HexCharsColumn + TextLeft, Y, W, FLineHeight), Flags, Row.Chars);
+    PaintHexHit(P, R * HexRowBytes, Row, Y);
+  }
+}
+
+// Drawn over the row: the marked cells in the hit's colours.
+void TFileView::PaintHexHit(QPainter& P, qint64 Offset, const THexRow& Row, qreal Y) const {
+  const qint64 First = qMax(FHitOffset, Offset) - Offset;
+  const qint64 End = qMin(FHitOffset + FHitLength, Offset + HexRowBytes) - Offset;
+  if (FHitOffset < 0 || First >= End)
+    return;
+  // A byte takes three columns of the dump, and one more blank stands after the eighth.
+  const auto HexColumn = [](qint64 I) { return int(I * 3 + (I >= HexRowBytes / 2 ? 1 : 0)); };
+  const int HexFirst = HexColumn(First), HexEnd = HexColumn(End - 1) + 2;
+  const struct {
+    qreal Column;
+    QString Text;
+  } Cells[] = {{HexBytesColumn + qreal(HexFirst), Row.Bytes.mid(HexFirst, HexEnd - HexFirst)},
+               {HexCharsColumn + qreal(First), Row.Chars.mid(First, End - First)}};
+  P.setPen(SlotColor(tcSelInactiveText));
+  for (const auto& Cell : Cells) {
+    const QRectF Box(FCharWidth * Cell.Column + TextLeft, Y, FCharWidth * Cell.Text.size(), FLineHeight);
+    P.fillRect(Box, SlotColor(tcSelInactive));
+    P.drawText(Box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Cell.Text);
   }
 }
 

@@ -48,6 +48,22 @@ TRecord ReadRecord(const QString& Path);
 
 // Writes Data to Path (creating folders); fails the test on error.
 void WriteTestFile(const QString& Path, const QByteArray& Data);
+
+// A private folder for a test's files, removed with it.
+class TScratchFiles {
+public:
+  QString Path() const { return FDir.path(); }
+  // Bytes in a file of their own; returns its path.
+  QString Write(const QByteArray& Bytes) {
+    const QString File = FDir.path() + QStringLiteral("/f%1").arg(++FCount);
+    WriteTestFile(File, Bytes);
+    return File;
+  }
+
+private:
+  QTemporaryDir FDir;
+  int FCount = 0;
+};
 QByteArray ReadTestFile(const QString& Path);
 // The names of a folder's entries as the system gives them (bytes), sorted.
 QList<QByteArray> EntryBytes(const QString& Folder);

@@ -11,6 +11,12 @@
 #include <QTimer>
 #include <functional>
 
+// Starts a search in View and waits for its end (at most 20 s); true when the text was found.
+inline bool FindAndWait(TFileView* View, const QString& Text) {
+  return View->FindNext(Text) && QTest::qWaitFor([View] { return View->FindState() != fsSearching; }, 20000) &&
+         View->FindState() == fsFound;
+}
+
 class TViewerWatch {
 public:
   using TAct = std::function<void(TViewerForm*)>;

@@ -368,7 +368,7 @@ void TWindowGitTest::viewerShowsTheDiff() {
     Found << DiffRead(V);
     Modes << V->Mode();
     // Only the diff has the removed line, and the added one with its mark.
-    Found << V->FindNext(QStringLiteral("-old line")) << V->FindNext(QStringLiteral("+new line"));
+    Found << FindAndWait(V, QStringLiteral("-old line")) << FindAndWait(V, QStringLiteral("+new line"));
     QTest::keyClick(V, Qt::Key_D);
     Modes << V->Mode();
     QTest::keyClick(V, Qt::Key_D, Qt::ShiftModifier); // letters act in either case

@@ -6,6 +6,7 @@
 #include "uViewerWatch.h"
 
 #include <QLabel>
+#include <QWindow>
 
 namespace {
 
@@ -21,6 +22,39 @@ QRgb Opaque(TThemeColor C) { return Palette[C] | 0xFF000000u; }
 
 void Key(TViewerForm* Form, Qt::Key K, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
   QTest::keyClick(Form->View(), K, Mods);
+}
+
+// Waits inside the viewer's own event loop; the test looks at the outcome once the viewer is closed.
+void Await(const std::function<bool()>& Done) { static_cast<void>(QTest::qWaitFor(Done, 20000)); }
+
+void WaitForSearch(TFileView* View) {
+  Await([View] { return View->FindState() != fsSearching; });
+}
+
+// The texts the footer's labels show.
+QStringList FooterTexts(const TViewerForm* Form) {
+  QStringList Texts;
+  for (const QLabel* Label : Form->findChildren<QLabel*>())
+    if (Label->isVisible() && !Label->text().isEmpty())
+      Texts << Label->text();
+  return Texts;
+}
+
+// The window in Theme on its folder with the cursor on the file Name; the viewer it opens then
+// speaks Language.
+bool StartOn(TCommandWindow& F, const QString& Name, const QString& Theme, const QString& Language) {
+  F.TWindowFixture::WriteSettings(TPanelSettings{{F.Root}}, TPanelSettings{{F.Root}}, QString(), Theme);
+  const bool Ready = F.Start() && F.MoveTo(Name);
+  SetLanguage(Language);
+  return Ready;
+}
+
+void ThemeAndLanguageRows() {
+  QTest::addColumn<QString>("theme");
+  QTest::addColumn<QString>("language");
+  for (const char* Theme : {"dark", "light"})
+    for (const char* Language : {"en", "nl"})
+      QTest::addRow("%s, %s", Theme, Language) << QString::fromLatin1(Theme) << QString::fromLatin1(Language);
 }
 
 } // namespace
@@ -42,7 +76,7 @@ private slots:
     QVERIFY(F.MoveTo(QStringLiteral("notes.txt")));
     QStringList Seen;
     TDialogScript Dialogs({{IsInput, TypeValues({QStringLiteral("NEEDLE")})}, {IsMessage, PressReturn}});
-    TViewerWatch Viewer([&Seen](TViewerForm* Form) {
+    TViewerWatch Viewer([&Seen, &Dialogs](TViewerForm* Form) {
       TFileView* V = Form->View();
       Seen << Form->windowTitle() << Form->StatusLabel()->toolTip();
       Key(Form, Qt::Key_F4);
@@ -52,10 +86,14 @@ private slots:
       Key(Form, Qt::Key_D); // no git here: a beep, still text
       Seen << QString::number(V->Mode());
       Key(Form, Qt::Key_F7, Qt::ShiftModifier); // nothing searched yet: asks
+      WaitForSearch(V);
       Seen << QString::number(V->HitLine());
       Key(Form, Qt::Key_F7, Qt::ShiftModifier);
+      WaitForSearch(V);
       Seen << QString::number(V->HitLine());
       Key(Form, Qt::Key_F7, Qt::ShiftModifier); // no more: the message
+      WaitForSearch(V);
+      Await([&Dialogs] { return Dialogs.Finished(); });
       Seen << QString::number(V->HitLine());
       Key(Form, Qt::Key_PageDown);
       Seen << QString::number(V->TopLine() > 0);
@@ -65,13 +103,54 @@ private slots:
     QVERIFY(Viewer.Acted());
     QVERIFY(Dialogs.Finished());
     QCOMPARE(Seen.value(0), Path);
-    QVERIFY2(Seen.value(1).startsWith(Path + QStringLiteral("  \u00B7  ")), qPrintable(Seen.value(1)));
+    QVERIFY2(Seen.value(1).startsWith(Path + QStringLiteral(" \u00B7 ")), qPrintable(Seen.value(1)));
     QVERIFY(Seen.value(1).contains(QStringLiteral("120 lines")));
     QCOMPARE(Seen.mid(2), (QStringList{"1", "0", "0", "3", "70", "70", "1"}));
-    QCOMPARE(Dialogs.Texts.value(1), TranslateFmt(QStringLiteral("Viewer.NotFound"), {QStringLiteral("NEEDLE")}));
+    QCOMPARE(Dialogs.Texts.value(1),
+             TranslateFmt(QStringLiteral("Viewer.NotFound"), {QuotedName(QStringLiteral("NEEDLE"))}));
     QVERIFY(F.WaitActive());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(F.Focus(), F.List());
+  }
+
+  // The find dialog and the not-found message belong to the viewer: they stand over it (the window
+  // manager keeps a dialog in front of the window it belongs to, and that one in front of the rest),
+  // and the viewer stays shown while they are open.
+  void dialogsBelongToTheViewer() {
+    TCommandWindow F;
+    WriteTestFile(F.Root + QStringLiteral("/notes.txt"), Lines(10, {}));
+    QVERIFY(StartOn(F, QStringLiteral("notes.txt"), QStringLiteral("dark"), QStringLiteral("en")));
+    // Addresses only: the windows are gone when the test compares them.
+    quintptr Viewer = 0, ViewerWindow = 0;
+    QList<quintptr> Parents, Transients;
+    QList<bool> ViewerShown;
+    const auto Note = [&](TDialogForm* D) {
+      Parents << quintptr(D->parentWidget());
+      Transients << quintptr(D->windowHandle()->transientParent());
+      ViewerShown << reinterpret_cast<QWidget*>(Viewer)->isVisible();
+    };
+    TDialogScript Dialogs({{IsInput,
+                            [&](TDialogForm* D) {
+                              Note(D);
+                              TypeValues({QStringLiteral("absent")})(D);
+                            }},
+                           {IsMessage, [&](TDialogForm* D) {
+                              Note(D);
+                              PressReturn(D);
+                            }}});
+    TViewerWatch Watch([&](TViewerForm* Form) {
+      Viewer = quintptr(static_cast<QWidget*>(Form));
+      ViewerWindow = quintptr(Form->windowHandle());
+      Key(Form, Qt::Key_F7);
+      Await([&Dialogs] { return Dialogs.Finished(); });
+      Key(Form, Qt::Key_Escape);
+    });
+    F.Press(Qt::Key_F3);
+    QVERIFY(Watch.Acted());
+    QVERIFY(Dialogs.Finished());
+    QCOMPARE(Parents, (QList<quintptr>{Viewer, Viewer}));
+    QCOMPARE(Transients, (QList<quintptr>{ViewerWindow, ViewerWindow}));
+    QCOMPARE(ViewerShown, (QList<bool>{true, true}));
   }
 
   // One key on a text file: it closes the window or turns the text into the hex dump. Letters act
@@ -149,37 +228,122 @@ private slots:
     QVERIFY(Viewer.Acted());
     QCOMPARE(Viewer.Mode(), vmInfo);
     QCOMPARE(Viewer.Lines().value(0), Path);
-    QVERIFY2(Status.startsWith(Path + u' '), qPrintable(Status));
+    QCOMPARE(Status, Path);
   }
 
-  void look_data() {
-    QTest::addColumn<QString>("theme");
-    QTest::newRow("dark") << "dark";
-    QTest::newRow("light") << "light";
+  void footerShowsItAll_data() { ThemeAndLanguageRows(); }
+
+  // At the window's first size the whole status and the whole key hint stand in the footer, in
+  // either language. Narrower, the file's name gives way first, in its middle, so that the counts
+  // stay; only a really narrow window cuts the hint too, and the two never overlap.
+  void footerShowsItAll() {
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    TCommandWindow F;
+    WriteTestFile(F.Root + QStringLiteral("/notes.txt"), Lines(1234, {}));
+    QVERIFY(StartOn(F, QStringLiteral("notes.txt"), theme, language));
+    const QString Hint = Translate(QStringLiteral("Viewer.KeyHint"));
+    QString Status, Details;
+    QStringList Full, Narrow, Tiny;
+    QList<bool> Apart;
+    TViewerWatch Viewer([&](TViewerForm* Form) {
+      Status = Form->View()->StatusText();
+      Details = Form->View()->StatusDetails();
+      Full = FooterTexts(Form);
+      for (const int Width : {800, 260}) {
+        Form->resize(Width, 700);
+        Await([Form, Width] { return Form->width() == Width; });
+        QCoreApplication::processEvents();
+        (Width == 800 ? Narrow : Tiny) = FooterTexts(Form);
+        Apart << (Form->StatusLabel()->geometry().right() < Form->HintLabel()->geometry().left() &&
+                  Form->HintLabel()->geometry().right() < Width);
+      }
+      Form->reject();
+    });
+    F.Press(Qt::Key_F3);
+    QVERIFY(Viewer.Acted());
+    SetLanguage(QStringLiteral("en"));
+    QVERIFY2(Full.contains(Status) && Full.contains(Hint), qPrintable(Full.join(QStringLiteral(" | "))));
+    QVERIFY2(Narrow.contains(Hint), qPrintable(Narrow.join(QStringLiteral(" | "))));
+    QVERIFY2(Narrow.size() == 2 && Narrow.first().contains(u'\u2026') && Narrow.first().endsWith(Details),
+             qPrintable(Narrow.join(QStringLiteral(" | "))));
+    QVERIFY2(Tiny.size() == 2 && Tiny.last().endsWith(u'\u2026'), qPrintable(Tiny.join(QStringLiteral(" | "))));
+    QCOMPARE(Apart, (QList<bool>{true, true}));
   }
 
-  // The viewer takes the theme's colours: the text area, the footer, the dim offsets of the dump.
+  void searchRunsInTheWindow_data() { ThemeAndLanguageRows(); }
+
+  // While a search runs, its progress and a cancel button stand in the footer in place of the hint;
+  // the button, or Escape, calls it off without a message, and Escape then closes the window.
+  void searchRunsInTheWindow() {
+    QFETCH(QString, theme);
+    QFETCH(QString, language);
+    TCommandWindow F;
+    // So large that its search is far from its end when the cancel comes; nothing to find.
+    WriteSparseTestFile(F.Root + QStringLiteral("/huge.bin"), qint64(64) << 30, {});
+    QVERIFY(StartOn(F, QStringLiteral("huge.bin"), theme, language));
+    TDialogScript Dialogs({{IsInput, TypeValues({QStringLiteral("needle")})}});
+    TStrayDialogs Messages(IsMessage);
+    QList<bool> Running, Stopped;
+    QStringList Shown;
+    const QString Finding = TranslateFmt(QStringLiteral("Viewer.Finding"), {QuotedName(QStringLiteral("needle")), "0"});
+    bool Closed = false;
+    TViewerWatch Viewer([&](TViewerForm* Form) {
+      TFileView* V = Form->View();
+      Key(Form, Qt::Key_F7);
+      Running << (V->FindState() == fsSearching) << Form->FindBox()->isVisible() << Form->HintLabel()->isHidden();
+      Shown = FooterTexts(Form);
+      if (const QString Dir = qEnvironmentVariable("PARLANE_SHOT_DIR"); !Dir.isEmpty())
+        Form->grab().save(Dir + QStringLiteral("/viewer-finding-%1-%2.png").arg(theme, language));
+      QTest::mouseClick(Form->CancelFindButton(), Qt::LeftButton);
+      Stopped << (V->FindState() == fsIdle) << Form->FindBox()->isHidden() << Form->HintLabel()->isVisible();
+      Key(Form, Qt::Key_F7, Qt::ShiftModifier);
+      Running << (V->FindState() == fsSearching);
+      Key(Form, Qt::Key_Escape);
+      Stopped << (V->FindState() == fsIdle) << Form->isVisible();
+      QCoreApplication::processEvents();
+      Key(Form, Qt::Key_Escape);
+      Closed = !Form->isVisible();
+    });
+    F.Press(Qt::Key_F3);
+    QVERIFY(Viewer.Acted());
+    SetLanguage(QStringLiteral("en"));
+    QVERIFY(Dialogs.Finished());
+    QCOMPARE(Running, (QList<bool>{true, true, true, true}));
+    QCOMPARE(Stopped, (QList<bool>{true, true, true, true, true}));
+    QVERIFY(Closed);
+    QCOMPARE(Messages.Count(), 0);
+    QVERIFY2(Shown.size() == 2 && Shown.last() == Finding, qPrintable(Shown.join(QStringLiteral(" | "))));
+  }
+
+  void look_data() { ThemeAndLanguageRows(); }
+
+  // The viewer takes the theme's colours: the text area, the footer, the dim offsets of the dump,
+  // the marked hit in both.
   void look() {
     QFETCH(QString, theme);
+    QFETCH(QString, language);
     TCommandWindow F;
     WriteTestFile(F.Root + QStringLiteral("/look.txt"), Lines(80, {5}) + "\ttabbed\tline\n");
-    F.TWindowFixture::WriteSettings(TPanelSettings{{F.Root}}, TPanelSettings{{F.Root}}, QString(), theme);
-    QVERIFY(F.Start());
+    QVERIFY(StartOn(F, QStringLiteral("look.txt"), theme, language));
     QCOMPARE(PaletteIsDark, theme == QLatin1String("dark"));
-    QVERIFY(F.MoveTo(QStringLiteral("look.txt")));
     QImage Text, Hex;
     TViewerWatch Viewer([&](TViewerForm* Form) {
-      Form->View()->FindNext(QStringLiteral("needle"));
+      FindAndWait(Form->View(), QStringLiteral("needle"));
+      QCoreApplication::processEvents(); // the footer's layout
       Text = Form->grab().toImage();
       Key(Form, Qt::Key_F4);
+      FindAndWait(Form->View(), QStringLiteral("needle"));
+      QCoreApplication::processEvents();
       Hex = Form->grab().toImage();
       Form->reject();
     });
     F.Press(Qt::Key_F3);
     QVERIFY(Viewer.Acted());
+    SetLanguage(QStringLiteral("en"));
     if (const QString Dir = qEnvironmentVariable("PARLANE_SHOT_DIR"); !Dir.isEmpty()) {
-      QVERIFY(Text.save(Dir + QStringLiteral("/viewer-text-%1.png").arg(theme)));
-      QVERIFY(Hex.save(Dir + QStringLiteral("/viewer-hex-%1.png").arg(theme)));
+      QVERIFY(Text.save(Dir + QStringLiteral("/viewer-text-%1-%2.png").arg(theme, language)));
+      QVERIFY(Hex.save(Dir + QStringLiteral("/viewer-hex-%1-%2.png").arg(theme, language)));
     }
     QCOMPARE(Text.size(), QSize(1000, 700));
     QCOMPARE(Text.pixel(996, 690), Opaque(tcHeaderBg));

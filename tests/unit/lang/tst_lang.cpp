@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 class TLangTest : public QObject {
@@ -34,6 +35,8 @@ private slots:
   void translateFmt_data();
   void translateFmt();
   void translateFmtUnknownKey();
+  void formatCount_data();
+  void formatCount();
   void isValidLanguageCode_data();
   void isValidLanguageCode();
   void languageTemplate();
@@ -258,6 +261,29 @@ void TLangTest::translateFmt() {
 void TLangTest::translateFmtUnknownKey() {
   QCOMPARE(TranslateFmt(QStringLiteral("No.Such %1"), {QStringLiteral("x")}), QStringLiteral("No.Such x"));
   QVERIFY_THROWS_EXCEPTION(Exception, TranslateFmt(QStringLiteral("No.Such %1"), {}));
+}
+
+void TLangTest::formatCount_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<qint64>("count");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("en small") << "en" << qint64(999) << "999";
+  QTest::newRow("en thousands") << "en" << qint64(1234) << "1,234";
+  QTest::newRow("en millions") << "en" << qint64(12345678) << "12,345,678";
+  QTest::newRow("en negative") << "en" << qint64(-123456) << "-123,456";
+  QTest::newRow("en negative three digits") << "en" << qint64(-123) << "-123";
+  QTest::newRow("nl thousands") << "nl" << qint64(1234) << "1.234";
+  QTest::newRow("nl largest") << "nl" << std::numeric_limits<qint64>::max() << "9.223.372.036.854.775.807";
+  QTest::newRow("nl zero") << "nl" << qint64(0) << "0";
+}
+
+// Counts read as the language writes them: its own thousands separator.
+void TLangTest::formatCount() {
+  QFETCH(QString, language);
+  QFETCH(qint64, count);
+  QFETCH(QString, expected);
+  SetLanguage(language);
+  QCOMPARE(FormatCount(count), expected);
 }
 
 void TLangTest::isValidLanguageCode_data() {

@@ -1,5 +1,6 @@
 // The viewer's engine on real files: what counts as binary, how text is decoded and cut at the size
-// limit, the hex rows, and the kinds of diff lines.
+// limit, the hex rows, the kinds of diff lines, and which names are pictures.
+#include "uFileView.h"
 #include "uPlatformNames.h"
 #include "uRegularFile.h"
 #include "uTestSupport.h"
@@ -167,6 +168,8 @@ void TViewerTextTest::pictureNames_data() {
   QTest::addColumn<bool>("picture");
   QTest::newRow("png") << "/a/b.png" << true;
   QTest::newRow("upper case") << "/a/B.JPG" << true;
+  QTest::newRow("WebP") << "/a/b.webp" << true;
+  QTest::newRow("TIFF") << "/a/b.tif" << true;
   QTest::newRow("text") << "/a/b.txt" << false;
   QTest::newRow("hidden file named like an extension") << "/a/.png" << false;
   QTest::newRow("dot in the folder") << "/a.png/b" << false;
