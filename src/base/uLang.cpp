@@ -245,8 +245,6 @@ QString TranslateCount(qint64 Count, const QString& OneKey, const QString& ManyK
   return TranslateFmt(Count == 1 ? OneKey : ManyKey, Args);
 }
 
-QString FormatCount(qint64 Count) { return QLocale(CurrentLanguageCode()).toString(Count); }
-
 QString CountText(qint64 Count, const QString& OneKey, const QString& ManyKey) {
   return TranslateCount(Count, OneKey, ManyKey, {FormatCount(Count)});
 }

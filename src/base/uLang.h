@@ -32,8 +32,6 @@ QString QuotedName(const QString& Name);
 QString FormatCount(qint64 Count);
 // TranslateFmt of OneKey when Count is 1, else of ManyKey: the singular and the plural of a count.
 QString TranslateCount(qint64 Count, const QString& OneKey, const QString& ManyKey, const QStringList& Args);
-// A number as the chosen language writes it, digits grouped: 1,234 in English, 1.234 in Dutch.
-QString FormatCount(qint64 Count);
 // TranslateCount with the count, so formatted, as the one argument: "1 file", "1.234 bestanden".
 QString CountText(qint64 Count, const QString& OneKey, const QString& ManyKey);
 
