@@ -56,15 +56,16 @@ const QString CaptionSeparator = QStringLiteral(" - ");
 struct TKeyButtonInfo {
   const char* Caption;
   const char* Key;
+  const char16_t* ShortKey; // where the key would not fit beside the name: Shift as its symbol
 };
 constexpr std::array<TKeyButtonInfo, TMainForm::KeyButtonCount> KeyButtonInfos = {{
-    {"Keys.View", "F3"},
-    {"Keys.Edit", "F4"},
-    {"Keys.Copy", "F5"},
-    {"Keys.Move", "F6"},
-    {"Keys.Rename", "Shift+F6"},
-    {"Keys.NewFolder", "F7"},
-    {"Keys.Delete", "F8"},
+    {"Keys.View", "F3", u"F3"},
+    {"Keys.Edit", "F4", u"F4"},
+    {"Keys.Copy", "F5", u"F5"},
+    {"Keys.Move", "F6", u"F6"},
+    {"Keys.Rename", "Shift+F6", u"\u21E7F6"},
+    {"Keys.NewFolder", "F7", u"F7"},
+    {"Keys.Delete", "F8", u"F8"},
 }};
 
 
@@ -300,13 +301,18 @@ void TMainForm::SplitPanels() {
   FSplitter->setSizes(Sizes);
 }
 
-// A button too narrow for its command name and key shows the name alone.
+// A button too narrow for its command name and key shows the key's short form, else the name alone.
 void TMainForm::LayoutKeyButtons() {
   const float W = float(FKeyBar->width() - 8 - 8 - 36) / float(KeyButtonCount);
   for (int I = 0; I < KeyButtonCount; ++I) {
     TLaunchButton* B = FKeyButtons[size_t(I)];
+    const TKeyButtonInfo& Info = KeyButtonInfos[size_t(I)];
     B->setGeometry(8 + int(std::lround(float(I) * (W + 6))), 3, int(std::lround(W)), FKeyBar->height() - 6);
     B->SetCompact(false);
+    B->SetSubCaption(QString::fromLatin1(Info.Key));
+    const QString Short = QString::fromUtf16(Info.ShortKey);
+    if (B->PreferredWidth() > B->width() && QFontMetrics(B->LabelFont()).inFontUcs4(Short.front().unicode()))
+      B->SetSubCaption(Short);
     B->SetCompact(B->PreferredWidth() > B->width());
   }
 }

@@ -177,6 +177,13 @@ private Q_SLOTS:
     F.Form->resize(1150, 720);
     QCoreApplication::processEvents();
     NamesWhole(true);
+    // Dutch names are longer: Shift+F6 beside "Hernoemen" shrinks to its symbol rather than going.
+    SetLanguage(QStringLiteral("nl"));
+    F.Form->ApplyLanguage();
+    QCoreApplication::processEvents();
+    NamesWhole(true);
+    KeepShot(F.Form->grab().toImage(), QStringLiteral("keys-nl"));
+    SetLanguage(QStringLiteral("en"));
   }
 
   // The recent-folders button shows a symbol the font has, and not an arrow in a circle, which reads
