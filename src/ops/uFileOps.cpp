@@ -119,8 +119,7 @@ void TFileOperation::PerItem(const QString& Path, const std::function<void()>& S
   } catch (const EOperationAborted&) {
     throw;
   } catch (const Exception& E) {
-    // A failure once the user has cancelled is the cancel's doing (a connection broken off, say).
-    if (CancelRequested())
+    if (FailureIsCancel())
       throw EOperationAborted(E.Message());
     AddError(Path, E.Message());
   }

@@ -79,6 +79,10 @@ public:
   // The folders Count met, the sources that are folders among them.
   int TotalFolders() const { return FTotalFolders; }
   bool CancelRequested() const { return FCancelRequested; }
+  // Whether a failure met now counts as the cancel: once the user has cancelled, a failure is the
+  // cancel's doing (a connection broken off under the job, say) and ends the job as the cancel does,
+  // with no error line and no message.
+  bool FailureIsCancel() const { return FCancelRequested; }
   // Milliseconds the job has waited for answers to its questions, the one open now included: not
   // working time, so the rate leaves it out.
   qint64 WaitedMs() const;

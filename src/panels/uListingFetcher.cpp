@@ -2,136 +2,117 @@
 
 #include "uTypes.h"
 
+#include <QElapsedTimer>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
-bool TListingJob::FirstRowsDue() const { return FWantsFirstRows && FStarted.elapsed() >= FirstRowsDelayMs; }
+struct TListingJob::TState {
+  bool WantsFirstRows = false; // the worker's alone
+  QElapsedTimer Started;
+  std::mutex Lock;
+  std::condition_variable Changed;
+  // Guarded by Lock.
+  bool HasFirst = false;
+  bool Done = false;
+  QList<TFileEntry> First;
+  QList<TFileEntry> Rows;
+  std::optional<QString> Failure;
+  // Touched on the user-interface thread only.
+  bool FirstTaken = false;
+};
+
+bool TListingJob::FirstRowsDue() const {
+  return FState.WantsFirstRows && FState.Started.elapsed() >= FirstRowsDelayMs;
+}
 
 void TListingJob::ShowFirstRows(QList<TFileEntry> Rows) {
   {
-    const std::lock_guard Guard(FLock);
-    if (FHasFirst || FDone)
+    const std::lock_guard Guard(FState.Lock);
+    if (FState.HasFirst || FState.Done)
       return;
-    FFirst = std::move(Rows);
-    FHasFirst = true;
+    FState.First = std::move(Rows);
+    FState.HasFirst = true;
   }
-  FWantsFirstRows = false;
-  FChanged.notify_all();
-  FPosted();
-}
-
-bool TListingJob::RunAbortable(std::function<void()> Abort, const std::function<void()>& Work) {
-  {
-    const std::lock_guard Guard(FLock);
-    if (Cancelled())
-      return false;
-    FAbort = std::move(Abort);
-  }
-  struct TClear {
-    TListingJob& Job;
-    ~TClear() {
-      const std::lock_guard Guard(Job.FLock);
-      Job.FAbort = nullptr;
-    }
-  } Clear{*this};
-  Work();
-  return true;
-}
-
-TListingFetcher::TListingFetcher() = default;
-
-TListingFetcher::~TListingFetcher() {
-  Cancel();
-  FPool.waitForDone();
+  FState.WantsFirstRows = false;
+  FState.Changed.notify_all();
+  FRun.Post(FHandOver);
 }
 
 void TListingFetcher::Start(TRowSource Source, bool WantsFirstRows) {
-  Cancel();
-  auto Job = std::make_shared<TListingJob>();
-  Job->FGeneration = FGeneration;
-  Job->FWantsFirstRows = WantsFirstRows;
-  Job->FStarted.start();
-  // The job holds no reference to itself: a hand-over still queued when the fetcher goes is dropped
-  // with its context object.
-  Job->FPosted = [this, Weak = std::weak_ptr<TListingJob>(Job)] {
-    QMetaObject::invokeMethod(
-        &FContext,
-        [this, Weak] {
-          if (const auto J = Weak.lock())
-            Deliver(J);
-        },
-        Qt::QueuedConnection);
-  };
-  FCurrent = Job;
-  FPool.start([Job, Source = std::move(Source)] {
+  auto State = std::make_shared<TListingJob::TState>();
+  State->WantsFirstRows = WantsFirstRows;
+  State->Started.start();
+  FCurrent = State;
+  // The hand-over holds the state, the state nothing: a hand-over still queued when the fetcher
+  // goes is dropped with the runner, and the state with it.
+  TLatestRun::THandOver HandOver = [this, State] { Deliver(State); };
+  FRun.StartJob([State, HandOver, Source = std::move(Source)](TLatestRun::TJob& Run) {
+    TListingJob Job(Run, *State, HandOver);
     QList<TFileEntry> Rows;
     std::optional<QString> Failure;
     try {
-      Rows = Source(*Job);
+      Rows = Source(Job);
     } catch (const Exception& E) {
       Failure = E.Message();
     }
     {
-      const std::lock_guard Guard(Job->FLock);
-      Job->FRows = std::move(Rows);
-      Job->FFailure = std::move(Failure);
-      Job->FDone = true;
+      const std::lock_guard Guard(State->Lock);
+      State->Rows = std::move(Rows);
+      State->Failure = std::move(Failure);
+      State->Done = true;
     }
-    Job->FChanged.notify_all();
-    Job->FPosted();
+    State->Changed.notify_all();
+    return HandOver;
   });
 }
 
 bool TListingFetcher::Settle(int Ms) {
   if (!FCurrent)
     return true;
-  const std::shared_ptr<TListingJob> Job = FCurrent;
+  const std::shared_ptr<TListingJob::TState> State = FCurrent;
   {
-    std::unique_lock Guard(Job->FLock);
-    Job->FChanged.wait_for(Guard, std::chrono::milliseconds(Ms), [&Job] { return Job->FDone || Job->FHasFirst; });
+    std::unique_lock Guard(State->Lock);
+    State->Changed.wait_for(Guard, std::chrono::milliseconds(Ms), [&State] { return State->Done || State->HasFirst; });
   }
-  Deliver(Job);
-  return Job->FRowsTaken;
+  return Deliver(State);
 }
 
 void TListingFetcher::Cancel() {
-  ++FGeneration;
-  if (FCurrent) {
-    const std::lock_guard Guard(FCurrent->FLock);
-    FCurrent->FCancelled = true;
-    if (FCurrent->FAbort)
-      FCurrent->FAbort();
-  }
+  FRun.Cancel();
   FCurrent.reset();
 }
 
-void TListingFetcher::Deliver(const std::shared_ptr<TListingJob>& Job) {
-  if (Job != FCurrent || Job->FGeneration != FGeneration || Job->FRowsTaken)
-    return;
+// The runner drops what a cancelled job hands over; what is left to drop here is a hand-over that
+// Settle gave already.
+bool TListingFetcher::Deliver(const std::shared_ptr<TListingJob::TState>& State) {
+  if (State != FCurrent)
+    return false;
   QList<TFileEntry> Rows;
   std::optional<QString> Failure;
   bool Final = false;
   {
-    const std::lock_guard Guard(Job->FLock);
-    if (Job->FDone) {
-      Rows = std::move(Job->FRows);
-      Failure = std::move(Job->FFailure);
+    const std::lock_guard Guard(State->Lock);
+    if (State->Done) {
+      Rows = std::move(State->Rows);
+      Failure = std::move(State->Failure);
       Final = true;
-    } else if (Job->FHasFirst && !Job->FFirstTaken) {
-      Rows = std::move(Job->FFirst);
+    } else if (State->HasFirst && !State->FirstTaken) {
+      Rows = std::move(State->First);
     } else {
-      return;
+      return false;
     }
   }
-  if (Final) {
-    Job->FRowsTaken = true;
+  if (Final)
     FCurrent.reset();
-  } else {
-    Job->FFirstTaken = true;
-  }
+  else
+    State->FirstTaken = true;
   if (Failure) {
     if (OnFailed)
       OnFailed(*Failure);
   } else if (OnRows) {
     OnRows(std::move(Rows), Final);
   }
+  return Final;
 }

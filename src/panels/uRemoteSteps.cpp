@@ -15,22 +15,13 @@ namespace {
 
 QString Text(const char* Key) { return Translate(QString::fromLatin1(Key)); }
 
-// Runs Work under the progress window with Holder as the job, in the session's turn. A request that
-// fails because the user's cancel broke the connection under it was cancelled, not failed: false,
-// and no message.
+// Runs Work under the progress window with Holder as the job, in the session's turn; false after a
+// cancel, also when the cancel broke the connection under a request and so made it fail.
 bool RunRemoteStep(const char* TitleKey, TRemoteTransfer& Holder, const std::function<void()>& Work) {
   Holder.AbortOnCancel = true;
   return RunWithProgress(Text(TitleKey), Holder, [&Holder, &Work] {
     const auto Turn = Holder.Session().TakeTurn();
-    try {
-      Work();
-    } catch (const EOperationAborted&) {
-      throw;
-    } catch (const Exception&) {
-      if (Holder.CancelRequested())
-        throw EOperationAborted(QString());
-      throw;
-    }
+    Work();
   });
 }
 

@@ -52,33 +52,20 @@ TCompareForm::TCompareForm(const QString& ALeftFile, const QString& ARightFile, 
   StartComparing();
 }
 
-TCompareForm::~TCompareForm() {
-  FStop = true;
-  if (FWorker.joinable())
-    FWorker.join();
-}
+TCompareForm::~TCompareForm() { FStop = true; }
 
 void TCompareForm::StartComparing() {
   // Loading and the search run on a worker; the window stays usable and can be closed meanwhile.
-  FWorker = std::thread([this, Left = FLeftFile, Right = FRightFile] {
-    TFileComparison Result;
+  FRun.StartJob([this, Left = FLeftFile, Right = FRightFile](TLatestRun::TJob&) -> TLatestRun::THandOver {
     QString Failure;
     try {
-      Result = CompareTextFiles(Left, Right, &FStop);
+      return [this, Result = CompareTextFiles(Left, Right, &FStop)] { Compared(Result); };
     } catch (const EOperationAborted&) {
       Failure = TranslateFmt(QStringLiteral("Compare.TooExpensive"), {QString::number(SearchSeconds)});
     } catch (const Exception& E) {
       Failure = E.Message();
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, Result = std::move(Result), Failure] {
-          if (Failure.isEmpty())
-            Compared(Result);
-          else
-            FStatusLabel->setText(Failure);
-        },
-        Qt::QueuedConnection);
+    return [this, Failure] { FStatusLabel->setText(Failure); };
   });
   QTimer::singleShot(SearchSeconds * 1000, this, [this] { FStop = true; });
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The file compare window: both paths above, the diff view, the count of changes and the keys below.
 
+#include "uLatestRun.h"
+
 #include <QDialog>
 #include <QString>
 #include <atomic>
-#include <thread>
 
 class QFont;
 class QLabel;
@@ -44,8 +45,9 @@ private:
   QLabel* FRightLabel;
   QString FLeftFile;
   QString FRightFile;
+  // The search's stop: the time for it is up, or the window closes.
   std::atomic<bool> FStop = false;
-  std::thread FWorker;
+  TLatestRun FRun; // last: it goes first, before anything its delivery touches
 };
 
 // Opens the compare window on the two files, modal, and closes it again.

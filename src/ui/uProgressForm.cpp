@@ -116,8 +116,7 @@ bool RunWithProgress(const QString& ATitle, TFileOperation& AOp, const std::func
   }
   ServeUntilDone(Waiting, State, AOp);
   Worker.join();
-  // A job that failed after the user cancelled it was broken off by the cancel.
-  if (AOp.CancelRequested() && !State.Failure.isEmpty()) {
+  if (!State.Failure.isEmpty() && AOp.FailureIsCancel()) {
     State.Cancelled = true;
     State.Failure.clear();
   }

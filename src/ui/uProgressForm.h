@@ -23,8 +23,9 @@ class TRemoteTransfer;
 void SetRunnerOwner(QWidget* Owner, std::function<void(bool Busy)> OnBusyChanged);
 
 // Runs Work on a new thread and returns when it has ended; the progress window shows when Work takes
-// 400 ms or more. False when Work ended by cancel (EOperationAborted), true otherwise, also when it
-// failed: the failure is then one more line of AOp's errors. User-interface thread only.
+// 400 ms or more. False when Work ended by cancel (EOperationAborted, or a failure that counts as the
+// cancel: FailureIsCancel), true otherwise, also when it failed: the failure is then one more line of
+// AOp's errors. User-interface thread only.
 bool RunWithProgress(const QString& ATitle, TFileOperation& AOp, const std::function<void()>& Work);
 
 // Asks the overwrite questions through AskOverwriteSync, marks the owner busy, runs Work, and after

@@ -266,9 +266,21 @@ private slots:
     QCOMPARE(BusyCalls, (QList<bool>{true, false}));
   }
 
+  void cancelledResult_data() {
+    QTest::addColumn<bool>("Failed");
+    QTest::newRow("stopped by the cancel") << false;
+    QTest::newRow("failed after the cancel") << true;
+  }
+  // A failure once the user has cancelled is the cancel's doing: no error line either way.
   void cancelledResult() {
+    QFETCH(bool, Failed);
     TTestOp Op;
-    QVERIFY(!RunWithProgress(QStringLiteral("Copy"), Op, [] { throw EOperationAborted(QStringLiteral("stop")); }));
+    QVERIFY(!RunWithProgress(QStringLiteral("Copy"), Op, [&Op, Failed] {
+      if (!Failed)
+        throw EOperationAborted(QStringLiteral("stop"));
+      Op.Cancel();
+      throw Exception(QStringLiteral("connection broken off"));
+    }));
     QVERIFY(Op.Errors().isEmpty());
   }
 

@@ -1,6 +1,7 @@
-// The background runner behind the git reads: only the latest request's result arrives, on the
-// thread that asked; a newer request or a cancel tells the older work to stop, and the runner's end
-// stops its work and waits for it.
+// The background runner behind the git reads, the listings and the compare window: only the latest
+// request's result arrives, on the thread that asked, after the calls its work posted; a newer request
+// or a cancel tells the older work to stop (breaking off what it waits for, once), and the runner's end
+// stops its work and waits for it. Work that throws delivers nothing.
 // labels: git viewer
 #include "uLatestRun.h"
 
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -38,6 +40,9 @@ private slots:
   void onlyTheLatestResultArrives();
   void cancelStopsTheWorkAndDropsItsResult();
   void theRunnersEndStopsItsWork();
+  void postedCallsComeInOrderUntilTheCancel();
+  void theCancelBreaksOffWhatTheWorkWaitsForOnce();
+  void workThatThrowsDeliversNothing();
 };
 
 void TLatestRunTest::onlyTheLatestResultArrives() {
@@ -94,6 +99,77 @@ void TLatestRunTest::theRunnersEndStopsItsWork() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents();
   QCOMPARE(Got, QList<int>());
+}
+
+void TLatestRunTest::postedCallsComeInOrderUntilTheCancel() {
+  TLatestRun Run;
+  QStringList Got;
+  const auto Note = [&Got](const char* What) { return [&Got, What] { Got << QString::fromLatin1(What); }; };
+  Run.StartJob([&Note](TLatestRun::TJob& Job) {
+    Job.Post(Note("first"));
+    Job.Post(Note("second"));
+    return TLatestRun::THandOver(Note("result"));
+  });
+  QTRY_VERIFY(!Run.Busy());
+  QCOMPARE(Got, (QStringList{"first", "second", "result"}));
+
+  Got.clear();
+  Run.StartJob([&Note](TLatestRun::TJob& Job) {
+    Job.Post(Note("before"));
+    while (!Job.Cancelled())
+      QThread::msleep(1);
+    Job.Post(Note("after"));
+    return TLatestRun::THandOver(Note("result"));
+  });
+  QTRY_COMPARE(Got, QStringList{"before"});
+  Run.Cancel();
+  QTRY_VERIFY(!Run.Busy());
+  QCOMPARE(Got, QStringList{"before"});
+}
+
+// The abort comes on the runner's thread while the work waits in its abortable part, once however
+// often the work is cancelled; an abortable part that would begin after the cancel does not run.
+void TLatestRunTest::theCancelBreaksOffWhatTheWorkWaitsForOnce() {
+  TLatestRun Run;
+  QSemaphore Go;
+  std::atomic<bool> Waiting = false, LateRan = false;
+  std::atomic<int> Aborts = 0, LateAnswer = -1;
+  bool AbortOffThread = false;
+  Run.StartJob([&](TLatestRun::TJob& Job) {
+    Job.RunAbortable(
+        [&] {
+          AbortOffThread |= QThread::currentThread() != qApp->thread();
+          ++Aborts;
+        },
+        [&] {
+          Waiting = true;
+          Go.acquire();
+        });
+    LateAnswer = Job.RunAbortable([&] { ++Aborts; }, [&] { LateRan = true; });
+    return TLatestRun::THandOver();
+  });
+  QTRY_VERIFY(Waiting);
+  Run.Cancel();
+  Run.Cancel();
+  Go.release();
+  QTRY_VERIFY(!Run.Busy());
+  QCOMPARE(Aborts.load(), 1);
+  QVERIFY(!AbortOffThread);
+  QCOMPARE(LateAnswer.load(), 0);
+  QVERIFY(!LateRan);
+}
+
+// Nothing thrown leaves the work's thread, and the runner takes the next request as before.
+void TLatestRunTest::workThatThrowsDeliversNothing() {
+  TLatestRun Run;
+  QList<int> Got;
+  const auto Done = [&Got](int Value) { Got << Value; };
+  Run.Start([](const TLatestRun::TCancel&) -> int { throw std::runtime_error("broken"); }, Done);
+  QTRY_VERIFY(!Run.Busy());
+  QCOMPARE(Got, QList<int>());
+  Run.Start([](const TLatestRun::TCancel&) { return 7; }, Done);
+  QTRY_VERIFY(!Run.Busy());
+  QCOMPARE(Got, QList<int>{7});
 }
 
 QTEST_GUILESS_MAIN(TLatestRunTest)
