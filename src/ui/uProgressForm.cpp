@@ -300,18 +300,22 @@ void TProgressForm::UpdateProgress() {
   ShowProgress();
 }
 
+// A job that counts nothing yet, or nothing at all (a login, a search), shows a busy bar; one with
+// no current item names what it does on top, where the item would stand.
 void TProgressForm::ShowProgress() {
   const QString Item = DisplayFileName(FOp.Current());
-  FItemLabel->setText(FItemLabel->fontMetrics().elidedText(Item, Qt::ElideRight, ContentWidth));
+  const QString Summary = FOp.Summary();
+  const bool NamedOnTop = Item.isEmpty() && !Summary.isEmpty();
+  FItemLabel->setText(FItemLabel->fontMetrics().elidedText(NamedOnTop ? Summary : Item, Qt::ElideRight, ContentWidth));
   const qint64 TotalBytes = FOp.TotalBytes();
   const int TotalItems = FOp.TotalItems();
-  if (TotalBytes > 0)
+  const bool Counted = Summary.isEmpty() && (TotalBytes > 0 || TotalItems > 0);
+  FBar->setRange(0, Counted ? BarRange : 0);
+  if (TotalBytes > 0 && Counted)
     FBar->setValue(int(std::clamp<qint64>(FOp.DoneBytes() * BarRange / TotalBytes, 0, BarRange)));
-  else if (TotalItems > 0)
+  else if (Counted)
     FBar->setValue(int(std::clamp<qint64>(qint64(FOp.DoneItems()) * BarRange / TotalItems, 0, BarRange)));
-  if (!FOp.Summary().isEmpty())
-    FBar->hide();
-  FDetailsLabel->setText(ProgressDetails(FOp, FStart.elapsed()));
+  FDetailsLabel->setText(NamedOnTop ? QString() : ProgressDetails(FOp, FStart.elapsed()));
 }
 
 void TProgressForm::reject() {

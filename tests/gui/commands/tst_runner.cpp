@@ -220,6 +220,57 @@ private slots:
     QVERIFY(Op.Errors().first().contains(QStringLiteral("bad state")));
   }
 
+  void busyJobs_data() {
+    QTest::addColumn<QString>("Summary");
+    QTest::addColumn<QString>("Current");
+    QTest::addColumn<int>("Files");
+    QTest::addColumn<QString>("Item");    // what the label on top says
+    QTest::addColumn<QString>("Details"); // and the one below the bar
+    QTest::addColumn<bool>("Busy");
+    QTest::newRow("a login names its server on top") << "Connecting to sftp://u@h..." << "" << 0
+                                                     << "Connecting to sftp://u@h..." << "" << true;
+    QTest::newRow("a search names its folder") << "3 found" << "/data" << 0 << "/data" << "3 found" << true;
+    QTest::newRow("not counted yet") << "" << "/data/a" << 0 << "/data/a" << "Preparing…" << true;
+    QTest::newRow("counted") << "" << "/data/a" << 4 << "/data/a" << "0 of 4 files" << false;
+  }
+  // A job that counts nothing says what it does where the item would stand, and its bar shows that
+  // it works rather than standing still at nothing.
+  void busyJobs() {
+    QFETCH(QString, Summary);
+    QFETCH(QString, Current);
+    QFETCH(int, Files);
+    QFETCH(QString, Item);
+    QFETCH(QString, Details);
+    QFETCH(bool, Busy);
+    std::atomic<bool> Seen = false;
+    QString ItemText, DetailsText;
+    bool BarBusy = false, BarShown = false;
+    TDialogAnswer Answer(
+        [&](TDialogForm* Form) {
+          auto* Progress = static_cast<TProgressForm*>(Form);
+          QTRY_VERIFY(!Progress->ItemLabel()->text().isEmpty());
+          ItemText = Progress->ItemLabel()->text();
+          DetailsText = Progress->DetailsLabel()->text();
+          BarBusy = Progress->Bar()->maximum() == 0;
+          BarShown = Progress->Bar()->isVisible();
+          Seen = true;
+        },
+        IsProgress);
+    TTestOp Op;
+    Op.SummaryText = Summary;
+    RunWithProgress(QStringLiteral("Busy"), Op, [&] {
+      Op.SetTotals(Files, 0);
+      Op.SetCurrent(Current);
+      if (!WorkerWaitFor([&] { return bool(Seen); }))
+        throw Exception(QStringLiteral("no window came"));
+    });
+    QVERIFY(Answer.Acted());
+    QCOMPARE(ItemText, Item);
+    QCOMPARE(DetailsText, Details);
+    QCOMPARE(BarBusy, Busy);
+    QVERIFY(BarShown);
+  }
+
   void cancel_data() {
     QTest::addColumn<QString>("How");
     QTest::newRow("cancel button") << QStringLiteral("button");
