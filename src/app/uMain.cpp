@@ -123,7 +123,7 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
   FContextMenu = new QMenu(this);
   BuildLayout();
   BuildKeyTable();
-  SetRunnerOwner(this, [this](bool Value) { JobBusyChanged(Value); });
+  SetRunnerOwner(this, [this](bool Value, bool Failed) { JobBusyChanged(Value, Failed); });
   ApplyLanguage();
   ApplyTheme();
   FThemeTimer.setInterval(ThemePollMs);
@@ -278,14 +278,15 @@ void TMainForm::AlignTabRows() {
   FRightPanel->SetTabRowShared(Either);
 }
 
-// After a job the marks it acted on go and both panels show its result.
-void TMainForm::JobBusyChanged(bool Value) {
+// After a job the marks it acted on go and both panels show its result. After a failed one the job
+// says what went wrong: a listing that fails for the same reason (the server went away) keeps quiet.
+void TMainForm::JobBusyChanged(bool Value, bool Failed) {
   FBusy = Value;
   if (Value)
     return;
   FActivePanel->List()->ClearMarks();
-  FLeftPanel->Refresh();
-  FRightPanel->Refresh();
+  FLeftPanel->Refresh(Failed);
+  FRightPanel->Refresh(Failed);
 }
 
 // The two shown parts (both panels, or a panel and the quick view) get half of the width each.

@@ -177,7 +177,7 @@ private:
   bool ApproveGitRunners(const QString& Root, const TGitRunners& Runners);
   void AddLauncherMenuItems();
   void BuildKeyTable();
-  void JobBusyChanged(bool Value);
+  void JobBusyChanged(bool Value, bool Failed);
   void AlignTabRows();
   // For a command whose window comes in a later version.
   void ShowNotAvailable(const QString& CaptionKey);

@@ -71,6 +71,7 @@ const TText BuiltinTexts[] = {
      "environment variable PARLANE_SSH."},
     {"Sftp.StartFailed", "%1 kan niet worden gestart: %2", "Cannot start %1: %2"},
     {"Sftp.ConnectionClosed", "De verbinding met de server is verbroken.", "The connection to the server was closed."},
+    {"Sftp.ConnectionLost", "De verbinding met de server is weggevallen.\\n%1", "The connection to the server was lost.\\n%1"},
     {"Sftp.HostKeyChanged",
      "De identiteit van %1 is veranderd sinds de vorige verbinding: de server is misschien opnieuw ingericht, "
      "of iemand onderschept de verbinding. Er is niets naar de server gestuurd. De sleutel die tot nu toe bekend was "

@@ -314,6 +314,8 @@ bool TFilePanel::ListingPending() const { return FListing->Busy(); }
 // The location before is kept until the new one's rows are there, for a first listing that fails.
 void TFilePanel::ListingShown(bool Whole) {
   UpdateStatus();
+  if (Whole)
+    FQuietFailure = false;
   if (!Whole || !std::exchange(FFirstListing, false))
     return;
   FShownBefore.reset();
@@ -322,6 +324,7 @@ void TFilePanel::ListingShown(bool Whole) {
 
 void TFilePanel::ListingFailed(const QString& Message) {
   FLocation->ListingFailed(*this, Message, std::exchange(FFirstListing, false));
+  FQuietFailure = false;
 }
 
 void TFilePanel::ShowPrevious() {
@@ -364,9 +367,10 @@ void TFilePanel::ShowLocalFolder(const QString& SelectName) {
 }
 
 // A refresh asked for while a listing is on its way waits for it.
-void TFilePanel::Refresh() {
+void TFilePanel::Refresh(bool QuietFailure) {
   if (Path().isEmpty())
     return;
+  FQuietFailure = QuietFailure;
   if (FListing->Busy()) {
     FListing->RefreshWhenDone();
     return;

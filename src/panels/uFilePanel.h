@@ -61,7 +61,10 @@ public:
   void Navigate(const QString& APath, const QString& SelectName = QString());
   // What the path bar does with a typed path (Return).
   void OpenTypedPath(const QString& Text);
-  void Refresh();
+  // Lists the location again. QuietFailure: a failure of this listing was already said (a job that
+  // failed reported it), so the location does not say it again.
+  void Refresh(bool QuietFailure = false);
+  bool FailureAlreadySaid() const { return FQuietFailure; }
   void GoUp();
   void OpenCurrent();
   void SetSort(TSortMode AMode, bool ADesc);
@@ -233,6 +236,7 @@ private:
   TPanelTabs FTabs;
   bool FNoHistory = false;
   bool FTabRowShared = false;
+  bool FQuietFailure = false;
   bool FTabStripWanted = false;
   bool FShowHidden = false;
   bool FAutoRefresh = true;

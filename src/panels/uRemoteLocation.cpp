@@ -62,7 +62,7 @@ void TRemoteLocation::ListingFailed(TFilePanel& Panel, const QString& Message, b
   std::unique_ptr<TRemoteLocation> Home;
   if (Fallback == rfHome && Live)
     Home = Step({Live->Home(), rfLeave, false, FStep.Announce});
-  if (!FStep.Quiet)
+  if (!FStep.Quiet && (First || !Panel.FailureAlreadySaid()))
     ShowError(TranslateFmt(QStringLiteral("Panel.RemoteListFailed"), {DisplayFileName(Dir()), Message}));
   if (!First)
     return; // a refresh: the rows shown stay

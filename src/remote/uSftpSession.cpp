@@ -80,6 +80,7 @@ std::unique_ptr<TSshProcess> TSftpSession::StartProcess(const QStringList& Args)
 void TSftpSession::Connect() {
   Disconnect();
   FAborted = false;
+  FLoggedIn = false;
   std::unique_ptr<TSshProcess> Started = StartProcess(SshArguments(FAddress));
   {
     const std::lock_guard<std::mutex> Guard(FLock);
@@ -91,6 +92,7 @@ void TSftpSession::Connect() {
     if (!Home.endsWith(u'/'))
       Home += u'/';
     FHome = Home;
+    FLoggedIn = true;
   } catch (const ERemoteUnknownHost& E) {
     Disconnect();
     throw ERemoteUnknownHost(E.Message(), LearnHostKeys(FindSshExecutable(), FAddress, [this] { return FAborted.load(); }));
@@ -165,9 +167,8 @@ void TSftpSession::ConnectionLost() {
     Lost->Stop();
     Said = Lost->ErrorText();
   }
-  QString Text = LastErrorLine(Said);
-  if (Text.isEmpty())
-    Text = Translate(QStringLiteral("Sftp.ConnectionClosed"));
+  const QString Line = LastErrorLine(Said);
+  const QString Text = Line.isEmpty() ? Translate(QStringLiteral("Sftp.ConnectionClosed")) : Line;
   if (IsRefusedLogin(Text))
     throw ERemoteAuthError(Text);
   switch (HostKeyVerdict(Said)) {
@@ -178,6 +179,9 @@ void TSftpSession::ConnectionLost() {
   case hkOther:
     break;
   }
+  // Once logged in, the client's own line is the detail below ours.
+  if (FLoggedIn && !Line.isEmpty())
+    throw Exception(TranslateFmt(QStringLiteral("Sftp.ConnectionLost"), {Line}));
   throw Exception(Text);
 }
 

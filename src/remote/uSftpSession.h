@@ -94,6 +94,7 @@ private:
   std::unique_ptr<TSshProcess> FProcess; // read and replaced under FLock
   mutable std::mutex FLock;
   quint32 FRequestId = 0;
+  bool FLoggedIn = false; // the last Connect got as far as the home folder
   QByteArray FRecvBuffer;
   quint32 FReadSize = 0;  // bytes asked for by one READ
   quint32 FWriteSize = 0; // bytes sent by one WRITE

@@ -25,7 +25,7 @@ constexpr int PollMs = 100;
 constexpr int BarRange = 1000;
 constexpr int MaxErrorLines = 10;
 
-std::function<void(bool)> BusyHook;
+std::function<void(bool, bool)> BusyHook;
 
 QString Text(const char* Key) { return Translate(QString::fromLatin1(Key)); }
 
@@ -68,14 +68,14 @@ void ServeUntilDone(QEventLoop& Waiting, const TJobState& State, TFileOperation&
   }
 }
 
-void SetBusy(bool Busy) {
+void SetBusy(bool Busy, bool Failed = false) {
   if (BusyHook)
-    BusyHook(Busy);
+    BusyHook(Busy, Failed);
 }
 
 } // namespace
 
-void SetRunnerOwner(QWidget* Owner, std::function<void(bool Busy)> OnBusyChanged) {
+void SetRunnerOwner(QWidget* Owner, std::function<void(bool Busy, bool Failed)> OnBusyChanged) {
   SetDialogOwner(Owner);
   BusyHook = std::move(OnBusyChanged);
 }
@@ -130,7 +130,7 @@ void RunJob(const QString& TitleKey, std::unique_ptr<TFileOperation> Op, const s
   Op->OnOverwrite = AskOverwriteSync;
   SetBusy(true);
   {
-    const auto Idle = qScopeGuard([] { SetBusy(false); });
+    const auto Idle = qScopeGuard([&Op] { SetBusy(false, !Op->Errors().isEmpty()); });
     RunWithProgress(Translate(TitleKey), *Op, Work);
   }
   ShowErrors(*Op);

@@ -19,8 +19,9 @@ class TRemoteSession;
 class TRemoteTransfer;
 
 // The window that owns the runner's windows and is told when a job starts (true) and ends (false).
-// The end notice comes before the errors are shown: the place to clear the marks and refresh.
-void SetRunnerOwner(QWidget* Owner, std::function<void(bool Busy)> OnBusyChanged);
+// The end notice comes before the errors are shown: the place to clear the marks and refresh; Failed
+// tells that errors follow, so what the refresh meets of the same fault need not be said again.
+void SetRunnerOwner(QWidget* Owner, std::function<void(bool Busy, bool Failed)> OnBusyChanged);
 
 // Runs Work on a new thread and returns when it has ended; the progress window shows when Work takes
 // 400 ms or more. False when Work ended by cancel (EOperationAborted, or a failure that counts as the

@@ -283,7 +283,7 @@ private slots:
     QFETCH(QString, How);
     TShownWindows Shown;
     QList<bool> BusyCalls;
-    SetRunnerOwner(nullptr, [&](bool Busy) { BusyCalls << Busy; });
+    SetRunnerOwner(nullptr, [&](bool Busy, bool) { BusyCalls << Busy; });
     std::atomic<bool> Checked = false;
     bool StillOpen = false;
     QString ButtonText;

@@ -7,6 +7,8 @@
 #include "uSftpFixture.h"
 #include "uViewerWatch.h"
 
+#include <csignal>
+
 namespace {
 
 QStringList FolderNames(const QString& Dir) {
@@ -191,6 +193,32 @@ private slots:
     }
     QCOMPARE(ReadTestFile(F.Remote(typed)), QByteArray("old"));
     QCOMPARE(F.CursorName(), typed);
+  }
+
+  // The server goes away in the middle of a download: one message, the job's, says in our words that
+  // the connection was lost; the panel on the server does not add its own about the listing after it.
+  void serverGoneDuringADownload() {
+    TRemoteWindow F;
+    REQUIRE_SFTP_SERVER(F.Server);
+    WriteTestFile(F.Server.Root() + QStringLiteral("/big.bin"), QByteArray(4 << 20, 'b'));
+    QVERIFY(F.Open());
+    QVERIFY(F.OnRemote(QStringLiteral("big.bin")));
+    const qint64 Server = F.Server.ServerPid();
+    QCOMPARE(::kill(pid_t(Server), SIGSTOP), 0);
+    F.Server.SetRequiredPassword("no one knows it"); // and no new connection takes its place
+    TDialogScript Script({{IsInput, [Server](TDialogForm* D) {
+                             PressReturn(D);
+                             QTimer::singleShot(300, [Server] { ::kill(pid_t(Server), SIGKILL); });
+                           }},
+                          {IsMessage, PressReturn}});
+    F.Press(Qt::Key_F5);
+    QVERIFY(Script.Finished());
+    QVERIFY2(Script.Texts.last().contains(Tr("Sftp.ConnectionClosed")), qPrintable(Script.Texts.last()));
+    TStrayDialogs Later;
+    QVERIFY(QTest::qWaitFor([&F] { return !F.Right()->ListingPending(); }, 10000));
+    QTest::qWait(200);
+    QCOMPARE(Later.Count(), 0);
+    QVERIFY(!QFile::exists(F.Local() + QStringLiteral("/big.bin")));
   }
 
   void refused_data() {
