@@ -211,13 +211,6 @@ TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, c
   return crOk;
 }
 
-bool IsSameFile(const QString& A, const QString& B) {
-  struct stat SA {
-  }, SB{};
-  return ::stat(EncodeFileName(A).constData(), &SA) == 0 && ::stat(EncodeFileName(B).constData(), &SB) == 0 &&
-         SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
-}
-
 // ---- Mounted file systems ----
 
 namespace {

@@ -27,9 +27,6 @@ struct TCopyFailure {
 TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, const TCopyProgress& Progress,
                                  TCopyFailure& Failure);
 
-// Both paths exist and name the same file (same device and inode, links followed).
-bool IsSameFile(const QString& A, const QString& B);
-
 struct TMountInfo {
   QString MountPoint;
   QString Device;

@@ -3,6 +3,7 @@
 #include "uPlatformFiles.h"
 #include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformOps.h"
 #include "uPlatformPaths.h"
 #include "uReplacementFile.h"
 #include "uTestSupport.h"
@@ -80,8 +81,8 @@ private slots:
   void copySparse();
   void replacementFile_data();
   void replacementFile();
-  void isSameFile_data();
-  void isSameFile();
+  void isSameEntry_data();
+  void isSameEntry();
   void setModifiedTime_data();
   void setModifiedTime();
   void parseMountInfo_data();
@@ -419,25 +420,22 @@ void TPlatformFilesTest::replacementFile() {
     QVERIFY2(!Name.startsWith(QLatin1String(".parlane-")), "a sibling was left");
 }
 
-void TPlatformFilesTest::isSameFile_data() {
+void TPlatformFilesTest::isSameEntry_data() {
   QTest::addColumn<QString>("A");
   QTest::addColumn<QString>("B");
   QTest::addColumn<bool>("Same");
-  QTest::newRow("the path itself") << "file"
-                                   << "file" << true;
-  QTest::newRow("hard link") << "file"
-                             << "hardlink" << true;
-  QTest::newRow("symbolic link") << "symlink"
-                                 << "file" << true;
-  QTest::newRow("equal content, other file") << "file"
-                                             << "twin" << false;
-  QTest::newRow("missing file") << "file"
-                                << "missing" << false;
-  QTest::newRow("dangling link and missing file") << "dangling"
-                                                  << "missing" << false;
+  QTest::newRow("the path itself") << "file" << "file" << true;
+  QTest::newRow("another spelling of the path") << "./file" << "file" << true;
+  QTest::newRow("a folder, another spelling") << "folder/." << "folder" << true;
+  QTest::newRow("hard links: one file, two entries") << "file" << "hardlink" << false;
+  QTest::newRow("a link and what it leads to") << "symlink" << "file" << false;
+  QTest::newRow("a link to a folder and the folder") << "folderlink" << "folder" << false;
+  QTest::newRow("equal content, other file") << "file" << "twin" << false;
+  QTest::newRow("missing file") << "file" << "missing" << false;
+  QTest::newRow("dangling link and missing file") << "dangling" << "missing" << false;
 }
 
-void TPlatformFilesTest::isSameFile() {
+void TPlatformFilesTest::isSameEntry() {
   QFETCH(QString, A);
   QFETCH(QString, B);
   QFETCH(bool, Same);
@@ -448,8 +446,10 @@ void TPlatformFilesTest::isSameFile() {
   QVERIFY(::link(QFile::encodeName(File).constData(), QFile::encodeName(Dir.filePath("hardlink")).constData()) == 0);
   QVERIFY(QFile::link(QStringLiteral("file"), Dir.filePath(QStringLiteral("symlink"))));
   QVERIFY(QFile::link(QStringLiteral("missing"), Dir.filePath(QStringLiteral("dangling"))));
-  QCOMPARE(IsSameFile(Dir.filePath(A), Dir.filePath(B)), Same);
-  QCOMPARE(IsSameFile(Dir.filePath(B), Dir.filePath(A)), Same);
+  QVERIFY(::mkdir(QFile::encodeName(Dir.filePath("folder")).constData(), 0700) == 0);
+  QVERIFY(QFile::link(QStringLiteral("folder"), Dir.filePath(QStringLiteral("folderlink"))));
+  QCOMPARE(IsSameEntry(Dir.filePath(A), Dir.filePath(B)), Same);
+  QCOMPARE(IsSameEntry(Dir.filePath(B), Dir.filePath(A)), Same);
 }
 
 void TPlatformFilesTest::setModifiedTime_data() {
