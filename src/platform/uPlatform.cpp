@@ -407,24 +407,10 @@ void ClosePipe(int& Fd) {
 }
 
 int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Folder, QString& Output) {
-  QByteArray Bytes;
-  const int ExitCode = RunAndCaptureBytes(Exe, Args, Folder, Bytes);
-  Output = QString::fromUtf8(Bytes);
-  return ExitCode;
-}
-
-int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder, QByteArray& Bytes) {
-  return RunAndCaptureBytes(Exe, Args, Folder, {}, -1, Bytes);
-}
-
-int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder,
-                       const QStringList& Environment, int WaitMs, QByteArray& Bytes) {
   TCaptureOptions Options;
   Options.Folder = Folder;
-  Options.Environment = Environment;
-  Options.ExitWaitMs = WaitMs;
-  TCaptureResult Run = RunCaptured(QStringList{Exe} + Args, Options);
-  Bytes = std::move(Run.Output);
+  const TCaptureResult Run = RunCaptured(QStringList{Exe} + Args, Options);
+  Output = QString::fromUtf8(Run.Output);
   return Run.End == ceExited ? Run.ExitCode : -1;
 }
 

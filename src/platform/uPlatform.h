@@ -78,16 +78,9 @@ bool PipeReadable(int Fd, int TimeoutMs);
 // Closes Fd when it is open and sets it to NoHandle.
 void ClosePipe(int& Fd);
 
-// Runs Exe with Args in Folder ('' = ours) without standard input; standard output and error output
-// share one pipe, so Output holds both interleaved as written, decoded as UTF-8. Returns the exit
-// code, -1 when the program could not be started (or a signal ended it). Safe on any thread.
+// RunCaptured of Exe with Args in Folder ('' = ours), both streams interleaved in Output as UTF-8 text:
+// the exit code, -1 when the program could not be started (or a signal ended it).
 int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Folder, QString& Output);
-// RunAndCapture with the output as the bytes written, for output that carries file names.
-int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder, QByteArray& Output);
-// The same with Environment ("NAME=value" entries; empty: ours) and a limit for a child that hangs
-// after its output: one still running WaitMs after it closed its output is killed, and the result is -1.
-int RunAndCaptureBytes(const QString& Exe, const QStringList& Args, const QString& Folder,
-                       const QStringList& Environment, int WaitMs, QByteArray& Output);
 
 // Arg in the POSIX shell's single-quote form, unchanged when it is a plain word.
 QString QuoteForCommandLine(const QString& Arg);
