@@ -1,6 +1,6 @@
 #include "uPanelTab.h"
 
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uRemote.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Child processes, pipes and RunAndCapture with real programs, found by name on a search path that
 // holds exactly these.
-#include "uPlatform.h"
+#include "uPlatformProcess.h"
 #include "uPlatformRun.h"
 #include "uTestSupport.h"
 

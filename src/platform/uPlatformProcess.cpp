@@ -1,17 +1,9 @@
-#include "uPlatform.h"
+#include "uPlatformProcess.h"
 
-#include "uPlatformFolder.h"
-#include "uPlatformIo.h"
+#include "uPlatformFolders.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
-#include "uPlatformPaths.h"
-#include "uPlatformRemove.h"
-#include "uPlatformRun.h"
-
-#include "uTypes.h"
 
 #include <QDeadlineTimer>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -21,84 +13,13 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 extern char** environ;
-
-// ---- Folders
-
-QString HomeDir() {
-  const QByteArray Home = qgetenv("HOME");
-  if (Home.startsWith('/'))
-    return CleanPath(DecodeFileName(Home));
-  const passwd* User = ::getpwuid(::geteuid());
-  return User && User->pw_dir && User->pw_dir[0] == '/' ? CleanPath(DecodeFileName(User->pw_dir)) : QStringLiteral("/");
-}
-
-QString CurrentFolder() {
-  char* Folder = getcwd(nullptr, 0);
-  const QString Result = Folder ? DecodeFileName(Folder) : QString();
-  free(Folder);
-  return Result;
-}
-
-QString EnvFolder(const QString& Sub) {
-  // The XDG base-directory rules ignore a relative value, as they do an empty one.
-  QString Base = DecodeFileName(qgetenv("XDG_CONFIG_HOME"));
-  if (!Base.startsWith(u'/'))
-    Base = HomeDir() + QStringLiteral("/.config");
-  return CleanPath(Base + u'/' + Sub);
-}
-
-QString SettingsDir() { return EnvFolder(QStringLiteral("parlane")); }
-
-QString LegacySettingsDir() { return EnvFolder(QStringLiteral("Parlane")); }
-
-namespace {
-
-bool IsExecutableFile(const QByteArray& Path) {
-  struct stat St;
-  return stat(Path.constData(), &St) == 0 && S_ISREG(St.st_mode) &&
-         faccessat(AT_FDCWD, Path.constData(), X_OK, AT_EACCESS) == 0;
-}
-
-} // namespace
-
-bool IsExecutableFile(const QString& Path) { return IsExecutableFile(EncodeFileName(Path)); }
-
-bool EnsureSettingsDir() {
-  const QString Dir = SettingsDir();
-  if (MakeFolders(ParentFolder(Dir)) != 0)
-    return false;
-  const QByteArray Path = EncodeFileName(Dir);
-  return mkdir(Path.constData(), 0700) == 0 || (errno == EEXIST && IsFolder(Dir));
-}
-
-QString FindOnSearchPath(const QString& Name) {
-  if (Name.isEmpty())
-    return {};
-  if (Name.contains(u'/'))
-    return IsExecutableFile(EncodeFileName(Name)) ? Name : QString();
-  // The C library's own default when PATH is not set at all.
-  const QByteArray Path = qEnvironmentVariableIsSet("PATH") ? qgetenv("PATH") : QByteArray("/bin:/usr/bin");
-  const QByteArray File = EncodeFileName(Name);
-  for (const QByteArray& Dir : Path.split(':')) {
-    if (Dir.isEmpty())
-      continue; // an empty entry would mean the current folder: never search that
-    const QByteArray Candidate = Dir + '/' + File;
-    if (IsExecutableFile(Candidate))
-      return DecodeFileName(Candidate);
-  }
-  return {};
-}
-
-bool IsOnSearchPath(const QString& Name) { return !FindOnSearchPath(Name).isEmpty(); }
 
 QString OwnExecutablePath() {
   char Buffer[PATH_MAX];
@@ -108,7 +29,7 @@ QString OwnExecutablePath() {
 
 QString OwnRunningExecutable() {
   const QString Running = QStringLiteral("/proc/%1/exe").arg(::getpid());
-  return IsExecutableFile(EncodeFileName(Running)) ? Running : OwnExecutablePath();
+  return IsExecutableFile(Running) ? Running : OwnExecutablePath();
 }
 
 QStringList CurrentEnvironment() {
@@ -404,225 +325,4 @@ void ClosePipe(int& Fd) {
   if (Fd >= 0)
     close(Fd);
   Fd = NoHandle;
-}
-
-int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Folder, QString& Output) {
-  TCaptureOptions Options;
-  Options.Folder = Folder;
-  const TCaptureResult Run = RunCaptured(QStringList{Exe} + Args, Options);
-  Output = QString::fromUtf8(Run.Output);
-  return Run.End == ceExited ? Run.ExitCode : -1;
-}
-
-// ---- Command lines
-
-namespace {
-
-bool IsShellSafe(QChar C) {
-  return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || (C >= u'0' && C <= u'9') ||
-         QStringView(u"@%+=:,./-_").contains(C);
-}
-
-} // namespace
-
-QString QuoteForCommandLine(const QString& Arg) {
-  if (!Arg.isEmpty() && std::all_of(Arg.begin(), Arg.end(), IsShellSafe))
-    return Arg;
-  QString Inner = Arg;
-  return u'\'' + Inner.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
-}
-
-namespace {
-
-QStringList SplitWords(const QString& Template) {
-  enum class TQuote { None, Single, Double };
-  QStringList Words;
-  QString Word;
-  bool InWord = false;
-  TQuote Quote = TQuote::None;
-  for (qsizetype I = 0; I < Template.size(); ++I) {
-    const QChar C = Template[I];
-    if (Quote == TQuote::Single) {
-      if (C == u'\'')
-        Quote = TQuote::None;
-      else
-        Word += C;
-    } else if (Quote == TQuote::Double) {
-      if (C == u'"')
-        Quote = TQuote::None;
-      else if (C == u'\\' && I + 1 < Template.size() && QStringView(u"\"\\$`").contains(Template[I + 1]))
-        Word += Template[++I];
-      else
-        Word += C;
-    } else if (C.isSpace()) {
-      if (InWord)
-        Words << Word;
-      Word.clear();
-      InWord = false;
-    } else {
-      InWord = true;
-      if (C == u'\'')
-        Quote = TQuote::Single;
-      else if (C == u'"')
-        Quote = TQuote::Double;
-      else
-        Word += C;
-    }
-  }
-  if (InWord)
-    Words << Word;
-  return Words;
-}
-
-} // namespace
-
-QStringList SplitCommandTemplate(const QString& Template, const QString& FileName) {
-  // The file name is put in after splitting, so nothing in it is ever parsed.
-  QStringList Words = SplitWords(Template);
-  const QString Placeholder = QString::fromUtf16(EditorFilePlaceholder);
-  bool HasPlaceholder = false;
-  for (QString& Word : Words)
-    if (Word.contains(Placeholder)) {
-      Word.replace(Placeholder, FileName);
-      HasPlaceholder = true;
-    }
-  if (!Words.isEmpty() && !HasPlaceholder)
-    Words << FileName;
-  return Words;
-}
-
-namespace {
-
-[[noreturn]] void ThrowStartError(const QString& Program, int Error) {
-  throw Exception(QStringLiteral("%1: %2").arg(Program, qt_error_string(Error)));
-}
-
-} // namespace
-
-void RunEditor(const QString& EditorCommand, const QString& FileName) {
-  // The absolute name still names the file in the editor's working folder, and never looks like
-  // an option.
-  const QString File = AbsolutePath(FileName);
-  const QStringList Argv = SplitCommandTemplate(EditorCommand, File);
-  if (Argv.isEmpty())
-    ThrowStartError(EditorCommand.trimmed(), ENOENT);
-  if (!StartDetached(Argv, ParentFolder(File)))
-    ThrowStartError(Argv.first(), errno);
-}
-
-// ---- Temporary folders
-
-QString MakePrivateFolderIn(const QString& Parent, const QString& Prefix) {
-  QByteArray Template = EncodeFileName(Parent + u'/' + Prefix + QStringLiteral("XXXXXX"));
-  if (!mkdtemp(Template.data()))
-    return {};
-  return DecodeFileName(Template);
-}
-
-QString TemporaryFolder() {
-  // A TMPDIR the user set is kept to even when it is missing: the folder then fails to be made.
-  const QByteArray Temp = qgetenv("TMPDIR");
-  return Temp.startsWith('/') ? DecodeFileName(Temp) : QStringLiteral("/tmp");
-}
-
-namespace {
-
-// The id of the process that made the run folder Name of Prefix; 0 when Name is none.
-qint64 RunOfTempFolder(QByteArrayView Name, QByteArrayView Prefix) {
-  if (!Name.startsWith(Prefix))
-    return 0;
-  const QByteArrayView Rest = Name.sliced(Prefix.size());
-  const qsizetype Dash = Rest.indexOf('-');
-  bool Ok = false;
-  const qint64 Pid = Dash > 0 ? Rest.first(Dash).toLongLong(&Ok) : 0;
-  return Ok && Pid > 0 ? Pid : 0;
-}
-
-// A process of another user answers EPERM: it runs all the same.
-bool ProcessRunning(qint64 Pid) { return kill(pid_t(Pid), 0) == 0 || errno == EPERM; }
-
-// Removes this user's run folders of Prefix (folders themselves, never what a link leads to) whose
-// process Whose picks.
-void RemoveRunTempFolders(const QString& Prefix, const std::function<bool(qint64 Pid)>& Whose) {
-  const QByteArray Parent = EncodeFileName(TemporaryFolder());
-  const QByteArray Start = EncodeFileName(Prefix);
-  QList<QByteArray> Found;
-  WalkNativeFolder(Parent, [&](int DirFd, const char* Name, unsigned char) {
-    struct stat St;
-    const qint64 Pid = RunOfTempFolder(Name, Start);
-    if (Pid > 0 && Whose(Pid) && fstatat(DirFd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode) &&
-        St.st_uid == geteuid())
-      Found << QByteArray(Name);
-  });
-  for (const QByteArray& Name : Found)
-    RemoveTree(DecodeFileName(Parent + '/' + Name), [](TRemoveEvent, const QString&, int) {});
-}
-
-} // namespace
-
-QString MakeRunTempFolder(const QString& Prefix) {
-  return MakePrivateFolderIn(TemporaryFolder(), Prefix + QString::number(getpid()) + u'-');
-}
-
-void RemoveOwnTempFolders(const QString& Prefix) {
-  const qint64 Own = getpid();
-  RemoveRunTempFolders(Prefix, [Own](qint64 Pid) { return Pid == Own; });
-}
-
-void RemoveLeftoverTempFolders(const QString& Prefix) {
-  RemoveRunTempFolders(Prefix, [](qint64 Pid) { return !ProcessRunning(Pid); });
-}
-
-// ---- Text decoding
-
-QString DecodeAnsi(const QByteArray& Bytes) {
-  // Windows-1252 differs from Latin-1 only in 0x80..0x9F.
-  static constexpr char16_t High[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  QString Text(Bytes.size(), Qt::Uninitialized);
-  QChar* Out = Text.data();
-  for (const char Byte : Bytes) {
-    const uchar B = uchar(Byte);
-    *Out++ = QChar(B >= 0x80 && B < 0xA0 ? High[B - 0x80] : char16_t(B));
-  }
-  return Text;
-}
-
-namespace {
-
-QString DecodeWith(QStringConverter::Encoding Encoding, QByteArrayView Bytes, bool* Valid = nullptr) {
-  // Stateless: a sequence cut off at the end counts as invalid; a mark was already taken off.
-  QStringDecoder Decoder(Encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-  QString Text = Decoder.decode(Bytes);
-  if (Valid)
-    *Valid = !Decoder.hasError();
-  return Text;
-}
-
-} // namespace
-
-QString DecodeText(const QByteArray& Bytes, TTextEncoding& Encoding) {
-  static constexpr struct {
-    const char* Mark;
-    QStringConverter::Encoding Converter;
-    TTextEncoding Encoding;
-  } Marks[] = {{"\xEF\xBB\xBF", QStringConverter::Utf8, teUtf8},
-               {"\xFF\xFE", QStringConverter::Utf16LE, teUtf16LE},
-               {"\xFE\xFF", QStringConverter::Utf16BE, teUtf16BE}};
-  for (const auto& M : Marks)
-    if (Bytes.startsWith(M.Mark)) {
-      Encoding = M.Encoding;
-      return DecodeWith(M.Converter, QByteArrayView(Bytes).sliced(qsizetype(qstrlen(M.Mark))));
-    }
-  bool Valid = false;
-  QString Text = DecodeWith(QStringConverter::Utf8, Bytes, &Valid);
-  Encoding = Valid ? teUtf8 : teAnsi;
-  return Valid ? Text : DecodeAnsi(Bytes);
-}
-
-QString DecodeText(const QByteArray& Bytes) {
-  TTextEncoding Encoding = teUtf8;
-  return DecodeText(Bytes, Encoding);
 }
