@@ -1,6 +1,6 @@
 #include "uAskPass.h"
 #include "uMain.h"
-#include "uPlatformFiles.h"
+#include "uPlatformCopy.h"
 
 #include <QApplication>
 

@@ -9,7 +9,7 @@
 #include "uFilePanel.h"
 #include "uLang.h"
 #include "uLaunchButton.h"
-#include "uPlatform.h"
+#include "uPlatformFolders.h"
 #include "uPlatformGui.h"
 #include "uPlatformNames.h"
 #include "uProgressForm.h"

@@ -12,9 +12,10 @@
 #include "uLang.h"
 #include "uLaunchers.h"
 #include "uLocalFolder.h"
-#include "uPlatform.h"
+#include "uPlatformCommand.h"
+#include "uPlatformEntries.h"
+#include "uPlatformFolders.h"
 #include "uPlatformGui.h"
-#include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uViewerForm.h"
 

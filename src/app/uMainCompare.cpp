@@ -6,7 +6,7 @@
 #include "uFileListView.h"
 #include "uFilePanel.h"
 #include "uLang.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uPlatformPaths.h"
 
 namespace {

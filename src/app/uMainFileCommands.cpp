@@ -10,8 +10,10 @@
 #include "uFileSearch.h"
 #include "uLang.h"
 #include "uLocalFolder.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformError.h"
 #include "uPlatformNames.h"
+#include "uPlatformWrite.h"
 #include "uProgressForm.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "uFilePanel.h"
 #include "uFileView.h"
 #include "uLang.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uPlatformNames.h"
 #include "uThemeStyle.h"
 

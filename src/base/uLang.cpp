@@ -1,11 +1,13 @@
 #include "uLang.h"
 
 #include "uIniFile.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformError.h"
+#include "uPlatformFolders.h"
+#include "uPlatformListing.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
 #include "uPlatformPaths.h"
+#include "uPlatformWrite.h"
 #include "uTypes.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "uTheme.h"
 
 #include "uLang.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uPlatformNames.h"
 
 #include <QDBusConnection>

@@ -2,10 +2,12 @@
 
 #include "uHex.h"
 #include "uLaunchers.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
-#include "uPlatformOps.h"
+#include "uNameMasks.h"
+#include "uPlatformEntries.h"
+#include "uPlatformFolders.h"
+#include "uPlatformListing.h"
 #include "uPlatformPaths.h"
+#include "uRegularFile.h"
 
 #include <algorithm>
 #include <utility>

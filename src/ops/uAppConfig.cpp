@@ -4,8 +4,10 @@
 #include "uFileOps.h"
 #include "uIniFile.h"
 #include "uLang.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformError.h"
+#include "uPlatformFolders.h"
+#include "uPlatformWrite.h"
 #include "uTypes.h"
 
 #include <SimpleIni.h>

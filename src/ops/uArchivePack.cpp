@@ -2,10 +2,12 @@
 
 #include "uArchive.h"
 #include "uLang.h"
-#include "uPlatformFolder.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformError.h"
+#include "uPlatformListing.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uPlatformWrite.h"
 #include "uRegularFile.h"
 #include "uZipArchive.h"
 

@@ -2,10 +2,10 @@
 
 #include "uFileOps.h"
 #include "uLang.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
+#include "uPlatformText.h"
+#include "uRegularFile.h"
 
 #include <QHash>
 #include <QTextBoundaryFinder>

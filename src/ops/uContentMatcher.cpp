@@ -1,8 +1,7 @@
 #include "uContentMatcher.h"
 
-#include "uPlatform.h"
-#include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformText.h"
 #include "uRegularFile.h"
 
 #include <algorithm>

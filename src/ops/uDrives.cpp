@@ -2,7 +2,7 @@
 
 #include "uFileOps.h"
 #include "uLang.h"
-#include "uPlatformFiles.h"
+#include "uPlatformMounts.h"
 #include "uPlatformNames.h"
 
 #include <algorithm>

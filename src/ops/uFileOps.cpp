@@ -1,12 +1,16 @@
 #include "uFileOps.h"
 
 #include "uLang.h"
-#include "uPlatformFiles.h"
-#include "uPlatformIo.h"
+#include "uPlatformCopy.h"
+#include "uPlatformEntries.h"
+#include "uPlatformError.h"
+#include "uPlatformListing.h"
+#include "uPlatformMounts.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 #include "uPlatformRemove.h"
 #include "uPlatformTrash.h"
+#include "uPlatformWrite.h"
 
 #include <QDateTime>
 #include <QMutexLocker>

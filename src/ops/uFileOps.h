@@ -2,8 +2,8 @@
 // The copy, move, delete and count engine, the base of every long job, and small file helpers.
 
 #include "uFileEntry.h"
-#include "uPlatformFiles.h"
-#include "uPlatformOps.h"
+#include "uPlatformCopy.h"
+#include "uPlatformEntries.h"
 #include "uTypes.h"
 
 #include <QHash>

@@ -3,6 +3,8 @@
 #include "uContentMatcher.h"
 #include "uLang.h"
 #include "uNameMasks.h"
+#include "uPlatformEntries.h"
+#include "uPlatformListing.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 

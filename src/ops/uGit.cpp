@@ -1,12 +1,14 @@
 #include "uGit.h"
 
 #include "uLang.h"
-#include "uPlatform.h"
-#include "uPlatformFolder.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformError.h"
+#include "uPlatformFolders.h"
+#include "uPlatformListing.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
 #include "uPlatformPaths.h"
+#include "uPlatformProcess.h"
+#include "uRegularFile.h"
 
 #include <QCryptographicHash>
 #include <QMap>

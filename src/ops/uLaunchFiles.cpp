@@ -2,11 +2,12 @@
 
 #include "uIniFile.h"
 #include "uLang.h"
-#include "uPlatformFiles.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformError.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
 #include "uPlatformPaths.h"
+#include "uPlatformWrite.h"
+#include "uRegularFile.h"
 
 #include <SimpleIni.h>
 #include <algorithm>

@@ -1,10 +1,11 @@
 #include "uLaunchRun.h"
 
 #include "uLang.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
+#include "uPlatformCommand.h"
+#include "uPlatformEntries.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uPlatformProcess.h"
 #include "uTypes.h"
 
 #include <QHash>

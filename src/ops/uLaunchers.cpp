@@ -1,7 +1,8 @@
 #include "uLaunchers.h"
 
 #include "uLang.h"
-#include "uPlatform.h"
+#include "uPlatformCommand.h"
+#include "uPlatformFolders.h"
 #include "uPlatformPaths.h"
 #include "uTypes.h"
 

@@ -1,10 +1,11 @@
 #include "uRename.h"
 
 #include "uLang.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformError.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
 #include "uPlatformPaths.h"
+#include "uPlatformWrite.h"
 #include "uTypes.h"
 
 #include <QLocale>

@@ -4,7 +4,7 @@
 // characters and lines begin. The bytes handed in always begin where a code unit may begin (an even
 // file offset in UTF-16).
 
-#include "uPlatform.h"
+#include "uPlatformText.h"
 
 #include <QByteArrayView>
 #include <QList>

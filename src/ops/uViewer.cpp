@@ -2,8 +2,8 @@
 
 #include "uGit.h"
 #include "uLang.h"
-#include "uPlatform.h"
-#include "uPlatformOps.h"
+#include "uPlatformError.h"
+#include "uPlatformText.h"
 #include "uRegularFile.h"
 #include "uTypes.h"
 #include "uViewBytes.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The viewer's engine: what a file is shown as, its text decoded, hex rows, diff line kinds.
 
-#include "uPlatform.h"
+#include "uPlatformText.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "uZipArchive.h"
 
 #include "uLang.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformError.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
 
 #include <zip.h>
 

@@ -1,6 +1,6 @@
 #include "uDirWatch.h"
 
-#include "uPlatformFiles.h"
+#include "uPlatformMounts.h"
 #include "uPlatformWatch.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "uFilePanel.h"
 
 #include "uLocalFolder.h"
-#include "uPlatform.h"
+#include "uPlatformFolders.h"
 #include "uPlatformNames.h"
 #include "uRemote.h"
 #include "uRemoteLocation.h"

@@ -1,9 +1,9 @@
 #include "uLocalFolder.h"
 
 #include "uListingFetcher.h"
-#include "uPlatform.h"
-#include "uPlatformFolder.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformFolders.h"
+#include "uPlatformListing.h"
 
 namespace {
 

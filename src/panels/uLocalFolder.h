@@ -2,7 +2,6 @@
 // The rows of a local folder and of a result list.
 
 #include "uFileEntry.h"
-#include "uPlatformIo.h"
 #include "uPlatformPaths.h"
 
 #include <functional>

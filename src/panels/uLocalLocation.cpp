@@ -5,8 +5,8 @@
 #include "uFilePanel.h"
 #include "uLang.h"
 #include "uLocalFolder.h"
+#include "uPlatformEntries.h"
 #include "uPlatformGui.h"
-#include "uPlatformIo.h"
 #include "uPlatformPaths.h"
 
 TRowSource TLocalLocation::Source(const TListOptions& Options, const QList<TFileEntry>&) const {

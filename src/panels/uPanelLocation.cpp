@@ -1,7 +1,7 @@
 #include "uPanelLocation.h"
 
 #include "uDrives.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 

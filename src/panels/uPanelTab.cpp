@@ -1,8 +1,7 @@
 #include "uPanelTab.h"
 
 #include "uLang.h"
-
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uRemote.h"
 
 #include <algorithm>

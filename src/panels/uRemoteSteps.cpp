@@ -2,7 +2,7 @@
 
 #include "uDialogs.h"
 #include "uLang.h"
-#include "uPlatform.h"
+#include "uPlatformFolders.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 #include "uProgressForm.h"

@@ -1,8 +1,7 @@
 #include "uIniFile.h"
 
 #include "uHex.h"
-#include "uPlatformIo.h"
-#include "uPlatformOps.h"
+#include "uRegularFile.h"
 
 #include <optional>
 

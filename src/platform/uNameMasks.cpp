@@ -22,3 +22,5 @@ bool TNameMasks::Matches(const char* NativeName) const {
 }
 
 bool TNameMasks::Matches(const QString& Name) const { return Matches(EncodeFileName(Name).constData()); }
+
+bool MatchesMask(const QString& Name, const QString& Mask) { return TNameMasks({Mask}).Matches(Name); }

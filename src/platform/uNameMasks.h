@@ -21,3 +21,6 @@ private:
   QList<QByteArray> FPatterns; // for fnmatch
   bool FMatchesAll = false;    // one of the masks is "*"
 };
+
+// Name matches the one wildcard mask Mask, as TNameMasks matches it.
+bool MatchesMask(const QString& Name, const QString& Mask);

@@ -1,9 +1,10 @@
 #include "uPlatformGui.h"
 
 #include "uKeyCodes.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformFolders.h"
 #include "uPlatformNames.h"
+#include "uPlatformProcess.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 #include "uPlatformRemove.h"
 
 #include "uPlatformFd.h"
-#include "uPlatformFiles.h"
-#include "uPlatformFolder.h"
+#include "uPlatformListing.h"
+#include "uPlatformMounts.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 

@@ -1,6 +1,6 @@
 #include "uPlatformRun.h"
 
-#include "uPlatform.h"
+#include "uPlatformProcess.h"
 
 #include <QDeadlineTimer>
 
@@ -116,4 +116,12 @@ TCaptureResult RunCaptured(const QStringList& Argv, const TCaptureOptions& Optio
   ClosePipe(OutRead);
   ClosePipe(ErrRead);
   return R;
+}
+
+int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Folder, QString& Output) {
+  TCaptureOptions Options;
+  Options.Folder = Folder;
+  const TCaptureResult Run = RunCaptured(QStringList{Exe} + Args, Options);
+  Output = QString::fromUtf8(Run.Output);
+  return Run.End == ceExited ? Run.ExitCode : -1;
 }

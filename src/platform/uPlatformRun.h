@@ -41,3 +41,6 @@ struct TCaptureResult {
 
 // Runs Argv (Argv[0] searched along $PATH when it holds no '/') without standard input.
 TCaptureResult RunCaptured(const QStringList& Argv, const TCaptureOptions& Options = {});
+// RunCaptured of Exe with Args in Folder ('' = ours), both streams interleaved in Output as UTF-8 text:
+// the exit code, -1 when the program could not be started (or a signal ended it).
+int RunAndCapture(const QString& Exe, const QStringList& Args, const QString& Folder, QString& Output);

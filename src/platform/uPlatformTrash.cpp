@@ -1,11 +1,10 @@
 #include "uPlatformTrash.h"
 
-#include "uPlatform.h"
-#include "uPlatformFiles.h"
-#include "uPlatformIo.h"
+#include "uPlatformFolders.h"
+#include "uPlatformMounts.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
 #include "uPlatformPaths.h"
+#include "uPlatformWrite.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,8 +1,10 @@
 #pragma once
-// A regular file open for reading. Opening never waits and never disturbs a FIFO or a device: the type is
-// checked before the open and again on the open file, and anything but a regular file stays closed.
+// Reading regular files: TRegularFile, a file open for reading, and the whole-file readers built on it.
+// Opening never waits and never disturbs a FIFO or a device: the type is checked before the open and
+// again on the open file, and anything but a regular file stays closed.
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 class TRegularFile {
@@ -32,3 +34,10 @@ private:
   qint64 FSize = 0;
   int FOpenError = 0;
 };
+
+// The contents of the regular file Path (links followed) when it holds at most MaxSize bytes. False
+// for anything else, without waiting: a FIFO or device is never opened for reading.
+bool ReadRegularFile(const QString& Path, qint64 MaxSize, QByteArray& Data);
+// At most MaxBytes of the regular file Path, from its start or (FromEnd) up to its end; false when it
+// cannot be read. A FIFO or device is never opened.
+bool ReadFileSlice(const QString& Path, bool FromEnd, qint64 MaxBytes, QByteArray& Data);

@@ -1,8 +1,9 @@
 #include "uReplacementFile.h"
 
-#include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uPlatformWrite.h"
+#include "uRegularFile.h"
 
 #include <QRandomGenerator>
 

@@ -1,9 +1,9 @@
 #include "uTargetFolder.h"
 
+#include "uPlatformEntries.h"
 #include "uPlatformFd.h"
-#include "uPlatformFiles.h"
-#include "uPlatformIo.h"
 #include "uPlatformNames.h"
+#include "uPlatformWrite.h"
 #include "uReplacementFile.h"
 
 #include <QStringList>
@@ -124,7 +124,7 @@ TEntryKind TTargetFolder::KindOf(const QString& Rel) {
   struct stat St {};
   if (OpenHolder(Rel, false, Holder, Name) != 0 || ::fstatat(Holder, Name.constData(), &St, AT_SYMLINK_NOFOLLOW) != 0)
     return ekMissing;
-  return S_ISLNK(St.st_mode) ? ekLink : S_ISDIR(St.st_mode) ? ekFolder : S_ISREG(St.st_mode) ? ekFile : ekOther;
+  return KindOfMode(St.st_mode);
 }
 
 int TTargetFolder::CreateFile(const QString& Rel, std::unique_ptr<TReplacementFile>& File) {

@@ -4,7 +4,7 @@
 // the folder, whatever the archive or the folder already holds. The folder itself may lie behind links:
 // the user chose it.
 
-#include "uPlatformOps.h"
+#include "uPlatformEntries.h"
 
 #include <QByteArray>
 #include <QString>

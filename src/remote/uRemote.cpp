@@ -1,8 +1,8 @@
 #include "uRemote.h"
 
 #include "uLang.h"
+#include "uPlatformError.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
 #include "uReplacementFile.h"
 #include "uSftpSession.h"
 

@@ -1,10 +1,12 @@
 #include "uRemoteTransfer.h"
 
 #include "uLang.h"
-#include "uPlatformIo.h"
-#include "uPlatformOps.h"
-#include "uPlatformFiles.h"
+#include "uPlatformEntries.h"
+#include "uPlatformError.h"
+#include "uPlatformListing.h"
+#include "uPlatformMounts.h"
 #include "uPlatformPaths.h"
+#include "uPlatformWrite.h"
 
 #include <QScopeGuard>
 

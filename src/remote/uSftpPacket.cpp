@@ -1,8 +1,8 @@
 #include "uSftpPacket.h"
 
 #include "uLang.h"
-#include "uPlatform.h"
 #include "uPlatformNames.h"
+#include "uPlatformText.h"
 
 #include <QStringDecoder>
 #include <QtEndian>

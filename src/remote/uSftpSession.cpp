@@ -1,11 +1,9 @@
 #include "uSftpSession.h"
 
 #include "uLang.h"
-#include "uPlatform.h"
-#include "uPlatformFolder.h"
-#include "uPlatformIo.h"
+#include "uPlatformError.h"
+#include "uPlatformListing.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
 #include "uRegularFile.h"
 #include "uReplacementFile.h"
 #include "uSshHostKeys.h"

@@ -1,13 +1,13 @@
 #include "uSshHostKeys.h"
 
 #include "uLang.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
-#include "uPlatformOps.h"
+#include "uPlatformError.h"
+#include "uPlatformFolders.h"
 #include "uPlatformRemove.h"
 #include "uPlatformRun.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uPlatformWrite.h"
 #include "uRegularFile.h"
 #include "uSshProcess.h"
 

@@ -2,8 +2,9 @@
 
 #include "uAskPass.h"
 #include "uLang.h"
-#include "uPlatform.h"
+#include "uPlatformFolders.h"
 #include "uPlatformNames.h"
+#include "uPlatformProcess.h"
 
 #include <QDeadlineTimer>
 #include <algorithm>

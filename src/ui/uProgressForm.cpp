@@ -2,7 +2,6 @@
 
 #include "uDialogs.h"
 #include "uLang.h"
-#include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 #include "uRemoteTransfer.h"

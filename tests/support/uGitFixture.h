@@ -3,10 +3,9 @@
 // configuration of the test, a fixed author and committer. The program looks git up once per process,
 // so one TGitSetup is made before anything asks for git (initTestCase) and lives to the end.
 
-#include "uPlatform.h"
-#include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uPlatformRun.h"
 #include "uReplacementFile.h"
 #include "uTestSupport.h"
 

@@ -2,8 +2,7 @@
 
 #include "uFileOps.h"
 #include "uPlatformNames.h"
-#include "uPlatformIo.h"
-#include "uPlatformOps.h"
+#include "uRegularFile.h"
 
 
 #include <QDir>

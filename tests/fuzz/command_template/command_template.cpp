@@ -1,7 +1,7 @@
 // An editor command template: the file name is never split or parsed, so it appears whole in the
 // argument vector of every template that has words.
 #include "uFuzzSupport.h"
-#include "uPlatform.h"
+#include "uPlatformCommand.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QString FileName = QStringLiteral("/tmp/a b'c\"d\\e $f");

@@ -1,7 +1,7 @@
 // Text file contents: any bytes decode; bytes without a byte-order mark that are no UTF-8 give one
 // character per byte.
 #include "uFuzzSupport.h"
-#include "uPlatform.h"
+#include "uPlatformText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QByteArray Bytes(reinterpret_cast<const char*>(Data), qsizetype(Size));

@@ -1,6 +1,6 @@
 // The mount table: any text gives each mount point once.
 #include "uFuzzSupport.h"
-#include "uPlatformFiles.h"
+#include "uPlatformMounts.h"
 
 #include <QSet>
 

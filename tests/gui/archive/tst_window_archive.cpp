@@ -7,10 +7,11 @@
 
 #include "uArchive.h"
 #include "uArchivePack.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uPlatformRun.h"
+#include "uPlatformWrite.h"
 #include "uViewerWatch.h"
 
 #include <dirent.h>

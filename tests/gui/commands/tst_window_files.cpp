@@ -4,7 +4,7 @@
 // labels: fileops
 #include "tst_window_commands.h"
 
-#include "uPlatformOps.h"
+#include "uPlatformError.h"
 
 #include <QScopeGuard>
 

@@ -9,6 +9,7 @@
 #include "uFileView.h"
 #include "uGit.h"
 #include "uGitFixture.h"
+#include "uPlatformEntries.h"
 #include "uViewerWatch.h"
 
 #include <QElapsedTimer>

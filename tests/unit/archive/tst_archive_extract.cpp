@@ -4,9 +4,10 @@
 #include "uArchive.h"
 #include "uArchiveTest.h"
 #include "uLang.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformListing.h"
 #include "uPlatformRemove.h"
-#include "uPlatformOps.h"
+#include "uPlatformWrite.h"
 
 #include <QtEndian>
 #include <QtTest>

@@ -4,10 +4,9 @@
 #include "uArchiveTest.h"
 #include "uLang.h"
 #include "uZipArchive.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
-#include "uPlatformOps.h"
 #include "uPlatformRemove.h"
+#include "uPlatformRun.h"
+#include "uPlatformWrite.h"
 
 #include <QtTest>
 #include <atomic>

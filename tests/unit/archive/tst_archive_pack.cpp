@@ -3,6 +3,8 @@
 #include "uArchivePack.h"
 #include "uArchiveTest.h"
 #include "uLang.h"
+#include "uPlatformEntries.h"
+#include "uPlatformWrite.h"
 #include "uZipArchive.h"
 
 #include <QtTest>

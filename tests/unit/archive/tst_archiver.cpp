@@ -5,11 +5,13 @@
 #include "uArchiveTest.h"
 #include "uArchiver.h"
 #include "uLang.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformFolders.h"
+#include "uPlatformListing.h"
 #include "uPlatformRemove.h"
-#include "uPlatformOps.h"
 #include "uPlatformNames.h"
+#include "uPlatformRun.h"
+#include "uPlatformWrite.h"
 
 #include <QtTest>
 

@@ -3,9 +3,10 @@
 #include "uArchive.h"
 #include "uArchiveTest.h"
 #include "uLang.h"
-#include "uPlatform.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uPlatformRemove.h"
+#include "uPlatformRun.h"
+#include "uPlatformWrite.h"
 #include "uInflateStream.h"
 #include "uTarReader.h"
 

@@ -7,8 +7,8 @@
 #include "uFileSearch.h"
 #include "uLang.h"
 #include "uNameMasks.h"
-#include "uPlatform.h"
 #include "uPlatformNames.h"
+#include "uPlatformText.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>

@@ -2,6 +2,7 @@
 #include "uFileOps.h"
 #include "uFileOpsTest.h"
 #include "uLang.h"
+#include "uPlatformError.h"
 
 #include <QTemporaryDir>
 

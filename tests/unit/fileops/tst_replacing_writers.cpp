@@ -8,10 +8,10 @@
 // labels: archive sftp remote
 #include "uArchiveExtract.h"
 #include "uFileOpsTest.h"
-#include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
 #include "uPlatformRun.h"
+#include "uPlatformWrite.h"
 #include "uRemoteTransfer.h"
 #include "uSftpFixture.h"
 

@@ -3,7 +3,7 @@
 // also one that is bigger than the reader wants.
 #include "uGit.h"
 #include "uGitFixture.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 
 #include <QTest>
 #include <algorithm>

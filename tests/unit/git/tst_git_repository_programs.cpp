@@ -6,7 +6,7 @@
 // driver of the user's own configuration keeps working.
 #include "uGit.h"
 #include "uGitFixture.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 
 #include <QTest>
 #include <arpa/inet.h>

@@ -3,7 +3,7 @@
 // which stay out of what is read.
 #include "uGit.h"
 #include "uGitFixture.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 
 #include <QTest>
 #include <memory>

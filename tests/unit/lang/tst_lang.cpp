@@ -1,7 +1,7 @@
 // Language choice, language files, formatting and the translation template.
 
 #include "uLang.h"
-#include "uPlatform.h"
+#include "uPlatformFolders.h"
 #include "uTestSupport.h"
 #include "uTypes.h"
 

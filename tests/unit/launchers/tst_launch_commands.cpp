@@ -2,7 +2,7 @@
 // the shell's and the terminals' argument vectors, and the resume forms of the assistant programs.
 #include "uLang.h"
 #include "uLaunchRun.h"
-#include "uPlatform.h"
+#include "uPlatformRun.h"
 #include "uTestSupport.h"
 #include "uTypes.h"
 

@@ -1,5 +1,6 @@
 // Shell quoting, editor command templates and starting an editor.
-#include "uPlatform.h"
+#include "uPlatformCommand.h"
+#include "uPlatformRun.h"
 #include "uTestSupport.h"
 #include "uTypes.h"
 

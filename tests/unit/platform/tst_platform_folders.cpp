@@ -1,5 +1,5 @@
 // Home, settings and temporary folders and the search path, against real folders.
-#include "uPlatform.h"
+#include "uPlatformFolders.h"
 #include "uTestSupport.h"
 
 #include <QDir>

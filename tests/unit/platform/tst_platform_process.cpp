@@ -1,6 +1,6 @@
 // Child processes, pipes and RunAndCapture with real programs, found by name on a search path that
 // holds exactly these.
-#include "uPlatform.h"
+#include "uPlatformProcess.h"
 #include "uPlatformRun.h"
 #include "uTestSupport.h"
 
@@ -96,8 +96,8 @@ private slots:
   void runAndCapture_data();
   void runAndCapture();
   void runAndCaptureOnManyThreads();
-  void runAndCaptureWithLimit_data();
-  void runAndCaptureWithLimit();
+  void runCapturedWithExitWait_data();
+  void runCapturedWithExitWait();
   void writeToClosedPipeFailsWithoutSignal();
   void runCapturedEnds_data();
   void runCapturedEnds();
@@ -241,28 +241,32 @@ void TPlatformProcessTest::waitWithTimeoutAndTerminate() {
   QCOMPARE(WaitChildProcess(Quick, 60000), 7);
 }
 
-void TPlatformProcessTest::runAndCaptureWithLimit_data() {
+void TPlatformProcessTest::runCapturedWithExitWait_data() {
   QTest::addColumn<QString>("Script");
   QTest::addColumn<int>("WaitMs");
+  QTest::addColumn<int>("End");
   QTest::addColumn<int>("ExitCode");
   QTest::addColumn<QByteArray>("Output");
   QTest::newRow("ends in time, own environment")
-      << "printf '%s|' \"$PARLANE_T\"; echo err >&2; exit 3" << 60000 << 3 << QByteArray("a b|err\n");
+      << "printf '%s|' \"$PARLANE_T\"; echo err >&2; exit 3" << 60000 << int(ceExited) << 3 << QByteArray("a b|err\n");
   // The output has ended but the child runs on: killed when the limit is up, what it wrote is kept.
-  QTest::newRow("hangs after its output") << "echo before; exec >&- 2>&-; exec sleep 60" << 50 << -1
-                                          << QByteArray("before\n");
+  QTest::newRow("hangs after its output") << "echo before; exec >&- 2>&-; exec sleep 60" << 50 << int(ceTimedOut)
+                                          << -1 << QByteArray("before\n");
 }
 
-void TPlatformProcessTest::runAndCaptureWithLimit() {
+void TPlatformProcessTest::runCapturedWithExitWait() {
   QFETCH(QString, Script);
   QFETCH(int, WaitMs);
+  QFETCH(int, End);
   QFETCH(int, ExitCode);
   QFETCH(QByteArray, Output);
-  QByteArray Got = "stale";
-  QCOMPARE(RunAndCaptureBytes(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), Script}, {},
-                              CurrentEnvironment() << QStringLiteral("PARLANE_T=a b"), WaitMs, Got),
-           ExitCode);
-  QCOMPARE(Got, Output);
+  TCaptureOptions Options;
+  Options.Environment = CurrentEnvironment() << QStringLiteral("PARLANE_T=a b");
+  Options.ExitWaitMs = WaitMs;
+  const TCaptureResult Run = RunCaptured({QStringLiteral("/bin/sh"), QStringLiteral("-c"), Script}, Options);
+  QCOMPARE(int(Run.End), End);
+  QCOMPARE(Run.ExitCode, ExitCode);
+  QCOMPARE(Run.Output, Output);
 }
 
 void TPlatformProcessTest::environmentAndFolderHonoured() {

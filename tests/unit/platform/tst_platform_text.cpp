@@ -1,5 +1,5 @@
 // Decoding text files: byte-order marks, UTF-8, Windows-1252.
-#include "uPlatform.h"
+#include "uPlatformText.h"
 
 #include <QTest>
 

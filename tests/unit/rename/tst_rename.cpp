@@ -1,10 +1,11 @@
 // Multi-rename: new names from masks, counters, search and replace and letter case; the plan's checks
 // on real folders; the two-phase renames on real files, also when a name is taken after the plan.
 #include "uLang.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
 #include "uPlatformPaths.h"
+#include "uPlatformWrite.h"
+#include "uRegularFile.h"
 #include "uRename.h"
 #include "uTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The settings file on disk: taking over the earlier settings folder, damaged files, folders that
 // cannot be written, and what a save leaves behind.
 #include "uAppConfig.h"
-#include "uPlatform.h"
+#include "uPlatformFolders.h"
 #include "uTestSupport.h"
 #include "uTypes.h"
 

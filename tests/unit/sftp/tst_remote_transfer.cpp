@@ -6,7 +6,7 @@
 
 #include "../fileops/uFileOpsTest.h"
 #include "uLang.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
 #include "uPlatformNames.h"
 #include "uPlatformRemove.h"
 #include "uSftpFixture.h"

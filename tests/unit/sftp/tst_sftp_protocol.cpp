@@ -3,7 +3,6 @@
 // outside its place; request sizes follow what the server offers.
 #include "uFileOps.h"
 #include "uLang.h"
-#include "uPlatformIo.h"
 #include "uPlatformNames.h"
 #include "uRemoteTransfer.h"
 #include "uSftpSession.h"

@@ -2,11 +2,11 @@
 // every remote path is a real local path, so the tests look at the files on disk.
 #include "uFileOps.h"
 #include "uLang.h"
-#include "uPlatformFolder.h"
-#include "uPlatformIo.h"
+#include "uPlatformEntries.h"
+#include "uPlatformListing.h"
 #include "uPlatformNames.h"
-#include "uPlatformOps.h"
 #include "uPlatformRun.h"
+#include "uPlatformWrite.h"
 #include "uSftpFixture.h"
 #include "uSftpSession.h"
 

@@ -1,8 +1,8 @@
 // The ssh client as a child process, played by stand-in scripts on a search path of the test's own.
 #include "uLang.h"
-#include "uPlatform.h"
+#include "uPlatformEntries.h"
 #include "uPlatformNames.h"
-#include "uPlatformIo.h"
+#include "uPlatformProcess.h"
 #include "uSshProcess.h"
 #include "uSshReaper.h"
 #include "uTestSupport.h"

@@ -2,8 +2,8 @@
 #include "uDrives.h"
 #include "uFileOps.h"
 #include "uLang.h"
-#include "uPlatform.h"
-#include "uPlatformFiles.h"
+#include "uPlatformFolders.h"
+#include "uPlatformMounts.h"
 #include "uTestSupport.h"
 
 #include <QDir>

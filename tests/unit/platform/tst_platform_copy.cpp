@@ -1,9 +1,8 @@
+// The copy routine and the file that replaces another: data, mode and times kept, holes kept, faults and
+// cancels that leave the target as it was.
 #include "uFileOps.h"
 #include "uLang.h"
-#include "uPlatformFiles.h"
-#include "uPlatformIo.h"
-#include "uPlatformNames.h"
-#include "uPlatformPaths.h"
+#include "uPlatformCopy.h"
 #include "uReplacementFile.h"
 #include "uTestSupport.h"
 
@@ -12,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -63,7 +61,7 @@ constexpr qint64 MiB = 1024 * 1024;
 
 } // namespace
 
-class TPlatformFilesTest : public QObject {
+class TPlatformCopyTest : public QObject {
   Q_OBJECT
 
 private slots:
@@ -80,21 +78,9 @@ private slots:
   void copySparse();
   void replacementFile_data();
   void replacementFile();
-  void isSameFile_data();
-  void isSameFile();
-  void setModifiedTime_data();
-  void setModifiedTime();
-  void parseMountInfo_data();
-  void parseMountInfo();
-  void mountPointOf_data();
-  void mountPointOf();
-  void mountedFileSystems();
-  void mountTableFollowsChanges();
-  void mountRoots_data();
-  void mountRoots();
 };
 
-void TPlatformFilesTest::copyKeepsDataModeAndTimes_data() {
+void TPlatformCopyTest::copyKeepsDataModeAndTimes_data() {
   QTest::addColumn<qint64>("Size");
   QTest::addColumn<bool>("TargetExists");
   QTest::addColumn<bool>("FromOtherFileSystem");
@@ -104,7 +90,7 @@ void TPlatformFilesTest::copyKeepsDataModeAndTimes_data() {
   QTest::newRow("across file systems (sendfile)") << 17 * MiB + 5 << true << true;
 }
 
-void TPlatformFilesTest::copyKeepsDataModeAndTimes() {
+void TPlatformCopyTest::copyKeepsDataModeAndTimes() {
   QFETCH(qint64, Size);
   QFETCH(bool, TargetExists);
   QFETCH(bool, FromOtherFileSystem);
@@ -152,7 +138,7 @@ void TPlatformFilesTest::copyKeepsDataModeAndTimes() {
 }
 
 // Proc files report size 0 but have content; the copy must not trust the size.
-void TPlatformFilesTest::copyFileWithoutReportedSize() {
+void TPlatformCopyTest::copyFileWithoutReportedSize() {
   QTemporaryDir Dir;
   const QString Source = QStringLiteral("/proc/version");
   const QString Target = Dir.filePath(QStringLiteral("version"));
@@ -163,7 +149,7 @@ void TPlatformFilesTest::copyFileWithoutReportedSize() {
   QCOMPARE(ReadTestFile(Target), ReadTestFile(Source));
 }
 
-void TPlatformFilesTest::copyFaults_data() {
+void TPlatformCopyTest::copyFaults_data() {
   QTest::addColumn<QString>("Case");
   QTest::addColumn<QString>("ExpectedError");
   QTest::newRow("missing source") << "missing" << ErrnoText(ENOENT);
@@ -176,7 +162,7 @@ void TPlatformFilesTest::copyFaults_data() {
   QTest::newRow("target is a folder") << "targetfolder" << ErrnoText(EISDIR);
 }
 
-void TPlatformFilesTest::copyFaults() {
+void TPlatformCopyTest::copyFaults() {
   QFETCH(QString, Case);
   QFETCH(QString, ExpectedError);
   QTemporaryDir Dir;
@@ -208,7 +194,7 @@ void TPlatformFilesTest::copyFaults() {
 }
 
 // A write that fails part-way (file size limit) must leave the old target and no temporary file.
-void TPlatformFilesTest::copyFailingWriteKeepsTarget() {
+void TPlatformCopyTest::copyFailingWriteKeepsTarget() {
   QTemporaryDir Dir;
   const QString Source = Dir.path() + QStringLiteral("/big.bin");
   const QString Target = Dir.path() + QStringLiteral("/target.bin");
@@ -250,7 +236,7 @@ void TPlatformFilesTest::copyFailingWriteKeepsTarget() {
   QCOMPARE(Entries(Dir.path()), (QStringList{"big.bin", "target.bin"}));
 }
 
-void TPlatformFilesTest::copyCancelled_data() {
+void TPlatformCopyTest::copyCancelled_data() {
   QTest::addColumn<qint64>("Size");
   QTest::addColumn<int>("CancelAt");
   QTest::addColumn<bool>("TargetExists");
@@ -259,7 +245,7 @@ void TPlatformFilesTest::copyCancelled_data() {
   QTest::newRow("empty file") << qint64(0) << 1 << true;
 }
 
-void TPlatformFilesTest::copyCancelled() {
+void TPlatformCopyTest::copyCancelled() {
   QFETCH(qint64, Size);
   QFETCH(int, CancelAt);
   QFETCH(bool, TargetExists);
@@ -289,7 +275,7 @@ void TPlatformFilesTest::copyCancelled() {
   QCOMPARE(Entries(Dir.path()), Left);
 }
 
-void TPlatformFilesTest::copyUnreadableSource() {
+void TPlatformCopyTest::copyUnreadableSource() {
   if (::geteuid() == 0)
     QSKIP("running as root: permission bits do not stop root from reading (see the EIO row of copyFaults)");
   QTemporaryDir Dir;
@@ -302,7 +288,7 @@ void TPlatformFilesTest::copyUnreadableSource() {
   QCOMPARE(Entries(Dir.path()), QStringList{"secret"});
 }
 
-void TPlatformFilesTest::copySparse_data() {
+void TPlatformCopyTest::copySparse_data() {
   QTest::addColumn<bool>("ToOtherFileSystem");
   QTest::addColumn<int>("CancelAt"); // the progress report that cancels; 0: none
   QTest::newRow("same file system (copy_file_range)") << false << 0;
@@ -312,7 +298,7 @@ void TPlatformFilesTest::copySparse_data() {
 
 // A file with holes is copied as its data regions: the same bytes, about as many blocks as data, the
 // holes passed at once. The holes lead, part and end the file, so each must survive.
-void TPlatformFilesTest::copySparse() {
+void TPlatformCopyTest::copySparse() {
   QFETCH(bool, ToOtherFileSystem);
   QFETCH(int, CancelAt);
   QTemporaryDir Dir;
@@ -353,7 +339,7 @@ void TPlatformFilesTest::copySparse() {
     QVERIFY(Reports[I].first > Reports[I - 1].first);
 }
 
-void TPlatformFilesTest::replacementFile_data() {
+void TPlatformCopyTest::replacementFile_data() {
   QTest::addColumn<QString>("Before"); // what stands at the target: "", "file", "link", "hardlink", "folder"
   QTest::addColumn<int>("Mode");
   QTest::addColumn<bool>("Commit");
@@ -376,7 +362,7 @@ void TPlatformFilesTest::replacementFile_data() {
 // The file that replaces another: what stands there stays as it is until the commit, a link or hard
 // link is replaced and never written through, and only the writer's own file goes when it is not
 // committed.
-void TPlatformFilesTest::replacementFile() {
+void TPlatformCopyTest::replacementFile() {
   QFETCH(QString, Before);
   QFETCH(int, Mode);
   QFETCH(bool, Commit);
@@ -419,261 +405,5 @@ void TPlatformFilesTest::replacementFile() {
     QVERIFY2(!Name.startsWith(QLatin1String(".parlane-")), "a sibling was left");
 }
 
-void TPlatformFilesTest::isSameFile_data() {
-  QTest::addColumn<QString>("A");
-  QTest::addColumn<QString>("B");
-  QTest::addColumn<bool>("Same");
-  QTest::newRow("the path itself") << "file"
-                                   << "file" << true;
-  QTest::newRow("hard link") << "file"
-                             << "hardlink" << true;
-  QTest::newRow("symbolic link") << "symlink"
-                                 << "file" << true;
-  QTest::newRow("equal content, other file") << "file"
-                                             << "twin" << false;
-  QTest::newRow("missing file") << "file"
-                                << "missing" << false;
-  QTest::newRow("dangling link and missing file") << "dangling"
-                                                  << "missing" << false;
-}
-
-void TPlatformFilesTest::isSameFile() {
-  QFETCH(QString, A);
-  QFETCH(QString, B);
-  QFETCH(bool, Same);
-  QTemporaryDir Dir;
-  const QString File = Dir.filePath(QStringLiteral("file"));
-  WriteTestFile(File, "same content");
-  WriteTestFile(Dir.filePath(QStringLiteral("twin")), "same content");
-  QVERIFY(::link(QFile::encodeName(File).constData(), QFile::encodeName(Dir.filePath("hardlink")).constData()) == 0);
-  QVERIFY(QFile::link(QStringLiteral("file"), Dir.filePath(QStringLiteral("symlink"))));
-  QVERIFY(QFile::link(QStringLiteral("missing"), Dir.filePath(QStringLiteral("dangling"))));
-  QCOMPARE(IsSameFile(Dir.filePath(A), Dir.filePath(B)), Same);
-  QCOMPARE(IsSameFile(Dir.filePath(B), Dir.filePath(A)), Same);
-}
-
-void TPlatformFilesTest::setModifiedTime_data() {
-  QTest::addColumn<QString>("Path");
-  QTest::addColumn<qint64>("MSecs"); // since the epoch
-  QTest::addColumn<int>("Code");
-
-  QTest::newRow("a file") << "file" << qint64(981173106000) << 0;
-  QTest::newRow("milliseconds are kept") << "file" << qint64(981173106250) << 0;
-  QTest::newRow("before 1970") << "file" << qint64(-86400500) << 0;
-  QTest::newRow("a link sets what it leads to") << "symlink" << qint64(981173106000) << 0;
-  QTest::newRow("a missing file") << "missing" << qint64(981173106000) << ENOENT;
-}
-
-void TPlatformFilesTest::setModifiedTime() {
-  QFETCH(QString, Path);
-  QFETCH(qint64, MSecs);
-  QFETCH(int, Code);
-  QTemporaryDir Dir;
-  const QString File = Dir.filePath(QStringLiteral("file"));
-  WriteTestFile(File, "data");
-  QVERIFY(QFile::link(QStringLiteral("file"), Dir.filePath(QStringLiteral("symlink"))));
-  const struct stat Before = StatOf(File);
-
-  const TDateTime Time = QDateTimeToDateTime(QDateTime::fromMSecsSinceEpoch(MSecs));
-  QCOMPARE(SetModifiedTime(Dir.filePath(Path), Time), Code);
-  const struct stat After = StatOf(File);
-  const qint64 Expected = Code == 0 ? MSecs : qint64(Before.st_mtim.tv_sec) * 1000 + Before.st_mtim.tv_nsec / 1000000;
-  QCOMPARE(qint64(After.st_mtim.tv_sec) * 1000 + After.st_mtim.tv_nsec / 1000000, Expected);
-  QCOMPARE(After.st_atim.tv_sec, Before.st_atim.tv_sec); // the access time stays
-}
-
-void TPlatformFilesTest::parseMountInfo_data() {
-  QTest::addColumn<QByteArray>("Text");
-  QTest::addColumn<QStringList>("Expected"); // mount point|type|device|local, in mount order
-
-  QTest::newRow("desktop") << QByteArray("22 28 0:21 / /proc rw,nosuid,relatime shared:12 - proc proc rw\n"
-                                         "23 28 0:22 / /sys rw,nosuid shared:2 - sysfs sysfs rw\n"
-                                         "24 28 0:6 / /dev rw,nosuid shared:8 - devtmpfs udev rw,size=8k\n"
-                                         "25 24 0:24 / /dev/shm rw shared:9 - tmpfs tmpfs rw\n"
-                                         "26 24 0:25 / /dev/pts rw shared:10 - devpts devpts rw\n"
-                                         "27 28 0:26 / /run rw shared:5 - tmpfs tmpfs rw\n"
-                                         "28 1 254:1 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
-                                         "29 23 0:27 / /sys/fs/cgroup rw shared:4 - cgroup2 cgroup2 rw\n"
-                                         "30 23 0:28 / /sys/fs/fuse/connections rw - fusectl fusectl rw\n"
-                                         "31 28 0:29 / /tmp rw shared:13 - tmpfs tmpfs rw\n"
-                                         "32 28 254:3 / /home rw,relatime shared:14 master:3 - ext4 /dev/nvme0n1p3 rw\n"
-                                         "33 32 0:40 / /home/ann/remote rw shared:15 - fuse.sshfs ann@host:/srv rw\n"
-                                         "34 28 0:41 / /mnt/nas rw - nfs4 nas:/export rw\n"
-                                         "35 28 7:1 / /snap/core22/1033 ro shared:16 - squashfs /dev/loop1 ro\n"
-                                         "36 28 0:50 / /var/lib/docker/overlay2/abc/merged rw - overlay overlay rw\n"
-                                         "37 27 0:60 / /run/user/1000 rw shared:17 - tmpfs tmpfs rw\n"
-                                         "38 37 0:61 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
-                                         "39 37 0:62 / /run/user/1000/doc rw - fuse.portal portal rw\n"
-                                         "40 27 8:17 / /run/media/ann/My\\040Stick rw - vfat /dev/sdb1 rw\n"
-                                         "41 28 8:33 / /media/cdrom ro - iso9660 /dev/sr0 ro\n"
-                                         "42 28 8:2 / /data rw - ext4 /dev/sda2 rw\n"
-                                         "43 28 8:3 / /data rw - xfs /dev/sda3 rw\n"
-                                         "44 28 8:4 / /mnt/back\\134slash\\011tab rw - btrfs /dev/sda4 rw\n"
-                                         "45 22 0:70 / /proc/sys/fs/binfmt_misc rw - binfmt_misc binfmt_misc rw\n"
-                                         "46 28 0:71 / /mnt/win rw - fuseblk /dev/sda5 rw\n"
-                                         "47 28 0:72 / /mnt/share rw - cifs //srv/share rw\n"
-                                         "garbage line\n"
-                                         "\n")
-                           << QStringList{"/|ext4|/dev/nvme0n1p2|1",
-                                          "/tmp|tmpfs|tmpfs|1",
-                                          "/home|ext4|/dev/nvme0n1p3|1",
-                                          "/home/ann/remote|fuse.sshfs|ann@host:/srv|0",
-                                          "/mnt/nas|nfs4|nas:/export|0",
-                                          "/run/user/1000/gvfs|fuse.gvfsd-fuse|gvfsd-fuse|0",
-                                          "/run/media/ann/My Stick|vfat|/dev/sdb1|0",
-                                          "/media/cdrom|iso9660|/dev/sr0|0",
-                                          "/data|xfs|/dev/sda3|1",
-                                          "/mnt/back\\slash\ttab|btrfs|/dev/sda4|1",
-                                          "/mnt/win|fuseblk|/dev/sda5|0",
-                                          "/mnt/share|cifs|//srv/share|0"};
-
-  QTest::newRow("container")
-      << QByteArray("500 400 0:90 / / rw,relatime - overlay overlay rw,lowerdir=/a,upperdir=/b\n"
-                    "501 500 0:91 / /proc rw - proc proc rw\n"
-                    "502 500 0:92 / /dev rw - tmpfs tmpfs rw,mode=755\n"
-                    "503 500 254:1 /var/lib/docker/containers/x/hosts /etc/hosts rw - ext4 /dev/vda1 rw\n"
-                    "504 500 254:1 /home/ann/project /work rw - ext4 /dev/vda1 rw\n")
-      << QStringList{"/|overlay|overlay|1", "/etc/hosts|ext4|/dev/vda1|1", "/work|ext4|/dev/vda1|1"};
-
-  // Containers and automounters make big tables: each mount point once, the newest mount at its place.
-  QByteArray Big;
-  QStringList BigExpected;
-  const auto Line = [&Big](int Id, const QByteArray& Point, const QByteArray& Type, const QByteArray& Source) {
-    Big += QByteArray::number(Id) + " 1 8:1 / " + Point + " rw - " + Type + ' ' + Source + " rw\n";
-  };
-  for (int I = 0; I < 10000; ++I)
-    Line(I, "/m/" + QByteArray::number(I), "ext4", "/dev/old");
-  for (int I = 0; I < 10000; ++I)
-    Line(10000 + I, "/proc/p" + QByteArray::number(I), "proc", "proc");
-  for (int I = 9999; I >= 0; --I) {
-    Line(30000 - I, "/m/" + QByteArray::number(I), "xfs", "/dev/new" + QByteArray::number(I));
-    BigExpected << QStringLiteral("/m/%1|xfs|/dev/new%1|1").arg(I);
-  }
-  QTest::newRow("30,000 lines") << Big << BigExpected;
-}
-
-void TPlatformFilesTest::parseMountInfo() {
-  QFETCH(QByteArray, Text);
-  QFETCH(QStringList, Expected);
-  QStringList Actual;
-  for (const TMountInfo& M : ParseMountInfo(Text)) {
-    Actual.append(QStringList{M.MountPoint, M.FsType, M.Device, M.Local ? "1" : "0"}.join(QLatin1Char('|')));
-    QVERIFY(M.Label.isEmpty());
-  }
-  QCOMPARE(Actual, Expected);
-}
-
-void TPlatformFilesTest::mountPointOf_data() {
-  QTest::addColumn<QString>("Path");
-  QTest::addColumn<QString>("MountPoint");
-  QTest::newRow("root") << "/"
-                        << "/";
-  QTest::newRow("plain folder") << "/etc/ssh"
-                                << "/";
-  QTest::newRow("the mount point itself") << "/home"
-                                          << "/home";
-  QTest::newRow("trailing slash") << "/home/"
-                                  << "/home";
-  QTest::newRow("prefix but not a component") << "/homework"
-                                              << "/";
-  QTest::newRow("below a mount") << "/home/ann/notes.txt"
-                                 << "/home";
-  QTest::newRow("nested mount wins") << "/home/ann/remote/x"
-                                     << "/home/ann/remote";
-  QTest::newRow("sibling of nested mount") << "/home/ann/remotes"
-                                           << "/home";
-  QTest::newRow("blank in mount point") << "/mnt/my disk/a"
-                                        << "/mnt/my disk";
-  QTest::newRow("dot-dot leaves the mount") << "/home/../etc"
-                                            << "/";
-  QTest::newRow("relative path") << "home/ann"
-                                 << "";
-  QTest::newRow("empty path") << ""
-                              << "";
-}
-
-void TPlatformFilesTest::mountPointOf() {
-  QFETCH(QString, Path);
-  QFETCH(QString, MountPoint);
-  QList<TMountInfo> Mounts;
-  for (const char* Point : {"/home/ann/remote", "/", "/home", "/mnt/my disk"}) {
-    TMountInfo M;
-    M.MountPoint = QString::fromUtf8(Point);
-    Mounts.append(M);
-  }
-  QCOMPARE(MountPointOf(Path, Mounts), MountPoint);
-  QCOMPARE(MountPointOf(Path, {}), QString());
-}
-
-// The live table: the root is there with sizes, nothing pseudo slips in, every drive is a folder.
-void TPlatformFilesTest::mountedFileSystems() {
-  const QList<TMountInfo> Mounts = MountedFileSystems();
-  const auto Root =
-      std::find_if(Mounts.cbegin(), Mounts.cend(), [](const TMountInfo& M) { return M.MountPoint == "/"; });
-  QVERIFY(Root != Mounts.cend());
-  QVERIFY(Root->Total > 0);
-  QVERIFY(Root->Free >= 0 && Root->Free <= Root->Total);
-  for (const TMountInfo& M : Mounts) {
-    QVERIFY2(!QStringList({"proc", "sysfs", "devpts", "cgroup", "cgroup2", "mqueue"}).contains(M.FsType),
-             qPrintable(M.MountPoint));
-    QVERIFY2(QFileInfo(M.MountPoint).isDir(), qPrintable(M.MountPoint));
-  }
-  QVERIFY(!MountPointOf(QDir::tempPath()).isEmpty());
-  QCOMPARE(MountPointOf(QStringLiteral("/")), QStringLiteral("/"));
-  QVERIFY(IsLocalFileSystem(QStringLiteral("/")));
-  QVERIFY(!IsLocalFileSystem(QStringLiteral("relative/path")));
-}
-
-// The live table is kept, yet a mount and an unmount show at once: the kernel signals each change.
-void TPlatformFilesTest::mountTableFollowsChanges() {
-  QTemporaryDir Dir;
-  const QString Point = QFileInfo(Dir.path()).canonicalFilePath() + QStringLiteral("/m"); // as the table has it
-  const QString Inside = Point + QStringLiteral("/x");
-  const QString Holder = MountPointOf(Inside); // the table is read here
-  QVERIFY(!Holder.isEmpty() && Holder != Point);
-  TScratchMount Mount(Point);
-  if (!Mount.Mounted())
-    QSKIP("mounting needs root");
-  QCOMPARE(MountPointOf(Inside), Point);
-  QVERIFY(IsLocalFileSystem(Inside));
-  Mount.Unmount();
-  QCOMPARE(MountPointOf(Inside), Holder);
-  QVERIFY(IsLocalFileSystem(Inside));
-}
-
-void TPlatformFilesTest::mountRoots_data() {
-  QTest::addColumn<QString>("Entry");
-  QTest::addColumn<bool>("Root");
-  QTest::newRow("a bind mount of a folder of the same file system") << "bind" << true;
-  QTest::newRow("a tmpfs") << "tmpfs" << true;
-  QTest::newRow("a plain folder") << "plain" << false;
-  QTest::newRow("a folder on a bind mount") << "bind/inside" << false;
-  QTest::newRow("a link to a mount point") << "link" << false;
-}
-
-// Whether the kernel tells by the statx attribute or only the mount table and the device do, a mount
-// root is one and nothing else is.
-void TPlatformFilesTest::mountRoots() {
-  QFETCH(QString, Entry);
-  QFETCH(bool, Root);
-  QTemporaryDir Dir;
-  QVERIFY(QDir().mkpath(Dir.filePath("outside/inside")) && QDir().mkpath(Dir.filePath("plain")));
-  const TScratchMount Bind = TScratchMount::BindOf(Dir.filePath("outside"), Dir.filePath("bind"));
-  const TScratchMount Tmpfs(Dir.filePath("tmpfs"));
-  if (!Bind.Mounted() || !Tmpfs.Mounted())
-    QSKIP("mounting needs root");
-  QVERIFY(::symlink("bind", EncodeFileName(Dir.filePath("link")).constData()) == 0);
-  const QString Path = Dir.filePath(Entry);
-  QCOMPARE(IsMountRoot(Path), Root);
-  const int Holder = ::open(EncodeFileName(ParentFolder(Path)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  QVERIFY(Holder >= 0);
-  const QByteArray Name = EncodeFileName(LastComponent(Path));
-  const bool ByAttribute = IsMountRootAt(Holder, Name.constData());
-  const bool ByTable = IsListedMountRootAt(Holder, Name.constData());
-  ::close(Holder);
-  QCOMPARE(ByAttribute, Root);
-  QCOMPARE(ByTable, Root);
-}
-
-QTEST_GUILESS_MAIN(TPlatformFilesTest)
-#include "tst_platform_files.moc"
+QTEST_GUILESS_MAIN(TPlatformCopyTest)
+#include "tst_platform_copy.moc"

@@ -1,34 +1,10 @@
 #pragma once
-// File-system services of the operating system (core part, no GUI): the copy routine, file identity
-// and the mounted file systems that make up the drive list.
+// The mounted file systems: the drive list, the mount that holds a path and whether it is a fixed
+// local disk, the roots of mounts that a delete must not go into, and a file system's free room.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <functional>
-
-enum TCopyResult { crOk, crCancelled, crFailed };
-
-// Called after each copied chunk; answering false cancels the copy.
-using TCopyProgress = std::function<bool(qint64 Done, qint64 Total)>;
-
-// The step of a copy that failed, and the system's error number (0 for csSourceNotRegular); the caller
-// words the message.
-enum TCopyStep { csNone, csOpenSource, csSourceNotRegular, csCreateTarget, csReadSource, csWriteTarget, csReplaceTarget };
-struct TCopyFailure {
-  TCopyStep Step = csNone;
-  int Code = 0;
-};
-
-// Copies the regular file Source to Target (replacing it) with its permission bits and its access and
-// modification times. The data go into a temporary file beside Target that replaces Target only when
-// everything was copied, so a failed or cancelled copy leaves Target as it was and no partial file.
-// Failure receives what failed.
-TCopyResult CopyFileWithProgress(const QString& Source, const QString& Target, const TCopyProgress& Progress,
-                                 TCopyFailure& Failure);
-
-// Both paths exist and name the same file (same device and inode, links followed).
-bool IsSameFile(const QString& A, const QString& B);
 
 struct TMountInfo {
   QString MountPoint;
@@ -66,9 +42,3 @@ bool IsMountRoot(const QString& Path);
 // The free room (for this user) and the size of the file system that holds Path, in bytes; false when
 // it cannot be asked.
 bool FileSystemSpace(const QString& Path, qint64& Free, qint64& Total);
-
-// A write past the file-size limit then fails with EFBIG, which the copy reports, instead of ending the program.
-void IgnoreFileSizeSignal();
-
-// Path exists and belongs to the user running the program.
-bool IsOwnedByUser(const QString& Path);
