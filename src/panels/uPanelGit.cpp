@@ -1,6 +1,7 @@
 #include "uPanelGit.h"
 
 #include "uDialogs.h"
+#include "uDirWatch.h"
 #include "uFileListView.h"
 #include "uFilePanel.h"
 #include "uLang.h"
@@ -18,6 +19,8 @@ namespace {
 
 // Automatic refreshes start at most one status read in this time; navigation always starts one.
 constexpr qint64 GitIntervalMs = 2000;
+// What git changes in its folder comes in bursts (the index, HEAD, the reflog): read once it settled.
+constexpr int RepoSettleMs = 300;
 constexpr int GitTextPadding = 8;
 const QString BranchSymbol = QStringLiteral("\u2387 ");
 const QString AheadMarker = QStringLiteral("  \u2191");
@@ -74,6 +77,24 @@ QList<TGitMenuEntry> GitMenuEntries(const QStringList& Branches, const QString& 
 
 TPanelGit::TPanelGit(TFilePanel& Panel, QLabel& Text) : FPanel(Panel), FText(Text) {
   FFetcher.OnInfo = [this](TGitStatusFetcher*, std::unique_ptr<TGitInfo> Info) { InfoArrived(std::move(Info)); };
+  FRepoChanged.setSingleShot(true);
+  FRepoChanged.setInterval(RepoSettleMs);
+  QObject::connect(&FRepoChanged, &QTimer::timeout, [this] { Refresh(true); });
+  for (std::unique_ptr<TDirWatcher>& W : FRepoWatch) {
+    W = std::make_unique<TDirWatcher>();
+    W->OnChange = [this](TDirWatcher*) { FRepoChanged.start(); };
+  }
+}
+
+TPanelGit::~TPanelGit() = default;
+
+void TPanelGit::WatchRepository(const QString& Root) {
+  const QString GitDir = Root.isEmpty() || !FPanel.AutoRefresh() ? QString() : ResolveGitDir(Root);
+  if (GitDir == FWatchedGitDir)
+    return;
+  FWatchedGitDir = GitDir;
+  FRepoWatch[0]->Watch(GitDir);
+  FRepoWatch[1]->Watch(GitDir.isEmpty() ? QString() : GitDir + QStringLiteral("/logs"));
 }
 
 bool TPanelGit::ForFolder() const { return FPanel.Location().Can(laFolder); }
@@ -83,6 +104,7 @@ void TPanelGit::Refresh(bool Force) {
     FFetcher.CancelAll();
     FInfo.reset();
     ShowText(QString());
+    WatchRepository(QString());
     return;
   }
   if (!Force && FTick.isValid() && FTick.elapsed() < GitIntervalMs)
@@ -93,6 +115,7 @@ void TPanelGit::Refresh(bool Force) {
 
 void TPanelGit::InfoArrived(std::unique_ptr<TGitInfo> Info) {
   FInfo = std::move(Info);
+  WatchRepository(FInfo->Root);
   ApplyStates();
   ShowText(BranchText(*FInfo));
 }

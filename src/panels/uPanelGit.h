@@ -8,15 +8,19 @@
 #include "uLatestRun.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
+#include <array>
 #include <memory>
 
 class QLabel;
+class TDirWatcher;
 class TFilePanel;
 
 class TPanelGit {
 public:
   // Text is the panel's branch text, which this class fills and sizes.
   TPanelGit(TFilePanel& Panel, QLabel& Text);
+  ~TPanelGit();
 
   bool Show() const { return FShow; }
   // Turning it off clears the states and the text at once; turning it on starts a read.
@@ -39,6 +43,9 @@ public:
 private:
   bool ForFolder() const;
   void InfoArrived(std::unique_ptr<TGitInfo> Info);
+  // Watches the git folder of Root (and its reflog folder), as the panel's folder is watched, so a
+  // commit, checkout or add made elsewhere shows in the marks; '' stops.
+  void WatchRepository(const QString& Root);
   void ShowText(const QString& Text);
   void ChooseFromMenu(const QString& Root, const TGitBranchMenu& Menu);
   void SwitchBranch(const QString& Root, const QString& Branch, const TGitRunners& Runners);
@@ -48,6 +55,9 @@ private:
   bool FShow = true;
   std::unique_ptr<TGitInfo> FInfo; // the last status read; none while nothing was read or git is off
   QElapsedTimer FTick;             // when the last status read started
+  QString FWatchedGitDir;
+  std::array<std::unique_ptr<TDirWatcher>, 2> FRepoWatch; // the git folder and its logs folder
+  QTimer FRepoChanged; // a burst of changes there (git writes several files) starts one read
   TLatestRun FMenuRun;
   TGitStatusFetcher FFetcher; // last: its reads stop before the rest goes
 };

@@ -55,6 +55,8 @@ private slots:
   void branchTextAndRowMarks();
   void marksArriveBehindAQuickFilter();
   void showGitOffClearsAtOnce();
+  void workDoneElsewhereShows_data();
+  void workDoneElsewhereShows();
   void listingsWithoutStates();
   void menuSwitchesTheBranch();
   void failedSwitchShowsGitsOutput();
@@ -182,6 +184,34 @@ void TWindowGitTest::marksArriveBehindAQuickFilter() {
   QCOMPARE(F.List()->Filter(), QString());
   QCOMPARE(StateOf(F.Left(), QStringLiteral("changed.txt")), gsChanged);
   QCOMPARE(F.CursorName(), QStringLiteral("clean.txt"));
+}
+
+void TWindowGitTest::workDoneElsewhereShows_data() {
+  QTest::addColumn<QStringList>("command");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<TGitState>("after");
+  QTest::newRow("a commit") << QStringList{"commit", "-q", "-am", "elsewhere"} << "changed.txt" << gsNone;
+  QTest::newRow("a new file staged") << QStringList{"add", "fresh.txt"} << "fresh.txt" << gsNew;
+}
+
+// What git does outside the program (a commit in a terminal) shows in the marks and the counters
+// without a refresh: the panel watches the repository as it watches its folder.
+void TWindowGitTest::workDoneElsewhereShows() {
+  QFETCH(QStringList, command);
+  QFETCH(QString, name);
+  QFETCH(TGitState, after);
+  TCommandWindow F;
+  const QString Repo = MakeRepo(F);
+  QVERIFY(!Repo.isEmpty());
+  QVERIFY(TGitSetup::WriteFile(Repo + QStringLiteral("/changed.txt"), "new line\n"));
+  QVERIFY(TGitSetup::WriteFile(Repo + QStringLiteral("/fresh.txt"), "fresh\n"));
+  QVERIFY(StartOn(F, Repo));
+  QCOMPARE(StateOf(F.Left(), QStringLiteral("fresh.txt")), gsUntracked);
+  const QString Before = F.Left()->GitLabel()->text();
+  QVERIFY(TGitSetup::Git(Repo, command));
+  QTRY_COMPARE_WITH_TIMEOUT(StateOf(F.Left(), name), after, 10000);
+  if (after == gsNone)
+    QTRY_VERIFY(F.Left()->GitLabel()->text() != Before);
 }
 
 // Off: text and marks go before anything else happens; on: a read starts at once.
