@@ -39,7 +39,7 @@ bool RenameRefused(const QString& Source, const QString& Target) {
 
 QString DescribeItems(const QStringList& Paths) {
   if (Paths.size() != 1)
-    return TranslateFmt(QStringLiteral("Cmd.Items"), {QString::number(Paths.size())});
+    return TranslateFmt(QStringLiteral("Cmd.Items"), {FormatCount(Paths.size())});
   QString P = Paths.first();
   while (P.size() >= 2 && P.endsWith(QLatin1Char('/')))
     P.chop(1);

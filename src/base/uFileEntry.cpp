@@ -252,12 +252,13 @@ struct TSizeUnit {
 constexpr TSizeUnit SizeUnits[] = {{"Size.KB", 1}, {"Size.MB", 1}, {"Size.GB", 2},
                                    {"Size.TB", 2}, {"Size.PB", 2}, {"Size.EB", 2}};
 
-// Value with Decimals, or as many fewer as keep it to four digits once rounded.
+// Value with Decimals, or as many fewer as keep it to four digits once rounded; the language's
+// decimal sign (a comma in Dutch).
 QString SizeNumber(double Value, int Decimals) {
   for (;; --Decimals) {
     const QString Text = QString::number(Value, 'f', Decimals);
     if (Decimals == 0 || Text.size() <= 5) // four digits and the point
-      return Text;
+      return QString(Text).replace(u'.', Translate(QStringLiteral("Lang.DecimalSign")));
   }
 }
 

@@ -48,6 +48,7 @@ const TText BuiltinTexts[] = {
 
     {"Lang.QuotedName", "“%1”", "“%1”"},
     {"Lang.DigitGroup", ".", ","},
+    {"Lang.DecimalSign", ",", "."},
     {"Lang.InvalidCode",
      "%1 is geen geldige taalcode. Gebruik 1 tot 20 letters, cijfers, '-' of '_'.",
      "%1 is not a valid language code. Use 1 to 20 letters, digits, '-' or '_'."},

@@ -34,7 +34,7 @@ constexpr qsizetype Piece = 1 << 20;
 }
 
 [[noreturn]] void ThrowSizeMismatch(qint64 Size) {
-  throw Exception(TranslateFmt(QStringLiteral("Archive.SizeMismatch"), {QString::number(Size)}));
+  throw Exception(TranslateFmt(QStringLiteral("Archive.SizeMismatch"), {FormatCount(Size)}));
 }
 
 QString WithoutSlash(const QString& Name) { return Name.endsWith(QLatin1Char('/')) ? Name.chopped(1) : Name; }

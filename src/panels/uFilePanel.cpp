@@ -512,7 +512,7 @@ void TFilePanel::UpdateStatus() {
   const int MarkedCount = FList->MarkedCount(Total);
   if (MarkedCount > 0) {
     FStatusText->setText(
-        TranslateFmt(QStringLiteral("Status.Marked"), {QString::number(MarkedCount), FormatSize(Total)}));
+        TranslateFmt(QStringLiteral("Status.Marked"), {FormatCount(MarkedCount), FormatSize(Total)}));
     return;
   }
   if (FList->Reading()) {

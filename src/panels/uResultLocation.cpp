@@ -32,7 +32,7 @@ void TResultLocation::Open(TFilePanel& Panel, const TFileEntry& Row) const {
 
 QString TResultLocation::StatusText(const TFileListView& List) const {
   const qsizetype Count = qMax<qsizetype>(List.AllEntries().size() - 1, 0);
-  return TranslateFmt(QStringLiteral("Status.Results"), {QString::number(Count)});
+  return TranslateFmt(QStringLiteral("Status.Results"), {FormatCount(Count)});
 }
 
 TLocationAbilities TResultLocation::Abilities() const {

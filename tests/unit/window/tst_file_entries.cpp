@@ -254,6 +254,17 @@ private Q_SLOTS:
     SetLanguage(QStringLiteral("en"));
   }
 
+  // Sizes and counts take the language's signs: a decimal comma and a grouping point in Dutch.
+  void numbersFollowLanguage() {
+    SetLanguage(QStringLiteral("nl"));
+    const QString Size = FormatSize(0x180000);
+    const QString Contents = FolderContentsText(1, 1234, 0x180000);
+    SetLanguage(QStringLiteral("en"));
+    QCOMPARE(Size, QStringLiteral("1,5 MB"));
+    QCOMPARE(Contents, QStringLiteral("1 map, 1.234 bestanden, 1,5 MB"));
+    QCOMPARE(FolderContentsText(1, 1234, 0x180000), QStringLiteral("1 folder, 1,234 files, 1.5 MB"));
+  }
+
   void gitMarks() {
     TFileEntry E = Row("f");
     QCOMPARE(int(EntryTextColor(E)), int(tcFileText));
