@@ -25,6 +25,19 @@ std::unique_ptr<TRemoteSession> OpenSession(const QString& Url) {
   return ParseRemoteAddress(Url, Address) ? Address.CreateSession() : nullptr;
 }
 
+// The message of a Connect that ssh ends before any login; '' when it connected or called it a
+// refused login (which would make the program ask for a password that cannot help).
+QString RefusedBeforeLogin(TRemoteSession& Session) {
+  try {
+    Session.Connect();
+  } catch (const ERemoteAuthError&) {
+    return QString();
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return QString();
+}
+
 QString HomeOf(const char* User) {
   const passwd* Entry = ::getpwnam(User);
   const QString Dir = Entry ? QString::fromLocal8Bit(Entry->pw_dir) : QString();
@@ -127,14 +140,8 @@ private Q_SLOTS:
     QVERIFY(Refusing.Port());
     auto Session = OpenSession(QStringLiteral("sftp://%1@127.0.0.1:%2").arg(TSshdFixture::KeyUser()).arg(Refusing.Port()));
     QVERIFY(Session);
-    try {
-      Session->Connect();
-      QFAIL("the connection was made");
-    } catch (const ERemoteAuthError& E) {
-      QFAIL(qPrintable(QStringLiteral("reported as a refused login: ") + E.Message()));
-    } catch (const Exception& E) {
-      QVERIFY2(E.Message().contains(QLatin1String("Connection refused")), qPrintable(E.Message()));
-    }
+    const QString Message = RefusedBeforeLogin(*Session);
+    QVERIFY2(Message.contains(QLatin1String("Connection refused")), qPrintable(Message));
     QVERIFY(!Session->IsConnected());
   }
 
@@ -147,15 +154,8 @@ private Q_SLOTS:
     QVERIFY(Session);
     const QByteArray Known = ReadTestFile(Server.KnownHostsFile());
     QVERIFY2(Server.RestartWithNewHostKey(), qPrintable(Server.Error()));
-    try {
-      Session->Connect();
-      QFAIL("the connection was made");
-    } catch (const ERemoteAuthError& E) {
-      QFAIL(qPrintable(QStringLiteral("reported as a refused login: ") + E.Message()));
-    } catch (const Exception& E) {
-      QCOMPARE(E.Message(), TranslateFmt(QStringLiteral("Sftp.HostKeyChanged"),
-                                         {QStringLiteral("127.0.0.1"), QuotedName(Server.KnownHostsFile()), "1"}));
-    }
+    QCOMPARE(RefusedBeforeLogin(*Session), TranslateFmt(QStringLiteral("Sftp.HostKeyChanged"),
+                                                       {QStringLiteral("127.0.0.1"), QuotedName(Server.KnownHostsFile()), "1"}));
     QVERIFY(!Session->IsConnected());
     QCOMPARE(ReadTestFile(Server.KnownHostsFile()), Known);
   }
