@@ -320,10 +320,7 @@ void TMainForm::LayoutKeyButtons() {
 
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == FCommandEdit && Event->type() == QEvent::KeyPress && FActivePanel) {
-    quint16 Key = 0;
-    QChar KeyChar;
-    TShiftState Shift;
-    KeyEventToKey(*static_cast<QKeyEvent*>(Event), Key, KeyChar, Shift);
+    auto [Key, KeyChar, Shift] = KeyEventToKey(*static_cast<QKeyEvent*>(Event));
     if (CommandKeyDown(Key))
       return true;
   }

@@ -142,10 +142,7 @@ void TMainForm::FormKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* Event) {
-  quint16 Key = 0;
-  QChar KeyChar;
-  TShiftState Shift;
-  KeyEventToKey(*Event, Key, KeyChar, Shift);
+  auto [Key, KeyChar, Shift] = KeyEventToKey(*Event);
   FormKeyDown(Key, KeyChar, Shift);
   if (Key == 0)
     Event->accept();

@@ -141,10 +141,7 @@ void TDriveMenu::KeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift) {
 }
 
 void TDriveMenu::keyPressEvent(QKeyEvent* Event) {
-  quint16 Key = 0;
-  QChar KeyChar;
-  TShiftState Shift;
-  KeyEventToKey(*Event, Key, KeyChar, Shift);
+  auto [Key, KeyChar, Shift] = KeyEventToKey(*Event);
   const bool HadKey = Key != 0;
   const bool HadChar = !KeyChar.isNull();
   KeyDown(Key, KeyChar, Shift);

@@ -433,10 +433,7 @@ void TFileListView::keyPressEvent(QKeyEvent* E) {
 }
 
 bool TFileListView::HandleKey(const QKeyEvent& E) {
-  quint16 Key = 0;
-  QChar KeyChar;
-  TShiftState Shift;
-  KeyEventToKey(E, Key, KeyChar, Shift);
+  auto [Key, KeyChar, Shift] = KeyEventToKey(E);
   const quint16 Pressed = Key;
   const QChar Typed = KeyChar;
   if (OnKeyDown)

@@ -589,10 +589,7 @@ bool TFilePanel::PathKey(quint16 Key) {
 
 bool TFilePanel::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() == QEvent::KeyPress && (Watched == FFilterEdit || Watched == FPathEdit)) {
-    quint16 Key = 0;
-    QChar KeyChar;
-    TShiftState Shift;
-    KeyEventToKey(*static_cast<QKeyEvent*>(Event), Key, KeyChar, Shift);
+    auto [Key, KeyChar, Shift] = KeyEventToKey(*static_cast<QKeyEvent*>(Event));
     return Watched == FFilterEdit ? FilterKey(Key) : PathKey(Key);
   }
   if (Event->type() == QEvent::FocusOut && Watched == FFilterEdit && FFilterEdit->text().isEmpty())

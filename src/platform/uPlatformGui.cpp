@@ -104,11 +104,11 @@ bool OpenWithDesktop(const QString& Path) {
 
 } // namespace
 
-void KeyEventToKey(const QKeyEvent& Event, quint16& Key, QChar& KeyChar, TShiftState& Shift) {
+TKeyPress KeyEventToKey(const QKeyEvent& Event) {
   const Qt::KeyboardModifiers Mods = Event.modifiers();
-  Key = VirtualKey(Event.key(), Mods.testFlag(Qt::KeypadModifier));
-
-  Shift = {};
+  TKeyPress Press;
+  Press.Key = VirtualKey(Event.key(), Mods.testFlag(Qt::KeypadModifier));
+  TShiftState& Shift = Press.Shift;
   if (Mods.testFlag(Qt::ShiftModifier) || Event.key() == Qt::Key_Backtab)
     Shift |= ssShift;
   if (Mods.testFlag(Qt::AltModifier))
@@ -120,7 +120,8 @@ void KeyEventToKey(const QKeyEvent& Event, quint16& Key, QChar& KeyChar, TShiftS
 
   const QString Text = Event.text();
   const bool Typed = Text.size() == 1 && Text[0].category() != QChar::Other_Control;
-  KeyChar = Typed && !(Shift & (ssCtrl | ssCommand)) ? Text[0] : QChar();
+  Press.KeyChar = Typed && !(Shift & (ssCtrl | ssCommand)) ? Text[0] : QChar();
+  return Press;
 }
 
 bool IsShiftDown() { return GuiApp() && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }

@@ -15,7 +15,12 @@ class QWidget;
 // The one translation of a toolkit key event into the program's key: Key is the virtual-key number of
 // uKeyCodes.h (0 for a key without one), KeyChar the typed printable character (0 when there is none or
 // Ctrl or Meta is held), Shift the modifiers.
-void KeyEventToKey(const QKeyEvent& Event, quint16& Key, QChar& KeyChar, TShiftState& Shift);
+struct TKeyPress {
+  quint16 Key = 0;
+  QChar KeyChar;
+  TShiftState Shift;
+};
+TKeyPress KeyEventToKey(const QKeyEvent& Event);
 
 // The Shift key is down now.
 bool IsShiftDown();

@@ -86,10 +86,7 @@ void TCompareForm::ShowCounts() {
 }
 
 void TCompareForm::keyPressEvent(QKeyEvent* Event) {
-  quint16 Key = 0;
-  QChar KeyChar;
-  TShiftState Shift;
-  KeyEventToKey(*Event, Key, KeyChar, Shift);
+  auto [Key, KeyChar, Shift] = KeyEventToKey(*Event);
   switch (Key) {
   case vkEscape:
   case vkF10:

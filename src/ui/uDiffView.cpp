@@ -194,10 +194,7 @@ void TDiffView::wheelEvent(QWheelEvent* Event) {
 }
 
 void TDiffView::keyPressEvent(QKeyEvent* Event) {
-  quint16 Key = 0;
-  QChar KeyChar;
-  TShiftState Shift;
-  KeyEventToKey(*Event, Key, KeyChar, Shift);
+  auto [Key, KeyChar, Shift] = KeyEventToKey(*Event);
   switch (Key) {
   case vkPrior:
     return ScrollTo(FTopRow - VisibleRows());

@@ -413,10 +413,7 @@ bool TFileView::KeyDown(quint16 Key) {
 }
 
 void TFileView::keyPressEvent(QKeyEvent* Event) {
-  quint16 Key = 0;
-  QChar KeyChar;
-  TShiftState Shift;
-  KeyEventToKey(*Event, Key, KeyChar, Shift);
+  auto [Key, KeyChar, Shift] = KeyEventToKey(*Event);
   if (KeyDown(Key))
     Event->accept();
   else

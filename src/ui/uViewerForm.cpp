@@ -213,10 +213,7 @@ bool TViewerForm::ViewerKeyDown(quint16 Key, TShiftState Shift) {
 }
 
 void TViewerForm::keyPressEvent(QKeyEvent* Event) {
-  quint16 Key = 0;
-  QChar KeyChar;
-  TShiftState Shift;
-  KeyEventToKey(*Event, Key, KeyChar, Shift);
+  auto [Key, KeyChar, Shift] = KeyEventToKey(*Event);
   if (ViewerKeyDown(Key, Shift))
     Event->accept();
   else

@@ -147,13 +147,10 @@ void TPlatformGuiTest::keyEventToKey() {
   QFETCH(QString, KeyChar);
   QFETCH(int, Shift);
   const QKeyEvent Event(QEvent::KeyPress, QtKey, Qt::KeyboardModifiers(Modifiers), Text);
-  quint16 ActualKey = 0xFFFF;
-  QChar ActualChar = QLatin1Char('?');
-  TShiftState ActualShift = ssAlt | ssCtrl | ssShift | ssCommand;
-  KeyEventToKey(Event, ActualKey, ActualChar, ActualShift);
-  QCOMPARE(int(ActualKey), Key);
-  QCOMPARE(ActualChar, KeyChar.isEmpty() ? QChar() : KeyChar.at(0));
-  QCOMPARE(int(ActualShift.toInt()), Shift);
+  const TKeyPress Actual = KeyEventToKey(Event);
+  QCOMPARE(int(Actual.Key), Key);
+  QCOMPARE(Actual.KeyChar, KeyChar.isEmpty() ? QChar() : KeyChar.at(0));
+  QCOMPARE(int(Actual.Shift.toInt()), Shift);
 }
 
 void TPlatformGuiTest::clipboardRoundTrip() {
