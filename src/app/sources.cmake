@@ -1,4 +1,6 @@
-# Sources of src/app: the main window and its commands.
+# Sources of src/app: the main window, its parts and its commands.
 target_sources(parlane_app PRIVATE app/uMain.cpp app/uMainCommands.cpp app/uMainFileCommands.cpp)
-target_sources(parlane_app PRIVATE app/uMainLaunch.cpp app/uMainRemote.cpp app/uMainArchive.cpp)
-target_sources(parlane_app PRIVATE app/uMainQuickView.cpp app/uMainCompare.cpp app/uMainRename.cpp)
+target_sources(parlane_app PRIVATE app/uMainRemote.cpp app/uMainArchive.cpp app/uMainQuickView.cpp)
+target_sources(parlane_app PRIVATE app/uMainCompare.cpp app/uMainRename.cpp)
+target_sources(parlane_app PRIVATE app/uCommandTable.cpp app/uCommandLine.cpp app/uKeyBar.cpp)
+target_sources(parlane_app PRIVATE app/uLauncherBar.cpp app/uQuickViewPane.cpp)

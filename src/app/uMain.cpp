@@ -5,17 +5,21 @@
 #include "uAppConfig.h"
 #include "uArchiveLocation.h"
 #include "uArchiver.h"
+#include "uCommandLine.h"
+#include "uDialogs.h"
 #include "uFileListView.h"
 #include "uFilePanel.h"
+#include "uGit.h"
 #include "uLang.h"
 #include "uLaunchButton.h"
+#include "uLauncherBar.h"
 #include "uPlatformFolders.h"
 #include "uPlatformGui.h"
 #include "uPlatformNames.h"
 #include "uProgressForm.h"
+#include "uQuickViewPane.h"
 #include "uRemote.h"
 #include "uRemoteLocation.h"
-#include "uRoundBox.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
 
@@ -23,8 +27,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -39,35 +41,10 @@ constexpr int DefaultWidth = 1150;
 constexpr int DefaultHeight = 720;
 constexpr int HeaderHeight = 42;
 constexpr int StatusHeight = 30;
-constexpr int BarHeight = 34;
 constexpr int SplitterWidth = 8;
 constexpr int PanelMinimum = 150;
 constexpr int ThemePollMs = 4000;
-constexpr int PromptMax = 40;
-constexpr int LauncherSpacing = 6;
-constexpr int MinLauncherWidth = 36;
-constexpr int SeparatorSpacing = 14;
-constexpr int SeparatorLeft = 4;
-constexpr int SeparatorInset = 4;
-const QString PromptEllipsis = QString(QChar(0x2026));
-const QString PromptSuffix = QStringLiteral(">");
 const QString CaptionSeparator = QStringLiteral(" - ");
-
-struct TKeyButtonInfo {
-  const char* Caption;
-  const char* Key;
-  const char16_t* ShortKey; // where the key would not fit beside the name: Shift as its symbol
-};
-constexpr std::array<TKeyButtonInfo, TMainForm::KeyButtonCount> KeyButtonInfos = {{
-    {"Keys.View", "F3", u"F3"},
-    {"Keys.Edit", "F4", u"F4"},
-    {"Keys.Copy", "F5", u"F5"},
-    {"Keys.Move", "F6", u"F6"},
-    {"Keys.Rename", "Shift+F6", u"\u21E7F6"},
-    {"Keys.NewFolder", "F7", u"F7"},
-    {"Keys.Delete", "F8", u"F8"},
-}};
-
 
 // A bar that fills itself with one palette slot.
 class TBar : public QWidget {
@@ -121,8 +98,9 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
   setMinimumSize(700, 400);
   PlaceWindow();
   FContextMenu = new QMenu(this);
-  BuildLayout();
+  BuildCommands();
   BuildKeyTable();
+  BuildLayout();
   SetRunnerOwner(this, [this](bool Value, bool Failed) { JobBusyChanged(Value, Failed); });
   ApplyLanguage();
   ApplyTheme();
@@ -169,11 +147,13 @@ void TMainForm::BuildLayout() {
   FLeftPanel = NewPanel();
   FRightPanel = NewPanel();
   AreaBox->addWidget(FSplitter);
-  BuildQuickView();
+  FQuickView = new TQuickViewPane(FPanelArea);
+  FQuickView->setMinimumWidth(FLeftPanel->minimumWidth());
   FPanelArea->installEventFilter(this);
   Box->addWidget(FPanelArea, 1);
-  Box->addWidget(BuildCommandBar());
-  Box->addWidget(BuildKeyBar());
+  Box->addWidget(BuildCommandLine());
+  FKeyBar = new TKeyBar(this, *FCommands);
+  Box->addWidget(FKeyBar);
   Box->addWidget(BuildStatusBar());
   setTabOrder(FLeftPanel->List(), FRightPanel->List());
 }
@@ -184,41 +164,21 @@ QWidget* TMainForm::BuildHeader() {
   auto* Box = new QHBoxLayout(FHeaderBar);
   Box->setContentsMargins(10, 7, 10, 7);
   Box->setSpacing(0);
-  FLauncherStrip = new QWidget(FHeaderBar);
-  FLauncherStrip->installEventFilter(this);
+  FLauncherBar = new TLauncherBar(FHeaderBar, *FConfig);
+  FLauncherBar->OnBuiltInKey = [this](quint16 Key, TShiftState Shift) { return IsBuiltInKey(Key, Shift); };
+  FLauncherBar->OnEditFile = [this](const QString& FileName) { OpenInEditor(FileName); };
   FSettingsButton = new TLaunchButton(FHeaderBar);
-  FSettingsButton->SetSubCaption(QStringLiteral("F9"));
-  FSettingsButton->OnClick = [this](TLaunchButton*) { ShowSettings(); };
-  Box->addWidget(FLauncherStrip, 1);
+  FSettingsButton->SetSubCaption(FCommands->KeyText(cmSettings));
+  FSettingsButton->OnClick = [this](TLaunchButton*) { RunCommand(cmSettings); };
+  Box->addWidget(FLauncherBar, 1);
   Box->addWidget(FSettingsButton);
   return FHeaderBar;
 }
 
-QWidget* TMainForm::BuildCommandBar() {
-  FCommandBar = new QWidget(this);
-  FCommandBar->setFixedHeight(BarHeight + 2);
-  auto* Box = new QHBoxLayout(FCommandBar);
-  Box->setContentsMargins(12, 4, 8, 6);
-  Box->setSpacing(6);
-  FPromptText = NewUIText(FCommandBar);
-  FCommandBox = new TRoundBox(FCommandBar);
-  FCommandEdit = FCommandBox->Edit();
-  FCommandEdit->installEventFilter(this);
-  Box->addWidget(FPromptText);
-  Box->addWidget(FCommandBox, 1);
-  return FCommandBar;
-}
-
-QWidget* TMainForm::BuildKeyBar() {
-  FKeyBar = new QWidget(this);
-  FKeyBar->setFixedHeight(BarHeight);
-  FKeyBar->installEventFilter(this);
-  for (int I = 0; I < KeyButtonCount; ++I) {
-    FKeyButtons[size_t(I)] = new TLaunchButton(FKeyBar);
-    FKeyButtons[size_t(I)]->SetSubCaption(QString::fromLatin1(KeyButtonInfos[size_t(I)].Key));
-    FKeyButtons[size_t(I)]->OnClick = [this, I](TLaunchButton*) { RunCommand(I); };
-  }
-  return FKeyBar;
+QWidget* TMainForm::BuildCommandLine() {
+  FCommandLine = new TCommandLine(this, *FConfig);
+  FCommandLine->OnRun = [this](const TLauncher& L) { FLauncherBar->RunHere(L); };
+  return FCommandLine;
 }
 
 QWidget* TMainForm::BuildStatusBar() {
@@ -258,7 +218,7 @@ TFilePanel* TMainForm::NewPanel() {
   Panel->OnDropFiles = [this](TFilePanel* Sender, const QStringList& Files, const QString& TargetDir, bool Move) {
     PanelDropFiles(Sender, Files, TargetDir, Move);
   };
-  Panel->SetOnCursorChanged([this](TFileListView* Sender) { CursorChanged(Sender); });
+  Panel->SetOnCursorChanged([this](TFileListView* Sender) { FQuickView->CursorChanged(Sender); });
   Panel->OnApproveGitRunners = [this](TFilePanel*, const QString& Root, const TGitRunners& Runners) {
     return ApproveGitRunners(Root, Runners);
   };
@@ -276,6 +236,20 @@ void TMainForm::AlignTabRows() {
   const bool Either = FLeftPanel->WantsTabStrip() || FRightPanel->WantsTabStrip();
   FLeftPanel->SetTabRowShared(Either);
   FRightPanel->SetTabRowShared(Either);
+}
+
+bool TMainForm::ApproveGitRunners(const QString& Root, const TGitRunners& Runners) {
+  if (const std::optional<bool> Answer = FConfig->GitRunnersAnswer(Runners.Repository, Runners.Digest))
+    return *Answer;
+  QStringList Lines;
+  for (const QString& Hook : Runners.Hooks)
+    Lines << TranslateFmt(QStringLiteral("Panel.GitRunsHook"), {DisplayFileName(Hook)});
+  Lines << Runners.Filters;
+  const QString Question =
+      TranslateFmt(QStringLiteral("Panel.GitTrustRunners"), {DisplayFileName(Root), Lines.join(u'\n')});
+  const bool Allowed = Confirm(Question, true);
+  FConfig->AnswerGitRunners(Runners.Repository, Runners.Digest, Allowed);
+  return Allowed;
 }
 
 // After a job the marks it acted on go and both panels show its result. After a failed one the job
@@ -302,36 +276,9 @@ void TMainForm::SplitPanels() {
   FSplitter->setSizes(Sizes);
 }
 
-// A button too narrow for its command name and key shows the key's short form, else the name alone.
-void TMainForm::LayoutKeyButtons() {
-  const float W = float(FKeyBar->width() - 8 - 8 - 36) / float(KeyButtonCount);
-  for (int I = 0; I < KeyButtonCount; ++I) {
-    TLaunchButton* B = FKeyButtons[size_t(I)];
-    const TKeyButtonInfo& Info = KeyButtonInfos[size_t(I)];
-    B->setGeometry(8 + int(std::lround(float(I) * (W + 6))), 3, int(std::lround(W)), FKeyBar->height() - 6);
-    B->SetCompact(false);
-    B->SetSubCaption(QString::fromLatin1(Info.Key));
-    const QString Short = QString::fromUtf16(Info.ShortKey);
-    if (B->PreferredWidth() > B->width() && QFontMetrics(B->LabelFont()).inFontUcs4(Short.front().unicode()))
-      B->SetSubCaption(Short);
-    B->SetCompact(B->PreferredWidth() > B->width());
-  }
-}
-
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == FCommandEdit && Event->type() == QEvent::KeyPress && FActivePanel) {
-    auto [Key, KeyChar, Shift] = KeyEventToKey(*static_cast<QKeyEvent*>(Event));
-    if (CommandKeyDown(Key))
-      return true;
-  }
-  if (Event->type() == QEvent::Resize) {
-    if (Watched == FPanelArea)
-      SplitPanels();
-    else if (Watched == FKeyBar)
-      LayoutKeyButtons();
-    else if (Watched == FLauncherStrip)
-      FitLaunchers();
-  }
+  if (Watched == FPanelArea && Event->type() == QEvent::Resize)
+    SplitPanels();
   return QWidget::eventFilter(Watched, Event);
 }
 
@@ -351,11 +298,14 @@ void TMainForm::RestorePanels() {
 
 void TMainForm::SetActivePanel(TFilePanel* Panel) {
   // The quick view shows the entry of the one panel beside it.
-  if (Panel->isHidden() && !FQuickViewPane->isHidden())
+  if (Panel->isHidden() && !FQuickView->isHidden())
     return;
   FActivePanel = Panel;
   FLeftPanel->SetActive(Panel == FLeftPanel);
   FRightPanel->SetActive(Panel == FRightPanel);
+  FCommandLine->SetPanel(Panel);
+  FLauncherBar->SetPanels(Panel, OtherPanel());
+  FQuickView->SetPanel(Panel);
   UpdateCaption();
 }
 
@@ -363,76 +313,20 @@ TFilePanel* TMainForm::OtherPanel() const { return FActivePanel == FLeftPanel ? 
 
 QString TMainForm::ActivePath() const { return FActivePanel ? FActivePanel->Path() : HomeDir(); }
 
+QLineEdit* TMainForm::CommandEdit() const { return FCommandLine->CommandEdit(); }
+QLabel* TMainForm::PromptText() const { return FCommandLine->PromptText(); }
+int TMainForm::HistoryIndex() const { return FCommandLine->HistoryIndex(); }
+QWidget* TMainForm::LauncherStrip() const { return FLauncherBar; }
+const TFolderLaunchers& TMainForm::FolderLaunchers() const { return FLauncherBar->FolderLaunchers(); }
+QWidget* TMainForm::QuickViewPane() const { return FQuickView; }
+TFileView* TMainForm::QuickViewer() const { return FQuickView->QuickViewer(); }
+QLabel* TMainForm::QuickViewInfo() const { return FQuickView->QuickViewInfo(); }
+
 void TMainForm::UpdateCaption() {
   setWindowTitle(Translate(QStringLiteral("App.Name")) + CaptionSeparator +
                  (FActivePanel ? FActivePanel->Location().TitleText() : DisplayFileName(ActivePath())));
-  UpdatePrompt();
-  ReloadFolderLaunchers();
-}
-
-void TMainForm::UpdatePrompt() {
-  QString S = DisplayFileName(ActivePath());
-  if (S.size() > PromptMax)
-    S = PromptEllipsis + S.right(PromptMax - 1);
-  if (FActivePanel)
-    S = FActivePanel->Location().PromptText(S);
-  FPromptText->setText(S + PromptSuffix);
-  FPromptText->setFixedWidth(int(std::ceil(TextWidth(FPromptText->font(), FPromptText->text()))) + 4);
-}
-
-// ---- Header launchers ----
-
-TBarSeparator::TBarSeparator(QWidget* Parent) : QWidget(Parent) { setFixedWidth(1); }
-
-void TBarSeparator::paintEvent(QPaintEvent*) {
-  QPainter P(this);
-  P.fillRect(rect(), SlotColor(tcEditBorder));
-}
-
-// Launch buttons share the strip: first all at full width, then all compact, then all shrunk by
-// one factor, never below 36; other children keep their width.
-void TMainForm::FitLaunchers() {
-  const QList<QWidget*> Children = FLauncherStrip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-  const qreal Avail = FLauncherStrip->width() - 8;
-  if (Avail <= 0 || Children.isEmpty())
-    return;
-  auto Need = [&] {
-    qreal Sum = 0;
-    for (QWidget* C : Children)
-      if (auto* B = dynamic_cast<TLaunchButton*>(C))
-        Sum += B->PreferredWidth() + LauncherSpacing;
-      else
-        Sum += C->width() + SeparatorSpacing;
-    return Sum;
-  };
-  auto SetCompact = [&](bool Value) {
-    for (QWidget* C : Children)
-      if (auto* B = dynamic_cast<TLaunchButton*>(C))
-        B->SetCompact(Value);
-  };
-  SetCompact(false);
-  qreal Needed = Need();
-  if (Needed > Avail) {
-    SetCompact(true);
-    Needed = Need();
-  }
-  // Only the buttons shrink: gaps and the separator keep their size, so the scaled buttons fit.
-  qreal Gaps = 0;
-  for (QWidget* C : Children)
-    Gaps += dynamic_cast<TLaunchButton*>(C) ? LauncherSpacing : C->width() + SeparatorSpacing;
-  const qreal Scale = Avail < Needed ? std::max<qreal>(0, Avail - Gaps) / (Needed - Gaps) : 1;
-  int X = 0;
-  const int H = FLauncherStrip->height();
-  for (QWidget* C : Children) {
-    if (auto* B = dynamic_cast<TLaunchButton*>(C)) {
-      const int W = std::max(MinLauncherWidth, int(std::floor(B->PreferredWidth() * Scale)));
-      B->setGeometry(X, 0, W, H);
-      X += W + LauncherSpacing;
-    } else {
-      C->setGeometry(X + SeparatorLeft, SeparatorInset, C->width(), H - 2 * SeparatorInset);
-      X += C->width() + SeparatorSpacing;
-    }
-  }
+  FCommandLine->UpdatePrompt(ActivePath());
+  FLauncherBar->ReloadFolderLaunchers(ActivePath());
 }
 
 // ---- Theme and language ----
@@ -441,9 +335,9 @@ void TMainForm::ApplyTheme() {
   FDarkMode = FConfig->IsDark();
   ApplyPalette(FDarkMode, FConfig->Palette(FDarkMode));
   ApplyStyle(FDarkMode);
-  for (QLabel* Text : {FPromptText, FStatusLeft, FStatusRight})
+  for (QLabel* Text : {FStatusLeft, FStatusRight})
     SetTextColor(Text, tcTextDim);
-  FCommandBox->ApplyTheme();
+  FCommandLine->ApplyTheme();
   FLeftPanel->ApplyTheme();
   FRightPanel->ApplyTheme();
   SetDarkTitleBar(this, FDarkMode);
@@ -460,12 +354,11 @@ void TMainForm::CheckSystemTheme() {
 void TMainForm::ApplyLanguage() {
   FSettingsButton->SetCaption(Translate(QStringLiteral("App.Settings")));
   FSettingsButton->setFixedWidth(int(std::ceil(FSettingsButton->PreferredWidth())));
-  FStatusRight->setText(TranslateFmt(QStringLiteral("App.StatusBrowser"),
-                                     {QStringLiteral("Ctrl+E"), Translate(QStringLiteral("App.FileBrowser"))}));
-  for (int I = 0; I < KeyButtonCount; ++I)
-    FKeyButtons[size_t(I)]->SetCaption(Translate(QString::fromLatin1(KeyButtonInfos[size_t(I)].Caption)));
-  LayoutKeyButtons();
-  UpdateLaunchers();
+  FStatusRight->setText(
+      TranslateFmt(QStringLiteral("App.StatusBrowser"),
+                   {FCommands->KeyText(cmOpenInBrowser), Translate(QStringLiteral("App.FileBrowser"))}));
+  FKeyBar->ApplyLanguage();
+  FLauncherBar->UpdateLaunchers();
   UpdateCaption();
   FLeftPanel->ApplyLanguage();
   FRightPanel->ApplyLanguage();

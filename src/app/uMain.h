@@ -1,7 +1,8 @@
 #pragma once
 // The main window: header with launchers, two file panels, command line, function-key bar, status bar.
 
-#include "uLaunchFiles.h"
+#include "uCommandTable.h"
+#include "uKeyBar.h"
 #include "uPanelLocation.h"
 #include "uTypes.h"
 
@@ -9,43 +10,35 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QSplitter;
 class TAppConfig;
+class TCommandLine;
 class TFilePanel;
 class TFileView;
-class TFileListView;
 class TLaunchButton;
-class TRoundBox;
+class TLauncherBar;
+class TQuickViewPane;
+struct TFolderLaunchers;
 struct TGitRunners;
 
-// The hotkey with Shift added after its last modifier: the key that resumes a launcher; '' when it has Shift.
-QString ShiftedHotkey(const QString& H);
 // "3 items", or the one item's name in quotes.
 QString DescribeItems(const QStringList& Paths);
 // The rename dialog with OldName's base preselected. False when it was cancelled, the name stayed, or
 // the new one is not a valid name (said in a message).
 bool AskNewName(const QString& OldName, QString& NewName);
 
-// The thin rule between the launchers of the settings and those of a folder's launcher file.
-class TBarSeparator : public QWidget {
-public:
-  explicit TBarSeparator(QWidget* Parent);
-
-protected:
-  void paintEvent(QPaintEvent* Event) override;
-};
-
+// The window holds the two panels and wires its parts to them: the launcher strip of the header,
+// the command line, the function-key bar and the quick view; the command table holds what keys,
+// buttons, menus and the palette run.
 class TMainForm : public QWidget {
 public:
-  static constexpr int KeyButtonCount = 7;
+  static constexpr int KeyButtonCount = TKeyBar::ButtonCount;
 
   explicit TMainForm(QWidget* Parent = nullptr);
   ~TMainForm() override;
@@ -54,11 +47,14 @@ public:
   TFilePanel* RightPanel() const { return FRightPanel; }
   TFilePanel* ActivePanel() const { return FActivePanel; }
   TAppConfig& Config() const { return *FConfig; }
-  QLineEdit* CommandEdit() const { return FCommandEdit; }
-  QLabel* PromptText() const { return FPromptText; }
-  QWidget* LauncherStrip() const { return FLauncherStrip; }
+  const TCommandTable& Commands() const { return *FCommands; }
+  QLineEdit* CommandEdit() const;
+  QLabel* PromptText() const;
+  int HistoryIndex() const;
+  QWidget* LauncherStrip() const;
+  const TFolderLaunchers& FolderLaunchers() const;
   QSplitter* Splitter() const { return FSplitter; }
-  TLaunchButton* KeyButton(int Index) const { return FKeyButtons[size_t(Index)]; }
+  TLaunchButton* KeyButton(int Index) const { return FKeyBar->KeyButton(Index); }
 
   void SetActivePanel(TFilePanel* Panel);
   TFilePanel* OtherPanel() const;
@@ -68,20 +64,14 @@ public:
   void SetBusy(bool Value) { FBusy = Value; }
 
   void UpdateCaption();
-  void UpdatePrompt();
-  void UpdateLaunchers();
-  void FitLaunchers();
   void ApplyTheme();
   void ApplyLanguage();
   void SplitPanels();
-  void LayoutKeyButtons();
 
   // Commands and keys.
   void FormKeyDown(quint16& Key, QChar& KeyChar, TShiftState Shift);
-  void RunCommand(int Index);
-  void ExecuteCommandLine();
-  void InsertIntoCommandLine(const QString& T);
-  QStringList SelectedFiles() const;
+  // Runs a command of the table, as its key, its button, its menu item or its palette entry does.
+  void RunCommand(TCommandId Id);
   void OpenInEditor(const QString& FileName);
   void ToggleHidden();
   void ToggleNumberOrder();
@@ -95,17 +85,6 @@ public:
   QMenu* ContextMenu() const { return FContextMenu; }
 
   void ShowCommandPalette();
-
-  // Launchers: Tag 0..999 a launcher of the settings, 1000 and above one of the folder launcher file.
-  const TLauncher* LauncherByTag(int Tag) const;
-  void LauncherClick(int Tag);
-  void StartLauncher(int Tag, const QString& Dir, const QStringList& Files, bool Resume);
-  // Approve, when set, is asked with the expanded command before anything starts.
-  bool RunLauncher(const TLauncher& L, const QString& Dir, const QStringList& Files, const TApproveRun& Approve = {});
-  std::function<void()> LaunchAction(int Tag, bool Resume);
-  void ReloadFolderLaunchers();
-  void EditFolderLaunchers();
-  const TFolderLaunchers& FolderLaunchers() const { return FFolderLaunchers; }
 
   // File commands.
   void CopyOrMove(bool IsMove);
@@ -133,13 +112,9 @@ public:
   // Quick view: the entry under the active panel's cursor shown in place of the other panel.
   void ToggleQuickView();
   void ShowQuickView();
-  void UpdateQuickView();
-  void CursorChanged(TFileListView* Sender);
-  QWidget* QuickViewPane() const { return FQuickViewPane; }
-  TFileView* QuickViewer() const { return FQuickViewer; }
-  QLabel* QuickViewInfo() const { return FQuickViewInfo; }
-
-  int HistoryIndex() const { return FHistoryIndex; }
+  QWidget* QuickViewPane() const;
+  TFileView* QuickViewer() const;
+  QLabel* QuickViewInfo() const;
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
@@ -151,42 +126,27 @@ protected:
 private:
   void BuildLayout();
   QWidget* BuildHeader();
-  QWidget* BuildCommandBar();
-  QWidget* BuildKeyBar();
+  QWidget* BuildCommandLine();
   QWidget* BuildStatusBar();
-  QWidget* BuildQuickView();
-  QString FolderSummary(const QString& Folder) const;
   TFilePanel* NewPanel();
   void PlaceWindow();
   void RestorePanels();
   void SaveState();
   void CheckSystemTheme();
-  void AddLauncherButton(int Tag);
-  QList<int> LauncherTags() const;
-  QList<int> UserLauncherTags() const;
-  QList<int> FolderLauncherTags() const;
-  int HotkeyLauncher(const QList<int>& Tags, quint16 Key, TShiftState Shift, bool& Resume) const;
   bool IsBuiltInKey(quint16 Key, TShiftState Shift) const;
-  bool FolderHotkeyAllowed(const QString& Hotkey) const;
-  QString HotkeyOf(int Tag) const;
-  bool LauncherHotkey(quint16 Key, TShiftState Shift);
-  TApproveRun LauncherFileApproval() const;
   // Whether a branch switch in the working tree Root may run the repository's own hooks and filter
   // drivers: the answer given about exactly these, else the user's answer to a question that shows
   // them, remembered either way.
   bool ApproveGitRunners(const QString& Root, const TGitRunners& Runners);
-  void AddLauncherMenuItems();
+  void BuildCommands();
   void BuildKeyTable();
+  // A file command: refused while a job runs; the keyboard goes back to the list afterwards unless
+  // the path edit has it.
+  void RunOnFiles(const std::function<void()>& Command);
   void JobBusyChanged(bool Value, bool Failed);
   void AlignTabRows();
   // For a command whose window comes in a later version.
-  void ShowNotAvailable(const QString& CaptionKey);
-  using TPaletteAdd = std::function<void(const QString& Caption, const QString& Shortcut, std::function<void()>)>;
-  void AddLauncherEntries(const TPaletteAdd& Add);
-  bool CommandKeyDown(quint16 Key);
-  void BrowseHistory(int Delta);
-  bool ChangeFolderCommand(const QString& Typed);
-  void ShowActivePanelDrives(TFilePanel* P);
+  void ShowNotAvailable(TCommandId Id);
   // F3 and F4 on the cursor row: a file in the viewer or the editor, as a local copy where it is
   // no local file; other rows are opened (F3) or refused (F4).
   void ViewCurrent();
@@ -216,46 +176,30 @@ private:
   void RenameRemoteCurrent();
   void InsertCurrentName(bool FullPath);
 
-  // One row of the key table: the key, when it applies, and what it does.
-  struct TKeyRow {
-    quint16 Key;
-    std::function<bool(TShiftState)> Applies;
-    bool NotTyping;
-    std::function<void(TShiftState)> Action;
-  };
-  std::vector<TKeyRow> FKeyTable;
-  int FHistoryIndex = -1;
   QString FSearchMask = QStringLiteral("*");
   QString FSearchText;
   QString FContextFolder;
   QMenu* FContextMenu = nullptr;
-  TFolderLaunchers FFolderLaunchers;
 
   std::unique_ptr<TAppConfig> FConfig;
+  std::unique_ptr<TCommandTable> FCommands;
   bool FDarkMode = true;
   bool FBusy = false;
   bool FStartupQueued = false;
 
   QWidget* FHeaderBar = nullptr;
-  QWidget* FLauncherStrip = nullptr;
+  TLauncherBar* FLauncherBar = nullptr;
   TLaunchButton* FSettingsButton = nullptr;
   QWidget* FPanelArea = nullptr;
   QSplitter* FSplitter = nullptr;
   TFilePanel* FLeftPanel = nullptr;
   TFilePanel* FRightPanel = nullptr;
   TFilePanel* FActivePanel = nullptr;
-  QWidget* FCommandBar = nullptr;
-  QLabel* FPromptText = nullptr;
-  TRoundBox* FCommandBox = nullptr;
-  QLineEdit* FCommandEdit = nullptr;
-  QWidget* FKeyBar = nullptr;
-  std::array<TLaunchButton*, KeyButtonCount> FKeyButtons{};
+  TCommandLine* FCommandLine = nullptr;
+  TKeyBar* FKeyBar = nullptr;
   QWidget* FStatusBar = nullptr;
   QLabel* FStatusLeft = nullptr;
   QLabel* FStatusRight = nullptr;
   QTimer FThemeTimer;
-  QWidget* FQuickViewPane = nullptr;
-  TFileView* FQuickViewer = nullptr;
-  QLabel* FQuickViewInfo = nullptr;
-  QTimer FQuickViewTimer;
+  TQuickViewPane* FQuickView = nullptr;
 };

@@ -232,7 +232,7 @@ private slots:
                                     QTest::keyClick(F.List(), Qt::Key_T, Qt::ControlModifier);
                                     QTest::keyClick(F.List(), Qt::Key_H, Qt::ControlModifier);
                                     QTest::keyClick(F.List(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-                                    F.Form->RunCommand(5);
+                                    F.Form->RunCommand(cmNewFolder);
                                     F.Form->ShowCommandPalette();
                                     F.Form->DropFiles(F.Right(), {Left + QStringLiteral("/small.txt")}, Right, false);
                                     Refused = !F.Form->close() && F.Form->isVisible() && F.Left()->TabCount() == 1 &&

@@ -4,6 +4,7 @@
 #include "tst_window_commands.h"
 
 #include "uDriveMenu.h"
+#include "uShortcuts.h"
 
 #include <QListWidget>
 
@@ -23,6 +24,27 @@ class TWindowKeysTest : public QObject {
   Q_OBJECT
 
 private slots:
+  // The key the palette and the function-key bar show beside a command is the key that runs it:
+  // a row of the window's key table, or a key the panel takes for that command itself.
+  void shownKeysRunTheirCommands() {
+    TCommandWindow F;
+    F.WriteSettings(F.Root, F.Root);
+    QVERIFY(F.Start());
+    int Checked = 0;
+    for (const TCommand& C : F.Form->Commands().Commands()) {
+      const QString Text = F.Form->Commands().KeyText(C.Id);
+      if (Text.isEmpty())
+        continue;
+      quint16 Key = 0;
+      TShiftState Shift;
+      QVERIFY2(ParseShortcut(Text, Key, Shift), C.NameKey);
+      const std::optional<TCommandId> Runs = F.Form->Commands().CommandOfKey(Key, Shift);
+      QVERIFY2(Runs ? *Runs == C.Id : F.Left()->OwnsKey(Key, Shift), C.NameKey);
+      ++Checked;
+    }
+    QCOMPARE(Checked, 31); // all but the two number orders and the update check
+  }
+
   void tabsAndRefresh() {
     TCommandWindow F;
     F.File(QStringLiteral("a.txt"));

@@ -1,12 +1,10 @@
-// The main window's launchers: header buttons, hotkeys, resuming assistant sessions, folder launcher files.
-#include "uMain.h"
+#include "uLauncherBar.h"
 
 #include "uAiSessions.h"
 #include "uAppConfig.h"
 #include "uDialogs.h"
 #include "uFilePanel.h"
 #include "uFilterForm.h"
-#include "uGit.h"
 #include "uLang.h"
 #include "uLaunchButton.h"
 #include "uLaunchRun.h"
@@ -19,12 +17,32 @@
 #include "uThemeStyle.h"
 
 #include <QMenu>
+#include <QPainter>
+#include <cmath>
 
 namespace {
 
 constexpr int FolderTagBase = 1000;
 const QString SessionRowSeparator = QStringLiteral(" \u00B7 ");
 const QString PromptPrefix = QStringLiteral("\u203A ");
+// The strip: gaps after buttons and around the rule, and the narrowest a button gets.
+constexpr int LauncherSpacing = 6;
+constexpr int MinLauncherWidth = 36;
+constexpr int SeparatorSpacing = 14;
+constexpr int SeparatorLeft = 4;
+constexpr int SeparatorInset = 4;
+
+// The thin rule between the launchers of the settings and those of a folder's launcher file.
+class TBarSeparator : public QWidget {
+public:
+  explicit TBarSeparator(QWidget* Parent) : QWidget(Parent) { setFixedWidth(1); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter P(this);
+    P.fillRect(rect(), SlotColor(tcEditBorder));
+  }
+};
 
 // The launcher file that Dir itself holds, '' when none.
 QString OwnLauncherFile(const QString& Dir) {
@@ -36,36 +54,55 @@ QString OwnLauncherFile(const QString& Dir) {
 
 } // namespace
 
-const TLauncher* TMainForm::LauncherByTag(int Tag) const {
-  if (Tag >= 0 && Tag < FolderTagBase && Tag < FConfig->Launchers.size())
-    return &FConfig->Launchers[Tag];
+QString ShiftedHotkey(const QString& H) {
+  if (H.isEmpty() || H.contains(QStringLiteral("shift"), Qt::CaseInsensitive))
+    return {};
+  const qsizetype Last = H.lastIndexOf(QLatin1Char('+'));
+  return Last < 0 ? QStringLiteral("Shift+") + H : H.left(Last + 1) + QStringLiteral("Shift+") + H.mid(Last + 1);
+}
+
+TLauncherBar::TLauncherBar(QWidget* Parent, TAppConfig& Config) : QWidget(Parent), FConfig(Config) {}
+
+void TLauncherBar::SetPanels(TFilePanel* Active, TFilePanel* Other) {
+  FActive = Active;
+  FOther = Other;
+}
+
+void TLauncherBar::FocusList() const {
+  if (FActive)
+    FActive->FocusList();
+}
+
+const TLauncher* TLauncherBar::LauncherByTag(int Tag) const {
+  if (Tag >= 0 && Tag < FolderTagBase && Tag < FConfig.Launchers.size())
+    return &FConfig.Launchers[Tag];
   const int J = Tag - FolderTagBase;
   if (J >= 0 && J < FFolderLaunchers.Launchers.size())
     return &FFolderLaunchers.Launchers[J];
   return nullptr;
 }
 
-QList<int> TMainForm::UserLauncherTags() const {
+QList<int> TLauncherBar::UserLauncherTags() const {
   QList<int> Tags;
-  for (int I = 0; I < FConfig->Launchers.size(); ++I)
+  for (int I = 0; I < FConfig.Launchers.size(); ++I)
     Tags << I;
   return Tags;
 }
 
-QList<int> TMainForm::FolderLauncherTags() const {
+QList<int> TLauncherBar::FolderLauncherTags() const {
   QList<int> Tags;
   for (int J = 0; J < FFolderLaunchers.Launchers.size(); ++J)
     Tags << J + FolderTagBase;
   return Tags;
 }
 
-QList<int> TMainForm::LauncherTags() const { return UserLauncherTags() + FolderLauncherTags(); }
+QList<int> TLauncherBar::LauncherTags() const { return UserLauncherTags() + FolderLauncherTags(); }
 
 // ---- Hotkeys ----
 
 // The launcher of Tags that answers Key with Shift: the first whose hotkey it is, else, with Shift
 // held, the first with a resume form whose hotkey it is without Shift (then Resume). -1 when none.
-int TMainForm::HotkeyLauncher(const QList<int>& Tags, quint16 Key, TShiftState Shift, bool& Resume) const {
+int TLauncherBar::HotkeyLauncher(const QList<int>& Tags, quint16 Key, TShiftState Shift, bool& Resume) const {
   Resume = false;
   for (int Tag : Tags)
     if (MatchShortcut(HotkeyOf(Tag), Key, QChar(), Shift))
@@ -81,10 +118,14 @@ int TMainForm::HotkeyLauncher(const QList<int>& Tags, quint16 Key, TShiftState S
   return -1;
 }
 
+bool TLauncherBar::IsBuiltInKey(quint16 Key, TShiftState Shift) const {
+  return OnBuiltInKey && OnBuiltInKey(Key, Shift);
+}
+
 // A launcher file comes along with a folder (a cloned repository, an unpacked archive), so its
 // hotkeys may only take keys nobody has given a meaning: they must carry Ctrl, Alt or Meta (not
 // Enter or F5), and neither the program's keys nor the user's own launchers may answer them.
-bool TMainForm::FolderHotkeyAllowed(const QString& Hotkey) const {
+bool TLauncherBar::FolderHotkeyAllowed(const QString& Hotkey) const {
   quint16 Key = 0;
   TShiftState Shift;
   bool Resume = false;
@@ -93,13 +134,12 @@ bool TMainForm::FolderHotkeyAllowed(const QString& Hotkey) const {
 }
 
 // The hotkey the window answers for launcher Tag; '' for a folder launcher's hotkey it ignores.
-QString TMainForm::HotkeyOf(int Tag) const {
+QString TLauncherBar::HotkeyOf(int Tag) const {
   const QString& Hotkey = LauncherByTag(Tag)->Hotkey;
   return Tag < FolderTagBase || FolderHotkeyAllowed(Hotkey) ? Hotkey : QString();
 }
 
-// Launcher hotkeys come before every built-in key, also while typing; with Shift added they resume.
-bool TMainForm::LauncherHotkey(quint16 Key, TShiftState Shift) {
+bool TLauncherBar::LauncherHotkey(quint16 Key, TShiftState Shift) {
   bool Resume = false;
   int Tag = HotkeyLauncher(UserLauncherTags(), Key, Shift, Resume);
   // The Shift form of a folder launcher's hotkey may be a key of the program's own.
@@ -107,18 +147,18 @@ bool TMainForm::LauncherHotkey(quint16 Key, TShiftState Shift) {
     Tag = HotkeyLauncher(FolderLauncherTags(), Key, Shift, Resume);
   if (Tag < 0)
     return false;
-  StartLauncher(Tag, ActivePath(), SelectedFiles(), Resume);
+  StartLauncher(Tag, FActive->Path(), SelectedFiles(), Resume);
   return true;
 }
 
-// ---- Header strip ----
+// ---- The strip ----
 
-void TMainForm::UpdateLaunchers() {
-  for (QWidget* Child : FLauncherStrip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+void TLauncherBar::UpdateLaunchers() {
+  for (QWidget* Child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     delete Child;
   for (int Tag : LauncherTags()) {
     if (Tag == FolderTagBase) {
-      auto* Separator = new TBarSeparator(FLauncherStrip);
+      auto* Separator = new TBarSeparator(this);
       Separator->show();
     }
     AddLauncherButton(Tag);
@@ -126,9 +166,9 @@ void TMainForm::UpdateLaunchers() {
   FitLaunchers();
 }
 
-void TMainForm::AddLauncherButton(int Tag) {
+void TLauncherBar::AddLauncherButton(int Tag) {
   const TLauncher& L = *LauncherByTag(Tag);
-  auto* B = new TLaunchButton(FLauncherStrip);
+  auto* B = new TLaunchButton(this);
   B->SetCaption(L.Name);
   B->SetSubCaption(HotkeyOf(Tag));
   B->SetAccentColor(LauncherColor(L.Command, L.ShellKind == skPowerShell));
@@ -145,24 +185,78 @@ void TMainForm::AddLauncherButton(int Tag) {
   B->show();
 }
 
-void TMainForm::ReloadFolderLaunchers() {
-  if (FFolderLaunchers.Reload(ActivePath()))
+// Launch buttons share the strip: first all at full width, then all compact, then all shrunk by
+// one factor, never below 36; other children keep their width.
+void TLauncherBar::FitLaunchers() {
+  const QList<QWidget*> Children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  const qreal Avail = width() - 8;
+  if (Avail <= 0 || Children.isEmpty())
+    return;
+  auto Need = [&] {
+    qreal Sum = 0;
+    for (QWidget* C : Children)
+      if (auto* B = dynamic_cast<TLaunchButton*>(C))
+        Sum += B->PreferredWidth() + LauncherSpacing;
+      else
+        Sum += C->width() + SeparatorSpacing;
+    return Sum;
+  };
+  auto SetCompact = [&](bool Value) {
+    for (QWidget* C : Children)
+      if (auto* B = dynamic_cast<TLaunchButton*>(C))
+        B->SetCompact(Value);
+  };
+  SetCompact(false);
+  qreal Needed = Need();
+  if (Needed > Avail) {
+    SetCompact(true);
+    Needed = Need();
+  }
+  // Only the buttons shrink: gaps and the separator keep their size, so the scaled buttons fit.
+  qreal Gaps = 0;
+  for (QWidget* C : Children)
+    Gaps += dynamic_cast<TLaunchButton*>(C) ? LauncherSpacing : C->width() + SeparatorSpacing;
+  const qreal Scale = Avail < Needed ? std::max<qreal>(0, Avail - Gaps) / (Needed - Gaps) : 1;
+  int X = 0;
+  const int H = height();
+  for (QWidget* C : Children) {
+    if (auto* B = dynamic_cast<TLaunchButton*>(C)) {
+      const int W = std::max(MinLauncherWidth, int(std::floor(B->PreferredWidth() * Scale)));
+      B->setGeometry(X, 0, W, H);
+      X += W + LauncherSpacing;
+    } else {
+      C->setGeometry(X + SeparatorLeft, SeparatorInset, C->width(), H - 2 * SeparatorInset);
+      X += C->width() + SeparatorSpacing;
+    }
+  }
+}
+
+void TLauncherBar::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  FitLaunchers();
+}
+
+void TLauncherBar::ReloadFolderLaunchers(const QString& Folder) {
+  if (FFolderLaunchers.Reload(Folder))
     UpdateLaunchers();
 }
 
 // ---- Starting ----
 
-void TMainForm::LauncherClick(int Tag) {
-  StartLauncher(Tag, ActivePath(), SelectedFiles(), IsShiftDown());
-  if (FActivePanel)
-    FActivePanel->FocusList();
+QStringList TLauncherBar::SelectedFiles() const { return FActive ? FActive->SelectedPaths() : QStringList(); }
+
+void TLauncherBar::LauncherClick(int Tag) {
+  StartLauncher(Tag, FActive->Path(), SelectedFiles(), IsShiftDown());
+  FocusList();
 }
 
-std::function<void()> TMainForm::LaunchAction(int Tag, bool Resume) {
-  return [this, Tag, Resume] { StartLauncher(Tag, ActivePath(), SelectedFiles(), Resume); };
+std::function<void()> TLauncherBar::LaunchAction(int Tag, bool Resume) {
+  return [this, Tag, Resume] { StartLauncher(Tag, FActive->Path(), SelectedFiles(), Resume); };
 }
 
-void TMainForm::StartLauncher(int Tag, const QString& Dir, const QStringList& Files, bool Resume) {
+bool TLauncherBar::RunHere(const TLauncher& L) { return RunLauncher(L, FActive->Path(), SelectedFiles()); }
+
+void TLauncherBar::StartLauncher(int Tag, const QString& Dir, const QStringList& Files, bool Resume) {
   const TLauncher* Found = LauncherByTag(Tag);
   if (!Found)
     return;
@@ -180,7 +274,7 @@ void TMainForm::StartLauncher(int Tag, const QString& Dir, const QStringList& Fi
   const QList<TAiSession> Sessions = ListAiSessions(Kind, Dir);
   if (Sessions.isEmpty()) {
     ShowMessageBox(TranslateFmt(QStringLiteral("Launch.NoSessions"), {L.Name, QuotedName(Dir)}));
-    FActivePanel->FocusList();
+    FocusList();
     return;
   }
   QStringList Rows;
@@ -191,47 +285,32 @@ void TMainForm::StartLauncher(int Tag, const QString& Dir, const QStringList& Fi
     Prompts << (S.LastPrompt.isEmpty() ? QString() : PromptPrefix + S.LastPrompt);
   }
   const int Chosen = ChooseFiltered(TranslateFmt(QStringLiteral("Launch.ChooseSession"), {L.Name}), Rows, Prompts);
-  FActivePanel->FocusList();
+  FocusList();
   if (Chosen >= 0)
     RunLauncher(ResumeLauncher(L, Sessions[Chosen].Id), Dir, Files, Approve);
 }
 
 // The commands of a folder launcher file run only once the user has seen one and said yes to the
 // file; the yes holds for these exact contents of the file.
-TApproveRun TMainForm::LauncherFileApproval() const {
+TApproveRun TLauncherBar::LauncherFileApproval() const {
   return [this, File = FFolderLaunchers.FileName, Digest = FFolderLaunchers.Digest](const QString& Command) {
-    if (FConfig->IsTrustedLauncherFile(File, Digest))
+    if (FConfig.IsTrustedLauncherFile(File, Digest))
       return true;
     const QString Shown = Command.isEmpty() ? Translate(QStringLiteral("Launch.NoCommand")) : Command;
     const QString Question =
         TranslateFmt(QStringLiteral("Launch.TrustFile"), {DisplayFileName(Shown), DisplayFileName(File)});
     if (!Confirm(Question, true))
       return false;
-    FConfig->TrustLauncherFile(File, Digest);
+    FConfig.TrustLauncherFile(File, Digest);
     return true;
   };
 }
 
-bool TMainForm::ApproveGitRunners(const QString& Root, const TGitRunners& Runners) {
-  if (const std::optional<bool> Answer = FConfig->GitRunnersAnswer(Runners.Repository, Runners.Digest))
-    return *Answer;
-  QStringList Lines;
-  for (const QString& Hook : Runners.Hooks)
-    Lines << TranslateFmt(QStringLiteral("Panel.GitRunsHook"), {DisplayFileName(Hook)});
-  Lines << Runners.Filters;
-  const QString Question =
-      TranslateFmt(QStringLiteral("Panel.GitTrustRunners"), {DisplayFileName(Root), Lines.join(u'\n')});
-  const bool Allowed = Confirm(Question, true);
-  FConfig->AnswerGitRunners(Runners.Repository, Runners.Digest, Allowed);
-  return Allowed;
-}
-
-bool TMainForm::RunLauncher(const TLauncher& L, const QString& Dir, const QStringList& Files,
-                            const TApproveRun& Approve) {
-  TFilePanel* Other = OtherPanel();
-  const QString OtherDir = Other->Location().Can(laLocalFiles) ? Other->Path() : QString();
+bool TLauncherBar::RunLauncher(const TLauncher& L, const QString& Dir, const QStringList& Files,
+                               const TApproveRun& Approve) {
+  const QString OtherDir = FOther->Location().Can(laLocalFiles) ? FOther->Path() : QString();
   try {
-    return RunWithPrompts(L, Dir, FConfig->TerminalHost, Files, OtherDir,
+    return RunWithPrompts(L, Dir, FConfig.TerminalHost, Files, OtherDir,
                           [](const QString& Title, const QStringList& Labels, QStringList& Answers) {
                             return InputQueryMulti(Title, Labels, Answers, false);
                           },
@@ -244,49 +323,52 @@ bool TMainForm::RunLauncher(const TLauncher& L, const QString& Dir, const QStrin
 
 // ---- Menus and the palette ----
 
-void TMainForm::AddLauncherMenuItems() {
+void TLauncherBar::AddLauncherMenuItems(QMenu* Menu, const QString& Folder) {
   const QList<int> Tags = LauncherTags();
   for (int Tag : Tags)
-    FContextMenu->addAction(TranslateFmt(QStringLiteral("Menu.RunLauncher"), {LauncherByTag(Tag)->Name}), this,
-                            [this, Tag] { StartLauncher(Tag, FContextFolder, {}, false); });
+    Menu->addAction(TranslateFmt(QStringLiteral("Menu.RunLauncher"), {LauncherByTag(Tag)->Name}), this,
+                    [this, Tag, Folder] { StartLauncher(Tag, Folder, {}, false); });
   bool First = true;
   for (int Tag : Tags) {
     if (!HasResumeForm(LauncherByTag(Tag)->Command))
       continue;
     if (std::exchange(First, false))
-      FContextMenu->addSeparator();
-    FContextMenu->addAction(TranslateFmt(QStringLiteral("Menu.ResumeLauncher"), {LauncherByTag(Tag)->Name}), this,
-                            [this, Tag] { StartLauncher(Tag, FContextFolder, {}, true); });
+      Menu->addSeparator();
+    Menu->addAction(TranslateFmt(QStringLiteral("Menu.ResumeLauncher"), {LauncherByTag(Tag)->Name}), this,
+                    [this, Tag, Folder] { StartLauncher(Tag, Folder, {}, true); });
   }
 }
 
-void TMainForm::AddLauncherEntries(const TPaletteAdd& Add) {
+QList<TPaletteEntry> TLauncherBar::PaletteEntries() {
+  QList<TPaletteEntry> Entries;
   const QList<int> Tags = LauncherTags();
   for (int Tag : Tags)
-    Add(TranslateFmt(QStringLiteral("Palette.RunLauncher"), {LauncherByTag(Tag)->Name}), HotkeyOf(Tag),
-        LaunchAction(Tag, false));
+    Entries.append({TranslateFmt(QStringLiteral("Palette.RunLauncher"), {LauncherByTag(Tag)->Name}), HotkeyOf(Tag),
+                    LaunchAction(Tag, false)});
   for (int Tag : Tags) {
     const TLauncher& L = *LauncherByTag(Tag);
     if (HasResumeForm(L.Command))
-      Add(TranslateFmt(QStringLiteral("Palette.ResumeLauncher"), {L.Name}), ShiftedHotkey(HotkeyOf(Tag)),
-          LaunchAction(Tag, true));
+      Entries.append({TranslateFmt(QStringLiteral("Palette.ResumeLauncher"), {L.Name}), ShiftedHotkey(HotkeyOf(Tag)),
+                      LaunchAction(Tag, true)});
   }
+  return Entries;
 }
 
-void TMainForm::EditFolderLaunchers() {
+void TLauncherBar::EditFolderLaunchers(const QString& Folder) {
   // The folder under the cursor may have a launcher file of its own (it applies only below the
   // active folder): that one is opened, not replaced by the template.
   QString File = FFolderLaunchers.FileName;
   if (File.isEmpty())
-    File = OwnLauncherFile(FContextFolder);
+    File = OwnLauncherFile(Folder);
   if (File.isEmpty()) {
     try {
-      File = CreateLauncherFile(FContextFolder);
+      File = CreateLauncherFile(Folder);
     } catch (const Exception& E) {
       ShowErrorBox(E.Message());
       return;
     }
   }
-  OpenInEditor(File);
+  if (OnEditFile)
+    OnEditFile(File);
   FFolderLaunchers.Stamp = -1;
 }
