@@ -8,6 +8,8 @@
 #include "uProgressForm.h"
 #include "uRemote.h"
 #include "uRemoteTransfer.h"
+#include "uVault.h"
+#include "uVaultDialogs.h"
 
 #include <optional>
 
@@ -41,12 +43,50 @@ bool TrustNewHost(TRemoteSession& Session, const TUnknownHost& Host) {
   }
 }
 
-// Connects, asking for a password for as long as the server refuses the login and the user gives
-// one, and whether to trust a server met for the first time. False after a cancel, and after any
-// other failure, which is shown.
-bool Connect(TRemoteSession& Session) {
-  const QString Where = Session.Address().ToUrl(false);
+// How the password of a login came about: typed by the user, and to be kept in the vault.
+struct TLoginPassword {
   bool Typed = false;
+  bool Keep = false;
+};
+
+// The vault answers a refused login once, before the user is asked: true when it gave a password.
+bool PasswordFromVault(TRemoteSession& Session, bool& VaultTried) {
+  TVault& V = Vault();
+  if (VaultTried || !Session.Address().Password.isEmpty() || V.Unlocked() || !V.Exists())
+    return false;
+  VaultTried = true;
+  if (!UnlockVault(false))
+    return false;
+  const QString Password = RememberedPassword(SessionKey(Session.Address()));
+  if (Password.isEmpty())
+    return false;
+  Session.SetPassword(Password);
+  return true;
+}
+
+// Asks for the password of a refused login; the box to keep it starts ticked for an account the vault
+// holds. False when the user cancelled.
+bool AskPassword(TRemoteSession& Session, TLoginPassword& Login) {
+  const QString Where = Session.Address().ToUrl(false);
+  const QString Prefix = Login.Typed || !Session.Address().Password.isEmpty()
+                             ? Text("Panel.RemoteWrongPassword") + QStringLiteral("\n\n")
+                             : QString();
+  Login.Keep = Login.Keep || (Vault().Unlocked() && Vault().IndexOf(SessionKey(Session.Address())) >= 0);
+  QString Password;
+  if (!PasswordQuery(Text("Panel.RemotePasswordTitle"), Prefix + TranslateFmt(QStringLiteral("Panel.RemotePasswordPrompt"), {Where}),
+                     Password, Text("Panel.RemoteKeepPassword"), Login.Keep))
+    return false;
+  Login.Typed = true;
+  Session.SetPassword(Password);
+  return true;
+}
+
+// Connects, asking for a password for as long as the server refuses the login and the user gives
+// one (the vault first), and whether to trust a server met for the first time. False after a cancel,
+// and after any other failure, which is shown.
+bool Connect(TRemoteSession& Session, TLoginPassword& Login) {
+  const QString Where = Session.Address().ToUrl(false);
+  bool VaultTried = false;
   for (;;) {
     TRemoteTransfer Holder(Session);
     Holder.StatusText = TranslateFmt(QStringLiteral("Panel.RemoteConnecting"), {Where});
@@ -70,16 +110,8 @@ bool Connect(TRemoteSession& Session) {
       continue;
     }
     if (Refused) {
-      // The credential vault answers here, once, before the user is asked.
-      const QString Prefix = Typed || !Session.Address().Password.isEmpty()
-                                 ? Text("Panel.RemoteWrongPassword") + QStringLiteral("\n\n")
-                                 : QString();
-      QString Password;
-      if (!PasswordQuery(Text("Panel.RemotePasswordTitle"),
-                         Prefix + TranslateFmt(QStringLiteral("Panel.RemotePasswordPrompt"), {Where}), Password))
+      if (!PasswordFromVault(Session, VaultTried) && !AskPassword(Session, Login))
         return false;
-      Typed = true;
-      Session.SetPassword(Password);
       continue;
     }
     if (!Holder.Errors().isEmpty()) {
@@ -95,7 +127,7 @@ bool Connect(TRemoteSession& Session) {
 std::unique_ptr<TRemoteSession> LogIn(const QString& Url) {
   TRemoteAddress Address;
   if (!ParseRemoteAddress(Url, Address)) {
-    ShowError(TranslateFmt(QStringLiteral("Panel.RemoteBadAddress"), {DisplayFileName(Url)}));
+    ShowError(TranslateFmt(QStringLiteral("Panel.RemoteBadAddress"), {DisplayFileName(WithoutPassword(Url))}));
     return nullptr;
   }
   if (Address.Password.isEmpty())
@@ -105,10 +137,13 @@ std::unique_ptr<TRemoteSession> LogIn(const QString& Url) {
     ShowError(TranslateFmt(QStringLiteral("Panel.RemoteUnavailable"), {RemoteSchemeName(Address.Kind)}));
     return nullptr;
   }
-  if (!Connect(*Session))
+  TLoginPassword Login;
+  if (!Connect(*Session, Login))
     return nullptr;
   if (!Session->Address().Password.isEmpty())
     RememberPassword(SessionKey(Address), Session->Address().Password);
+  if (Login.Typed && Login.Keep)
+    SaveToVault(Address, Session->Address().Password);
   return Session;
 }
 

@@ -156,6 +156,20 @@ bool ParseRemoteAddress(const QString& S, TRemoteAddress& Address) {
   return true;
 }
 
+QString WithoutPassword(const QString& Text) {
+  const qsizetype Sep = Text.indexOf(SchemeSeparator);
+  if (Sep < 0)
+    return Text;
+  const qsizetype Start = Sep + SchemeSeparator.size();
+  const qsizetype Slash = Text.indexOf(QLatin1Char('/'), Start);
+  const qsizetype End = Slash < 0 ? Text.size() : Slash;
+  const qsizetype At = Text.lastIndexOf(QLatin1Char('@'), End - 1);
+  const qsizetype Colon = At < Start ? -1 : Text.indexOf(QLatin1Char(':'), Start);
+  if (Colon < 0 || Colon > At)
+    return Text;
+  return Text.left(Colon) + Text.mid(At);
+}
+
 QString TRemoteAddress::ToUrl(bool WithPath) const {
   QString Url = RemoteSchemeName(Kind) + SchemeSeparator;
   if (!User.isEmpty())

@@ -168,6 +168,9 @@ private:
 // Reads scheme://[user[:password]@]host[:port][/path]; false for anything malformed or unsafe as an
 // ssh argument. Never throws.
 bool ParseRemoteAddress(const QString& S, TRemoteAddress& Address);
+// Text as typed, with the password of a scheme://user:password@host form left out, for a message about
+// a location that did not parse.
+QString WithoutPassword(const QString& Text);
 // The key of a login in the password memory: ToUrl(false) with the host lower-cased.
 QString SessionKey(const TRemoteAddress& Address);
 // Path as a location string holds it, so that ParseRemoteAddress reads exactly Path back (a name is
