@@ -86,16 +86,20 @@ QString StringMember(const QJsonObject& Object, const char* Key) { return Object
 
 } // namespace
 
-TVault::TVault() : TVault(JoinPath(SettingsDir(), QStringLiteral("vault.dat"))) {}
+TVault::TVault() = default;
 
 TVault::TVault(const QString& FileName) : FFileName(FileName) {}
 
 TVault::~TVault() { FKeys.Clear(); }
 
-bool TVault::Exists() const { return PathExists(FFileName); }
+QString TVault::FileName() const {
+  return FFileName.isEmpty() ? JoinPath(SettingsDir(), QStringLiteral("vault.dat")) : FFileName;
+}
+
+bool TVault::Exists() const { return PathExists(FileName()); }
 
 void TVault::Fail(const QString& Cause) const {
-  throw EVaultError(TranslateFmt(QStringLiteral("Vault.FileError"), {QuotedName(FFileName), Cause}));
+  throw EVaultError(TranslateFmt(QStringLiteral("Vault.FileError"), {QuotedName(FileName()), Cause}));
 }
 
 TVault::TKeys TVault::DeriveKeys(const QString& Master, const QByteArray& Salt, quint32 Iterations) {
@@ -121,8 +125,8 @@ void TVault::TKeys::Clear() {
 
 bool TVault::Unlock(const QString& Master) {
   QByteArray Data;
-  if (!ReadRegularFile(FFileName, MaxFileSize, Data)) {
-    const TRegularFile File(EncodeFileName(FFileName));
+  if (!ReadRegularFile(FileName(), MaxFileSize, Data)) {
+    const TRegularFile File(EncodeFileName(FileName()));
     Fail(File.OpenError() ? SystemErrorText(File.OpenError()) : Translate(QStringLiteral("Vault.NotAVault")));
   }
   if (Data.size() < MinFileSize || !Data.startsWith(QByteArrayView(Signature, SignatureSize)))
@@ -205,10 +209,10 @@ void TVault::Save() {
   Data.append(Count, 4).append(FSalt).append(Counter).append(Ctr(FKeys.Enc, Counter, Plain));
   OPENSSL_cleanse(Plain.data(), size_t(Plain.size()));
   Data += Hmac(FKeys.Mac, Data);
-  if (const int Code = MakeFolders(ParentFolder(FFileName), 0700))
+  if (const int Code = MakeFolders(ParentFolder(FileName()), 0700))
     Fail(SystemErrorText(Code));
   // The sibling is 0600 from its creation on, and on the disk before it takes the old vault's place.
-  TReplacementFile File(FFileName, TReplacementFile::rmDurable);
+  TReplacementFile File(FileName(), TReplacementFile::rmDurable);
   File.SetMode(0600);
   if (const int Code = File.OpenError() ? File.OpenError() : File.Write(Data))
     Fail(SystemErrorText(Code));

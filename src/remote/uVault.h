@@ -30,7 +30,7 @@ public:
   static constexpr quint32 DefaultIterations = 200000;
   static constexpr quint32 MaxIterations = 100000000;
 
-  // The vault file in the settings folder.
+  // The vault file in the settings folder (as it is at each use).
   TVault();
   explicit TVault(const QString& FileName);
   ~TVault();
@@ -62,7 +62,7 @@ public:
   const QList<TVaultAccount>& Accounts() const { return FAccounts; }
   bool Unlocked() const { return FUnlocked; }
   quint32 Iterations() const { return FIterations; }
-  const QString& FileName() const { return FFileName; }
+  QString FileName() const;
 
 private:
   struct TKeys {
@@ -80,7 +80,7 @@ private:
   quint32 FIterations = DefaultIterations;
   QByteArray FSalt;
   TKeys FKeys;
-  QString FFileName;
+  QString FFileName; // empty: the one in the settings folder
 };
 
 // The process's vault, made on first use.

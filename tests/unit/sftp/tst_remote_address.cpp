@@ -11,6 +11,21 @@
 class TRemoteAddressTest : public QObject {
   Q_OBJECT
 private Q_SLOTS:
+  void passwordsAreLeftOutOfMessages_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("user and password") << "sftp://u:50%off@h/" << "sftp://u@h/";
+    QTest::newRow("a colon and an @ in the password") << "ftp://u:a:b@c@h:21" << "ftp://u@h:21";
+    QTest::newRow("no user, a password") << "dav://:pw@h" << "dav://@h";
+    QTest::newRow("an @ in the path is no login") << "sftp://h:22/a:b@c" << "sftp://h:22/a:b@c";
+    QTest::newRow("no password") << "sftp://u@h/x" << "sftp://u@h/x";
+    QTest::newRow("no scheme") << "u:p@h" << "u:p@h";
+  }
+  void passwordsAreLeftOutOfMessages() {
+    QFETCH(QString, typed);
+    QTEST(WithoutPassword(typed), "shown");
+  }
+
   void parses_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("kind");
