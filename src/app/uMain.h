@@ -171,6 +171,7 @@ private:
   void PackAfterQuestion(const TPanelLocation& Archive, const QStringList& Paths,
                          const std::function<bool(const QString& Target)>& Asked);
   // The remote versions of DeleteSelected, MakeDir and RenameCurrent.
+  void ConnectServer();
   void DeleteRemoteSelected();
   void MakeRemoteDir();
   void RenameRemoteCurrent();

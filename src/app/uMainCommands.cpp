@@ -87,7 +87,7 @@ void TMainForm::BuildCommands() {
       {cmCloseTab, "Palette.CloseTab", "", {"Ctrl+W", CtrlHeld, ksNotTyping}, OnPanel(&TFilePanel::CloseTab)},
       {cmFavorites, "Palette.Favorites", "", {"Ctrl+D", CtrlHeld, ksNotTyping},
        [this] { ShowFavoritesMenu(FActivePanel); }},
-      {cmConnectServer, "Palette.Connect", "", {"Ctrl+F", CtrlHeld, ksNotTyping}, Later(cmConnectServer)},
+      {cmConnectServer, "Palette.Connect", "", {"Ctrl+F", CtrlHeld, ksNotTyping}, [this] { ConnectServer(); }},
       {cmGitMenu, "Palette.Git", "", {"Ctrl+B"}, OnPanel(&TFilePanel::ShowGitMenu)},
       {cmToggleHidden, "Palette.Hidden", "", {"Ctrl+H", CtrlHeld}, [this] { ToggleHidden(); }},
       {cmNumbersByValue, "Palette.NumbersByValue", "", {}, [this] { ToggleNumberOrder(); }, NumbersByValue},

@@ -3,6 +3,7 @@
 // location, which the job holds for as long as it runs.
 #include "uMain.h"
 
+#include "uAppConfig.h"
 #include "uDialogs.h"
 #include "uFileOps.h"
 #include "uFilePanel.h"
@@ -11,6 +12,8 @@
 #include "uPlatformPaths.h"
 #include "uProgressForm.h"
 #include "uRemoteTransfer.h"
+#include "uVault.h"
+#include "uVaultDialogs.h"
 
 #include <QApplication>
 
@@ -22,7 +25,108 @@ QString TransferTitle(bool IsMove) {
 
 bool Rooted(const QString& Dest) { return Dest.startsWith(QLatin1Char('/')); }
 
+// What a new connection starts from, and what the accounts dialog offers for a local panel.
+const QString NewLocationPrefix = QStringLiteral("sftp://");
+
+enum TChoice { chAccount, chUnlock, chRecent, chNew, chManage, chDisconnect };
+
+// The connection menu: three lists built together.
+struct TConnectMenu {
+  QStringList Captions;
+  QList<TChoice> Choices;
+  QList<int> Indexes; // into the accounts or the recent locations; -1 when neither
+  void Add(const QString& Caption, TChoice Choice, int Index = -1) {
+    Captions << Caption;
+    Choices << Choice;
+    Indexes << Index;
+  }
+};
+
+// The login a location names (scheme, user, host, port), in lower case; '' when it does not parse.
+QString LoginOf(const QString& Url) {
+  TRemoteAddress Address;
+  return ParseRemoteAddress(Url, Address) ? Address.ToUrl(false).toLower() : QString();
+}
+
+// A recent location is left out where an account of the unlocked vault logs in the same way: it is
+// listed once, as the account.
+bool IsVaultAccount(const QString& Url) {
+  const TVault& V = Vault();
+  const QString Login = LoginOf(Url);
+  return V.Unlocked() && std::any_of(V.Accounts().cbegin(), V.Accounts().cend(), [&](const TVaultAccount& A) {
+           return A.Url.compare(Url, Qt::CaseInsensitive) == 0 || (!Login.isEmpty() && LoginOf(A.Url) == Login);
+         });
+}
+
+// Accounts (or the unlock entry), recent locations, new, manage, and disconnect for a remote panel.
+TConnectMenu ConnectMenu(const QStringList& RecentUrls, bool Remote) {
+  TConnectMenu Menu;
+  const TVault& V = Vault();
+  if (V.Unlocked()) {
+    for (int I = 0; I < V.Accounts().size(); ++I)
+      Menu.Add(AccountCaption(V.Accounts()[I]), chAccount, I);
+  } else if (V.Exists()) {
+    Menu.Add(Translate(QStringLiteral("Main.ConnectUnlock")), chUnlock);
+  }
+  for (int I = 0; I < RecentUrls.size(); ++I)
+    if (!IsVaultAccount(RecentUrls[I]))
+      Menu.Add(RecentUrls[I], chRecent, I);
+  Menu.Add(Translate(QStringLiteral("Main.ConnectNew")), chNew);
+  Menu.Add(Translate(QStringLiteral("Main.ConnectManage")), chManage);
+  if (Remote)
+    Menu.Add(Translate(QStringLiteral("Main.ConnectDisconnect")), chDisconnect);
+  return Menu;
+}
+
 } // namespace
+
+// The menu of accounts and recent locations; the chosen one opens in the active panel, in a new tab
+// of it when it already shows a server.
+void TMainForm::ConnectServer() {
+  if (FBusy)
+    return;
+  TFilePanel* P = FActivePanel;
+  const std::shared_ptr<TRemoteSession> Shown = P->Location().Session();
+  QString Url;
+  for (;;) {
+    const TConnectMenu Menu = ConnectMenu(FConfig->RecentUrls, Shown != nullptr);
+    const int Chosen = ChooseFromList(Translate(QStringLiteral("Main.ConnectTitle")), Menu.Captions, 0);
+    if (Chosen < 0)
+      return;
+    const int Index = Menu.Indexes[Chosen];
+    switch (Menu.Choices[Chosen]) {
+    case chAccount:
+      Url = Vault().Accounts()[Index].Url;
+      break;
+    case chRecent:
+      Url = FConfig->RecentUrls[Index];
+      break;
+    case chUnlock:
+      UnlockVault(false);
+      continue;
+    case chManage:
+      ManageVault(Shown ? Shown->Address().ToUrl(false) : NewLocationPrefix);
+      continue;
+    case chNew:
+      Url = NewLocationPrefix;
+      if (!InputQuery(Translate(QStringLiteral("Main.ConnectNewTitle")), Translate(QStringLiteral("Main.ConnectNewPrompt")), Url))
+        return;
+      break;
+    case chDisconnect:
+      P->ShowLocalFolder();
+      P->FocusList();
+      return;
+    }
+    break;
+  }
+  if (!Shown) {
+    P->OpenUrl(Url);
+    return;
+  }
+  P->NewTab();
+  if (!P->OpenUrl(Url))
+    P->CloseTab();
+}
 
 void TMainForm::RefuseRemoteCopy(bool) { ShowMessageBox(Translate(QStringLiteral("Main.RemoteCopyNotHere"))); }
 

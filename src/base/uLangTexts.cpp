@@ -592,6 +592,13 @@ const TText BuiltinTexts[] = {
     {"Palette.RunLauncher", "%1 starten", "Run %1"},
     {"Palette.ResumeLauncher", "Sessie van %1 hervatten", "Resume a session of %1"},
     {"Cmd.NotAvailable", "%1 is in deze versie nog niet beschikbaar.", "%1 is not available in this version yet."},
+    {"Main.ConnectTitle", "Verbinden", "Connect"},
+    {"Main.ConnectUnlock", "Kluis openen…", "Open the vault…"},
+    {"Main.ConnectNew", "Nieuwe verbinding…", "New connection…"},
+    {"Main.ConnectManage", "Accounts beheren…", "Manage accounts…"},
+    {"Main.ConnectDisconnect", "Verbinding verbreken", "Disconnect"},
+    {"Main.ConnectNewTitle", "Nieuwe verbinding", "New connection"},
+    {"Main.ConnectNewPrompt", "Adres (sftp://, ftp://, dav:// of davs://):", "Address (sftp://, ftp://, dav:// or davs://):"},
     // Vault
     {"Vault.FileError", "De kluis %1 kan niet worden gebruikt: %2", "The vault %1 cannot be used: %2"},
     {"Vault.NotAVault", "het is geen geldig kluisbestand.", "it is not a valid vault file."},

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 
@@ -158,6 +159,29 @@ inline void PressReturn(TDialogForm* D) { PressKey(D, Qt::Key_Return); }
 inline void PressEscape(TDialogForm* D) { PressKey(D, Qt::Key_Escape); }
 inline std::function<void(TDialogForm*)> Click(const char* CaptionKey) {
   return [CaptionKey](TDialogForm* D) { ClickButton(D, Tr(CaptionKey)); };
+}
+
+// A choice list (ChooseFromList).
+inline bool IsChoice(TDialogForm* D) { return D->findChild<QListWidget*>() != nullptr; }
+
+inline QStringList ChoiceRows(TDialogForm* D) {
+  QStringList Rows;
+  const QListWidget* List = D->findChild<QListWidget*>();
+  for (int I = 0; I < List->count(); ++I)
+    Rows << RowText(List->item(I));
+  return Rows;
+}
+
+// Notes the rows and the preselected one, then picks the row that begins with Prefix with the keys.
+inline std::function<void(TDialogForm*)> Choose(QStringList& Rows, int& Preselected, const QString& Prefix) {
+  return [&Rows, &Preselected, Prefix](TDialogForm* D) {
+    Rows = ChoiceRows(D);
+    Preselected = D->findChild<QListWidget*>()->currentRow();
+    PressKey(D, Qt::Key_Home);
+    for (int I = 0; I < Rows.size() && !Rows[I].startsWith(Prefix); ++I)
+      PressKey(D, Qt::Key_Down);
+    PressKey(D, Qt::Key_Return);
+  };
 }
 
 struct TDialogStep {

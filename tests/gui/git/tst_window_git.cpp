@@ -22,28 +22,6 @@ namespace {
 
 const QString Branch = QStringLiteral("\u2387 ");
 
-bool IsChoice(TDialogForm* D) { return D->findChild<QListWidget*>() != nullptr; }
-
-QStringList ChoiceRows(TDialogForm* D) {
-  QStringList Rows;
-  const QListWidget* List = D->findChild<QListWidget*>();
-  for (int I = 0; I < List->count(); ++I)
-    Rows << RowText(List->item(I));
-  return Rows;
-}
-
-// Notes the rows and the preselected one, then picks the row that begins with Prefix with the keys.
-std::function<void(TDialogForm*)> Choose(QStringList& Rows, int& Preselected, const QString& Prefix) {
-  return [&Rows, &Preselected, Prefix](TDialogForm* D) {
-    Rows = ChoiceRows(D);
-    Preselected = D->findChild<QListWidget*>()->currentRow();
-    PressKey(D, Qt::Key_Home);
-    for (int I = 0; I < Rows.size() && !Rows[I].startsWith(Prefix); ++I)
-      PressKey(D, Qt::Key_Down);
-    PressKey(D, Qt::Key_Return);
-  };
-}
-
 } // namespace
 
 class TWindowGitTest : public QObject {
