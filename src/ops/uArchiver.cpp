@@ -45,6 +45,15 @@ void RequireRegularFile(const QString& Archive) {
     throw Exception(Translate(QStringLiteral("Archive.OpenFailed")));
 }
 
+// 7-Zip writes the Windows attributes as letters (R, H, S, D, A, ...; the folder's D among them, after
+// R, H or S), then, where the archive keeps one, a blank and the Unix mode as ls shows it: "RD",
+// "D drwxr-xr-x", " drwxr-xr-x" (no Windows letters), "A -rw-r--r--".
+bool AttributesSayFolder(QByteArrayView Value) {
+  const qsizetype Blank = Value.indexOf(' ');
+  const QByteArrayView Windows = Blank < 0 ? Value : Value.first(Blank);
+  return Windows.contains('D') || (Blank >= 0 && Value.sliced(Blank + 1).startsWith('d'));
+}
+
 } // namespace
 
 QString FindArchiver() {
@@ -135,7 +144,7 @@ QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output) {
     } else if (Key == "Folder") {
       IsFolder = IsFolder || Value == "+";
     } else if (Key == "Attributes") {
-      IsFolder = IsFolder || Value.startsWith('D');
+      IsFolder = IsFolder || AttributesSayFolder(Value);
     } else if (Key == "Modified" && Value.size() >= 19) {
       QByteArray Text = Value.first(19).toByteArray();
       Text[10] = 'T';
