@@ -177,6 +177,16 @@ private:
   QSet<QString> FRowOf; // the names with a row; a folder and a file of one name are two rows
 };
 
+QList<TArchiveItem> ZipLevel(const QString& ZipFile, const QString& InnerDir) {
+  TLevelRows Rows(InnerDir, false);
+  const TZipArchive Archive(ZipFile, false);
+  for (qint64 I = 0, N = Archive.Count(); I < N; ++I) {
+    const TZipArchive::TEntry E = Archive.Entry(I);
+    Rows.Add(ZipEntryPath(E.Name, E.LiteralBackslash, E.IsDir), E.Size, UnixToDateTime(E.Modified));
+  }
+  return Rows.Rows();
+}
+
 } // namespace
 
 TArchiveKind ArchiveKindOf(const QString& FileName) {
@@ -246,17 +256,17 @@ QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile, con
   return Entries;
 }
 
+QString ZipEntryPath(const QString& Name, bool LiteralBackslash, bool IsDir) {
+  QString Path = NormalizeArchiveName(Name, LiteralBackslash);
+  if (IsDir && !Path.isEmpty() && !Path.endsWith(QLatin1Char('/')))
+    Path += QLatin1Char('/');
+  return Path;
+}
+
 QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir,
                                      const std::function<bool()>& Cancelled) {
-  if (ArchiveKindOf(ZipFile) == akZip) {
-    TLevelRows Rows(InnerDir, false);
-    const TZipArchive Archive(ZipFile, false);
-    for (qint64 I = 0, N = Archive.Count(); I < N; ++I) {
-      const TZipArchive::TEntry E = Archive.Entry(I);
-      Rows.Add(NormalizeArchiveName(E.Name, E.LiteralBackslash), E.Size, UnixToDateTime(E.Modified));
-    }
-    return Rows.Rows();
-  }
+  if (ArchiveKindOf(ZipFile) == akZip)
+    return ZipLevel(ZipFile, InnerDir);
   TLevelRows Rows(InnerDir, true);
   QString TarFile;
   // Read through a const list: the index is shared with the cache, and a detach would copy it whole.
@@ -286,4 +296,20 @@ QString SafeTargetPath(const QString& Dest, const QString& RelName) {
     if (Part == u".." || Part == u".")
       return {};
   return JoinPath(Dest, RelName);
+}
+
+bool LinkStaysInside(const QString& Rel, const QString& Target) {
+  if (Target.isEmpty() || Target.startsWith(QLatin1Char('/')) || Target.contains(QChar(0)))
+    return false;
+  qsizetype Depth = Rel.count(QLatin1Char('/')); // of the link's folder below the destination
+  bool Descending = false;
+  for (const QStringView Part : QStringView(Target).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (Part == u".")
+      continue;
+    if (Part != u"..")
+      Descending = true;
+    else if (Descending || --Depth < 0)
+      return false;
+  }
+  return true;
 }

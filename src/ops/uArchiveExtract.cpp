@@ -128,6 +128,8 @@ void TArchiveExtract::ExtractEntry(const TEntry& E, const TReadData& Read) {
     if (E.IsDir) {
       if (const int Code = FTarget->MakeFolder(Rel); Code != 0)
         ThrowTargetError(Code, Rel);
+    } else if (E.IsLink) {
+      WriteLink(E, Rel, Read);
     } else {
       WriteFile(E, Rel, Read);
     }
@@ -175,6 +177,29 @@ void TArchiveExtract::WriteFile(const TEntry& E, const QString& Rel, const TRead
   FileDone(Written);
 }
 
+// A link's data are its target, which no system takes longer than this.
+constexpr qint64 MaxLinkTarget = 4095;
+
+void TArchiveExtract::WriteLink(const TEntry& E, const QString& Rel, const TReadData& Read) {
+  if (E.Size > MaxLinkTarget)
+    throw Exception(Translate(QStringLiteral("Archive.LinkTooLong")));
+  QByteArray Target(qsizetype(E.Size) + 1, Qt::Uninitialized);
+  qsizetype Got = 0;
+  while (const qsizetype Part = Read(Target.data() + Got, Target.size() - Got))
+    if ((Got += Part) > E.Size)
+      ThrowSizeMismatch(E.Size);
+  if (Got != E.Size)
+    ThrowSizeMismatch(E.Size);
+  Target.truncate(Got);
+  if (!LinkStaysInside(Rel, DecodeFileName(Target)))
+    throw Exception(TranslateFmt(QStringLiteral("Archive.LinkLeaves"), {QuotedName(DecodeFileName(Target))}));
+  if (!MayReplace(E, Rel))
+    return;
+  if (const int Code = FTarget->MakeLink(Rel, Target); Code != 0)
+    ThrowTargetError(Code, Rel);
+  FileDone(E.Size);
+}
+
 void TArchiveExtract::ExtractZip() {
   const TZipArchive Archive(FZipFile, false);
   const qint64 Count = Archive.Count();
@@ -185,10 +210,10 @@ void TArchiveExtract::ExtractZip() {
   int Files = 0;
   for (qint64 I = 0; I < Count; ++I) {
     const TZipArchive::TEntry Z = Archive.Entry(I);
-    // Folder or file by the name as it is used: "d\\" is the folder d, and so is "/".
-    const QString Name = NormalizeArchiveName(Z.Name, Z.LiteralBackslash);
+    // Folder or file by the name as it is used ("d\\" is the folder d, and so is "/"), or by the attributes.
+    const QString Name = ZipEntryPath(Z.Name, Z.LiteralBackslash, Z.IsDir);
     const bool IsDir = Name.endsWith(QLatin1Char('/')) || (Name.isEmpty() && !Z.Name.isEmpty());
-    const TEntry E{Name, IsDir, Z.Size, Z.Modified};
+    const TEntry E{Name, IsDir, IsDir ? 0 : Z.Size, Z.Modified, Z.IsLink && !IsDir};
     if (MatchSelection(E.Name, FSelection, Prefix)) {
       Entries << E;
       Indexes << I;

@@ -25,6 +25,7 @@ private:
     bool IsDir = false;
     qint64 Size = 0;
     qint64 Modified = 0; // Unix seconds; 0 when unknown
+    bool IsLink = false; // a symbolic link, whose data are its target
   };
   using TReadData = std::function<qsizetype(char* Into, qsizetype Max)>;
 
@@ -36,6 +37,7 @@ private:
   bool TargetOf(const TEntry& E, QString& Rel);
   void ExtractEntry(const TEntry& E, const TReadData& Read);
   void WriteFile(const TEntry& E, const QString& Rel, const TReadData& Read);
+  void WriteLink(const TEntry& E, const QString& Rel, const TReadData& Read);
   void MoveExtracted(TTargetFolder& From, const TEntry& E, const QString& Rel);
   // Asks before Rel is replaced; false: leave it (the entry counts as done).
   bool MayReplace(const TEntry& E, const QString& Rel);

@@ -70,6 +70,16 @@ QString ZipErrorText(zip_error_t* Error) {
   throw Exception(Text);
 }
 
+// The Unix mode a writer keeps in the high 16 bits of the external attributes: its type bits.
+constexpr quint32 UnixTypeMask = 0170000;
+constexpr quint32 UnixFolder = 0040000;
+constexpr quint32 UnixLink = 0120000;
+constexpr quint32 DosFolderBit = 0x10;
+
+// The systems whose writers keep DOS attributes in the low byte, as unzip and 7-Zip read them: FAT,
+// HPFS, NTFS (11 in Info-ZIP's numbering, which they follow) and VFAT.
+bool HasDosAttributes(zip_uint8_t System) { return System == 0 || System == 6 || System == 11 || System == 14; }
+
 } // namespace
 
 TZipArchive::TZipArchive(const QString& Path, bool Write) {
@@ -103,10 +113,16 @@ QString TZipArchive::EntryName(quint64 Index, const char* Strict, bool FromUnix)
   return DecodeFileName(qstrcmp(Raw, Strict) == 0 || FromUnix ? Raw : Strict);
 }
 
-bool TZipArchive::MadeOnUnix(quint64 Index) const {
+void TZipArchive::ReadAttributes(quint64 Index, TEntry& E) const {
   zip_uint8_t System = 0;
   zip_uint32_t Attributes = 0;
-  return zip_file_get_external_attributes(FArchive, Index, 0, &System, &Attributes) == 0 && System == ZIP_OPSYS_UNIX;
+  if (zip_file_get_external_attributes(FArchive, Index, 0, &System, &Attributes) != 0)
+    return;
+  E.LiteralBackslash = System == ZIP_OPSYS_UNIX;
+  // A mode that writers on other systems leave there (p7zip does) is not read, by bsdtar or 7-Zip either.
+  const quint32 Type = System == ZIP_OPSYS_UNIX ? (Attributes >> 16) & UnixTypeMask : 0;
+  E.IsLink = Type == UnixLink;
+  E.IsDir = Type == UnixFolder || (HasDosAttributes(System) && (Attributes & DosFolderBit));
 }
 
 TZipArchive::TEntry TZipArchive::Entry(qint64 Index) const {
@@ -116,7 +132,7 @@ TZipArchive::TEntry TZipArchive::Entry(qint64 Index) const {
   if (zip_stat_index(FArchive, zip_uint64_t(Index), ZIP_FL_ENC_STRICT, &St) != 0 || !(St.valid & ZIP_STAT_NAME))
     Fail();
   TEntry E;
-  E.LiteralBackslash = MadeOnUnix(quint64(Index));
+  ReadAttributes(quint64(Index), E);
   E.Name = EntryName(quint64(Index), St.name, E.LiteralBackslash);
   // A size past 2^63 is no size a file can have; read as the largest, it still fails as too short.
   E.Size = St.valid & ZIP_STAT_SIZE ? qint64(std::min<zip_uint64_t>(St.size, std::numeric_limits<qint64>::max())) : 0;

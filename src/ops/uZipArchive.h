@@ -18,6 +18,10 @@ public:
     qint64 Size = 0;
     qint64 Modified = 0; // Unix seconds; 0 when unknown
     bool LiteralBackslash = false; // a Unix system wrote it: a backslash in Name is part of a name
+    // What the external attributes say (a folder's name may lack its '/'): the DOS folder bit from a
+    // DOS, OS/2 or Windows writer, or a Unix writer's mode in the high 16 bits.
+    bool IsDir = false;
+    bool IsLink = false; // a Unix symbolic link: its data are the link's target
   };
 
   // Opens Path for reading, or (Write) for adding entries, creating it when it does not exist. Throws
@@ -57,7 +61,7 @@ private:
 
   [[noreturn]] void Fail() const;
   QString EntryName(quint64 Index, const char* Strict, bool FromUnix) const;
-  bool MadeOnUnix(quint64 Index) const;
+  void ReadAttributes(quint64 Index, TEntry& E) const;
 
   zip* FArchive = nullptr;
   const std::function<bool(qint64)>* FReadProgress = nullptr; // while Close runs

@@ -4,6 +4,7 @@
 #include "uArchiveTest.h"
 #include "uLang.h"
 #include "uZipArchive.h"
+#include "uPlatformEntries.h"
 #include "uPlatformRemove.h"
 #include "uPlatformRun.h"
 #include "uPlatformWrite.h"
@@ -41,6 +42,8 @@ private slots:
   void Levels();
   void FolderTimes();
   void ZipNames();
+  void ZipEntryKinds_data();
+  void ZipEntryKinds();
   void ZipUnicodePathField();
   void ZipFromUnixKeepsTheBytes();
   void ZipFaultsInOurWords_data();
@@ -112,6 +115,45 @@ void TArchiveListTest::ZipNames() {
   WriteTestZip(New, {{"caf\xc3\xa9.txt", "x"}});
   QCOMPARE(Rows(ListArchiveLevel(Old, QString())), (QStringList{QStringLiteral("café.txt"), QStringLiteral("Über")}));
   QCOMPARE(Rows(ListArchiveLevel(New, QString())), QStringList{QStringLiteral("café.txt")});
+}
+
+void TArchiveListTest::ZipEntryKinds_data() {
+  QTest::addColumn<int>("System");
+  QTest::addColumn<quint32>("Attributes");
+  QTest::addColumn<QByteArray>("Data");
+  QTest::addColumn<int>("Kind"); // of the entry "e", beside which "e/inner" lies
+  const QByteArray None;
+  QTest::newRow("MS-DOS: the folder bit") << 0 << quint32(0x10) << None << int(ekFolder);
+  QTest::newRow("OS/2 HPFS: the folder bit") << 6 << quint32(0x10) << None << int(ekFolder);
+  QTest::newRow("NTFS: the folder bit") << 11 << quint32(0x10) << None << int(ekFolder);
+  QTest::newRow("VFAT: the folder bit") << 14 << quint32(0x10) << None << int(ekFolder);
+  QTest::newRow("MS-DOS: the archive bit") << 0 << quint32(0x20) << QByteArray("data") << int(ekFile);
+  QTest::newRow("Unix: a folder's mode") << 3 << UnixAttributes(040755) << None << int(ekFolder);
+  QTest::newRow("Unix: a link") << 3 << UnixAttributes(0120777) << QByteArray("target") << int(ekLink);
+  QTest::newRow("Unix: a file's mode, with the DOS folder bit") << 3 << (UnixAttributes(0100644) | 0x10) << None << int(ekFile);
+  QTest::newRow("Amiga: no DOS attributes") << 1 << quint32(0x10) << None << int(ekFile);
+  QTest::newRow("MS-DOS: a Unix folder's mode is not read") << 0 << (UnixAttributes(040755) | 0x8000) << None << int(ekFile);
+}
+
+// What an entry without a '/' is, by its attributes as bsdtar and 7-Zip read them: a folder is one row
+// with what lies below it; a link is a file row of its target's length. Extracted as listed.
+void TArchiveListTest::ZipEntryKinds() {
+  QFETCH(int, System);
+  QFETCH(quint32, Attributes);
+  QFETCH(QByteArray, Data);
+  QFETCH(int, Kind);
+  const QString Path = FDir.filePath(QStringLiteral("kinds.zip"));
+  WriteTestFile(Path, HandMadeZip({{"e", Data, quint8(System), Attributes}, {"e/inner", "i", quint8(System), 0}}));
+  const QList<TArchiveItem> Items = ListArchiveLevel(Path, QString());
+  QCOMPARE(Rows(Items), Kind == ekFolder ? QStringList{"e/"} : (QStringList{"e", "e/"}));
+  QCOMPARE(Items[0].Size, Data.size());
+  const QString Dest = FDir.filePath(QStringLiteral("kinds-%1").arg(qHash(QString::fromLatin1(QTest::currentDataTag()))));
+  const TJobResult R = RunExtract(Path, {}, Dest);
+  QCOMPARE(int(GetEntryInfo(Dest + QStringLiteral("/e"), false).Kind), Kind);
+  // Where a file or a link stands, the folder of e/inner cannot.
+  QCOMPARE(R.Errors.size(), Kind == ekFolder ? 0 : 1);
+  if (Kind == ekFolder)
+    QCOMPARE(ReadTestFile(Dest + QStringLiteral("/e/inner")), QByteArray("i"));
 }
 
 // Info-ZIP's Unicode path field names the entry when its checksum of the stored name holds; a field
