@@ -105,12 +105,14 @@ qint64 TZipArchive::Count() const { return zip_get_num_entries(FArchive, 0); }
 // The entry's name as its writer meant it. With the UTF-8 flag, or an Info-ZIP Unicode path field
 // whose checksum holds (libzip takes that field in the name's place), or in plain ASCII, strict
 // reading and the stored bytes agree. Otherwise the name is in the writer's own encoding: a Unix
-// writer stores the file system's bytes, which keep every name exactly; others wrote CP437.
+// writer stores the file system's bytes, which keep every name exactly; others that store well-formed
+// UTF-8 (macOS does, without the flag) mean UTF-8, which CP437 text hardly ever is; the rest wrote CP437.
 QString TZipArchive::EntryName(quint64 Index, const char* Strict, bool FromUnix) const {
   const char* Raw = zip_get_name(FArchive, Index, ZIP_FL_ENC_RAW);
   if (!Raw)
     Fail();
-  return DecodeFileName(qstrcmp(Raw, Strict) == 0 || FromUnix ? Raw : Strict);
+  const QString Stored = DecodeFileName(Raw);
+  return qstrcmp(Raw, Strict) == 0 || FromUnix || !HasRawBytes(Stored) ? Stored : DecodeFileName(Strict);
 }
 
 void TZipArchive::ReadAttributes(quint64 Index, TEntry& E) const {

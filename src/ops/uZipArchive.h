@@ -12,7 +12,8 @@ struct zip_file;
 class TZipArchive {
 public:
   // One entry as the central directory records it. Name: '/' separated as stored; a name without the
-  // UTF-8 flag (or a Unicode path field) is its writer's bytes when a Unix system wrote it, else CP437.
+  // UTF-8 flag (or a Unicode path field) is its writer's bytes when a Unix system wrote it, else taken
+  // as UTF-8 when it is well-formed UTF-8 (as macOS writes it), else CP437.
   struct TEntry {
     QString Name;
     qint64 Size = 0;

@@ -42,6 +42,8 @@ private slots:
   void Levels();
   void FolderTimes();
   void ZipNames();
+  void ZipNamesWithoutTheFlag_data();
+  void ZipNamesWithoutTheFlag();
   void ZipEntryKinds_data();
   void ZipEntryKinds();
   void ZipUnicodePathField();
@@ -115,6 +117,36 @@ void TArchiveListTest::ZipNames() {
   WriteTestZip(New, {{"caf\xc3\xa9.txt", "x"}});
   QCOMPARE(Rows(ListArchiveLevel(Old, QString())), (QStringList{QStringLiteral("café.txt"), QStringLiteral("Über")}));
   QCOMPARE(Rows(ListArchiveLevel(New, QString())), QStringList{QStringLiteral("café.txt")});
+}
+
+void TArchiveListTest::ZipNamesWithoutTheFlag_data() {
+  QTest::addColumn<int>("System");
+  QTest::addColumn<QByteArray>("Stored");
+  QTest::addColumn<bool>("Flag");
+  QTest::addColumn<QString>("Name");
+  const QByteArray World = "\xe4\xb8\x96\xe7\x95\x8c.txt";
+  QTest::newRow("MS-DOS: UTF-8, as macOS writes it") << 0 << World << false << QStringLiteral("世界.txt");
+  QTest::newRow("NTFS: UTF-8") << 11 << World << false << QStringLiteral("世界.txt");
+  QTest::newRow("MS-DOS: CP437") << 0 << QByteArray("caf\x82") << false << QStringLiteral("café");
+  QTest::newRow("MS-DOS: CP437 that starts like UTF-8") << 0 << QByteArray("\xe4\xb8x") << false << QStringLiteral("Σ╕x");
+  QTest::newRow("Unix: UTF-8") << 3 << World << false << QStringLiteral("世界.txt");
+  QTest::newRow("Unix: bytes that are no UTF-8") << 3 << QByteArray("caf\xe9") << false << DecodeFileName(QByteArray("caf\xe9"));
+  QTest::newRow("with the flag") << 0 << World << true << QStringLiteral("世界.txt");
+}
+
+// A name without the UTF-8 flag is UTF-8 when its bytes are well-formed UTF-8, else CP437, unless a
+// Unix system wrote it: then it is the file system's bytes, whatever they are. Extracted as listed.
+void TArchiveListTest::ZipNamesWithoutTheFlag() {
+  QFETCH(int, System);
+  QFETCH(QByteArray, Stored);
+  QFETCH(bool, Flag);
+  QFETCH(QString, Name);
+  const QString Path = FDir.filePath(QStringLiteral("unflagged.zip"));
+  WriteTestFile(Path, HandMadeZip({{Stored, "x", quint8(System), System == 3 ? UnixAttributes(0100644) : 0x20, Flag}}));
+  QCOMPARE(Rows(ListArchiveLevel(Path, QString())), QStringList{Name});
+  const QString Dest = FDir.filePath(QStringLiteral("unflagged-") + QString::fromLatin1(QTest::currentDataTag()).left(12));
+  QCOMPARE(RunExtract(Path, {}, Dest).Errors, QStringList());
+  QCOMPARE(ReadTestFile(Dest + u'/' + Name), QByteArray("x"));
 }
 
 void TArchiveListTest::ZipEntryKinds_data() {
