@@ -121,11 +121,11 @@ TIndexCache BuildIndex(const QString& ZipFile, const TArchiverCancel& Cancelled)
   case akTarExternal:
     IndexCompressedTar(ZipFile, Cancelled, Value);
     break;
+  case akZip: // one libzip refused
   case akExternal:
     Value.Entries = ListWithArchiver(ZipFile, Cancelled);
     break;
   case akNone:
-  case akZip:
     break;
   }
   return Value;
@@ -263,15 +263,35 @@ QString ZipEntryPath(const QString& Name, bool LiteralBackslash, bool IsDir) {
   return Path;
 }
 
+QList<TIndexEntry> IndexOfRefusedZip(const QString& ZipFile, const Exception& Refused,
+                                     const std::function<bool()>& Cancelled) {
+  QString TarFile;
+  try {
+    return GetArchiveIndex(ZipFile, TarFile, Cancelled);
+  } catch (const EOperationAborted&) {
+    throw;
+  } catch (const Exception&) {
+    throw Exception(Refused.Message()); // no archive to 7-Zip either (or no 7-Zip): libzip said why
+  }
+}
+
+// ZIP archives are read by libzip every time, one that it refuses through the index as 7-Zip lists it.
 QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir,
                                      const std::function<bool()>& Cancelled) {
-  if (ArchiveKindOf(ZipFile) == akZip)
-    return ZipLevel(ZipFile, InnerDir);
+  QList<TIndexEntry> Index;
+  if (ArchiveKindOf(ZipFile) == akZip) {
+    try {
+      return ZipLevel(ZipFile, InnerDir);
+    } catch (const TZipArchive::ERefused& Refused) {
+      Index = IndexOfRefusedZip(ZipFile, Refused, Cancelled);
+    }
+  } else {
+    QString TarFile;
+    Index = GetArchiveIndex(ZipFile, TarFile, Cancelled);
+  }
   TLevelRows Rows(InnerDir, true);
-  QString TarFile;
   // Read through a const list: the index is shared with the cache, and a detach would copy it whole.
-  const QList<TIndexEntry> Index = GetArchiveIndex(ZipFile, TarFile, Cancelled);
-  for (const TIndexEntry& E : Index)
+  for (const TIndexEntry& E : std::as_const(Index))
     Rows.Add(E.Name, E.Size, E.Time);
   return Rows.Rows();
 }

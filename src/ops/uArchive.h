@@ -67,6 +67,11 @@ QString ArchiveStamp(const QString& Path);
 QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile,
                                    const std::function<bool()>& Cancelled = {});
 
+// The index of a ZIP archive that libzip refused (ERefused, passed in as Refused), as the external
+// archiver lists it; when that cannot read it either, Refused is thrown, libzip's reason standing.
+QList<TIndexEntry> IndexOfRefusedZip(const QString& ZipFile, const Exception& Refused,
+                                     const std::function<bool()>& Cancelled = {});
+
 // EntryName (normalised) is selected by Selection (normalised items; folders end with '/'; empty means
 // everything). Prefix receives the folder inside the archive that holds the selected item: the part of
 // the entry after it is its path below the destination. Names compare exactly.

@@ -7,6 +7,7 @@
 #include <memory>
 
 class TTargetFolder;
+struct TIndexEntry;
 
 class TArchiveExtract : public TFileOperation {
 public:
@@ -32,6 +33,9 @@ private:
   void ExtractZip();
   void ExtractTar(const QString& TarFile, bool Gzip);
   void ExtractExternal();
+  // Has the archiver extract Items (as a selection) into a private folder and moves those of Entries
+  // (as it lists them) that are selected into place.
+  void ExtractThroughArchiver(const QStringList& Items, const QList<TIndexEntry>& Entries);
   void SetTotalsFromIndex();
   // The entry's path below Dest when it is selected and safe; '' otherwise (an unsafe one is reported).
   bool TargetOf(const TEntry& E, QString& Rel);

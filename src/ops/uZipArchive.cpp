@@ -62,12 +62,12 @@ QString ZipErrorText(zip_error_t* Error) {
 
 [[noreturn]] void ThrowZipError(zip_error_t* Error) { throw Exception(ZipErrorText(Error)); }
 
-[[noreturn]] void ThrowZipError(int Code) {
+QString ZipCodeText(int Code) {
   zip_error_t Error;
   zip_error_init_with_code(&Error, Code);
   const QString Text = ZipErrorText(&Error);
   zip_error_fini(&Error);
-  throw Exception(Text);
+  return Text;
 }
 
 // The Unix mode a writer keeps in the high 16 bits of the external attributes: its type bits.
@@ -89,8 +89,13 @@ TZipArchive::TZipArchive(const QString& Path, bool Write) {
   const int Flags = Write ? (PathExists(Path) ? 0 : ZIP_CREATE | ZIP_EXCL) : ZIP_RDONLY;
   int Code = 0;
   FArchive = zip_open(EncodeFileName(Path).constData(), Flags, &Code);
-  if (!FArchive)
-    ThrowZipError(Code);
+  if (FArchive)
+    return;
+  // libzip wants the central directory where the archive's end says and well-formed extra fields;
+  // self-extracting archives and padded fields are neither, yet other readers take them.
+  if (Code == ZIP_ER_NOZIP || Code == ZIP_ER_INCONS)
+    throw ERefused(ZipCodeText(Code));
+  throw Exception(ZipCodeText(Code));
 }
 
 TZipArchive::~TZipArchive() {
@@ -139,6 +144,7 @@ TZipArchive::TEntry TZipArchive::Entry(qint64 Index) const {
   // A size past 2^63 is no size a file can have; read as the largest, it still fails as too short.
   E.Size = St.valid & ZIP_STAT_SIZE ? qint64(std::min<zip_uint64_t>(St.size, std::numeric_limits<qint64>::max())) : 0;
   E.Modified = St.valid & ZIP_STAT_MTIME ? qint64(St.mtime) : 0;
+  E.Readable = !(St.valid & ZIP_STAT_COMP_METHOD) || zip_compression_method_supported(St.comp_method, 0);
   return E;
 }
 

@@ -23,10 +23,18 @@ public:
     // DOS, OS/2 or Windows writer, or a Unix writer's mode in the high 16 bits.
     bool IsDir = false;
     bool IsLink = false; // a Unix symbolic link: its data are the link's target
+    bool Readable = true; // libzip has its compression method
+  };
+
+  // libzip cannot open the archive (data in front of it, extra fields it finds inconsistent), which
+  // other readers may still read.
+  class ERefused : public Exception {
+  public:
+    using Exception::Exception;
   };
 
   // Opens Path for reading, or (Write) for adding entries, creating it when it does not exist. Throws
-  // Exception with the reason, from the text table like every failure here.
+  // Exception with the reason, from the text table like every failure here; ERefused as said above.
   TZipArchive(const QString& Path, bool Write);
   ~TZipArchive(); // discards what was added and not written by Close
   TZipArchive(const TZipArchive&) = delete;
