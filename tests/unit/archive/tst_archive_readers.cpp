@@ -63,6 +63,8 @@ private slots:
   void cleanupTestCase() { RemoveTree(FDir.path(), [](TRemoveEvent, const QString&, int) {}); }
   void AgreesWithBsdtar_data();
   void AgreesWithBsdtar();
+  void SelectedEntriesThrough7Zip_data();
+  void SelectedEntriesThrough7Zip();
 
 private:
   void Run(const QString& Program, const QStringList& Args, const QString& Folder = QString());
@@ -206,6 +208,26 @@ void TArchiveReadersTest::AgreesWithBsdtar() {
   for (const QString& Name : Made)
     if (!Name.endsWith(u'/') && !Name.contains(QLatin1String(" -> ")))
       QVERIFY2(ReadTestFile(Ours + u'/' + Name) == ReadTestFile(Theirs + u'/' + Name), qPrintable(Name));
+}
+
+void TArchiveReadersTest::SelectedEntriesThrough7Zip_data() {
+  QTest::addColumn<QString>("Archive");
+  QTest::newRow("LZMA entries") << "lzma.zip";
+  QTest::newRow("a stub in front") << "stub.zip";
+}
+
+// A selection keeps its structure also where 7-Zip extracts: a file straight into the destination, a
+// folder under its name.
+void TArchiveReadersTest::SelectedEntriesThrough7Zip() {
+  QFETCH(QString, Archive);
+  const QString Path = FDir.filePath(QStringLiteral("archives/") + Archive);
+  const QString Dest = FDir.filePath(QStringLiteral("selected-") + Archive);
+  const TJobResult R = RunExtract(Path, {QStringLiteral("dir/a.txt"), QStringLiteral("dir/sub/")}, Dest);
+  QCOMPARE(R.Failure, QString());
+  QCOMPARE(R.Errors, QStringList());
+  QCOMPARE(TreeOf(Dest), (QStringList{"a.txt", "sub/", "sub/b.txt"}));
+  QCOMPARE(ReadTestFile(Dest + QStringLiteral("/a.txt")), ReadTestFile(FDir.filePath(QStringLiteral("plain/dir/a.txt"))));
+  QCOMPARE(R.DoneItems, 2);
 }
 
 QTEST_GUILESS_MAIN(TArchiveReadersTest)
