@@ -121,11 +121,11 @@ TIndexCache BuildIndex(const QString& ZipFile, const TArchiverCancel& Cancelled)
   case akTarExternal:
     IndexCompressedTar(ZipFile, Cancelled, Value);
     break;
+  case akZip: // one libzip refused
   case akExternal:
     Value.Entries = ListWithArchiver(ZipFile, Cancelled);
     break;
   case akNone:
-  case akZip:
     break;
   }
   return Value;
@@ -176,6 +176,16 @@ private:
   QList<TArchiveItem> FRows;
   QSet<QString> FRowOf; // the names with a row; a folder and a file of one name are two rows
 };
+
+QList<TArchiveItem> ZipLevel(const QString& ZipFile, const QString& InnerDir) {
+  TLevelRows Rows(InnerDir, false);
+  const TZipArchive Archive(ZipFile, false);
+  for (qint64 I = 0, N = Archive.Count(); I < N; ++I) {
+    const TZipArchive::TEntry E = Archive.Entry(I);
+    Rows.Add(ZipEntryPath(E.Name, E.LiteralBackslash, E.IsDir), E.Size, UnixToDateTime(E.Modified));
+  }
+  return Rows.Rows();
+}
 
 } // namespace
 
@@ -246,22 +256,42 @@ QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile, con
   return Entries;
 }
 
+QString ZipEntryPath(const QString& Name, bool LiteralBackslash, bool IsDir) {
+  QString Path = NormalizeArchiveName(Name, LiteralBackslash);
+  if (IsDir && !Path.isEmpty() && !Path.endsWith(QLatin1Char('/')))
+    Path += QLatin1Char('/');
+  return Path;
+}
+
+QList<TIndexEntry> IndexOfRefusedZip(const QString& ZipFile, const Exception& Refused,
+                                     const std::function<bool()>& Cancelled) {
+  QString TarFile;
+  try {
+    return GetArchiveIndex(ZipFile, TarFile, Cancelled);
+  } catch (const EOperationAborted&) {
+    throw;
+  } catch (const Exception&) {
+    throw Exception(Refused.Message()); // no archive to 7-Zip either (or no 7-Zip): libzip said why
+  }
+}
+
+// ZIP archives are read by libzip every time, one that it refuses through the index as 7-Zip lists it.
 QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir,
                                      const std::function<bool()>& Cancelled) {
+  QList<TIndexEntry> Index;
   if (ArchiveKindOf(ZipFile) == akZip) {
-    TLevelRows Rows(InnerDir, false);
-    const TZipArchive Archive(ZipFile, false);
-    for (qint64 I = 0, N = Archive.Count(); I < N; ++I) {
-      const TZipArchive::TEntry E = Archive.Entry(I);
-      Rows.Add(NormalizeArchiveName(E.Name, E.LiteralBackslash), E.Size, UnixToDateTime(E.Modified));
+    try {
+      return ZipLevel(ZipFile, InnerDir);
+    } catch (const TZipArchive::ERefused& Refused) {
+      Index = IndexOfRefusedZip(ZipFile, Refused, Cancelled);
     }
-    return Rows.Rows();
+  } else {
+    QString TarFile;
+    Index = GetArchiveIndex(ZipFile, TarFile, Cancelled);
   }
   TLevelRows Rows(InnerDir, true);
-  QString TarFile;
   // Read through a const list: the index is shared with the cache, and a detach would copy it whole.
-  const QList<TIndexEntry> Index = GetArchiveIndex(ZipFile, TarFile, Cancelled);
-  for (const TIndexEntry& E : Index)
+  for (const TIndexEntry& E : std::as_const(Index))
     Rows.Add(E.Name, E.Size, E.Time);
   return Rows.Rows();
 }
@@ -286,4 +316,20 @@ QString SafeTargetPath(const QString& Dest, const QString& RelName) {
     if (Part == u".." || Part == u".")
       return {};
   return JoinPath(Dest, RelName);
+}
+
+bool LinkStaysInside(const QString& Rel, const QString& Target) {
+  if (Target.isEmpty() || Target.startsWith(QLatin1Char('/')) || Target.contains(QChar(0)))
+    return false;
+  qsizetype Depth = Rel.count(QLatin1Char('/')); // of the link's folder below the destination
+  bool Descending = false;
+  for (const QStringView Part : QStringView(Target).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (Part == u".")
+      continue;
+    if (Part != u"..")
+      Descending = true;
+    else if (Descending || --Depth < 0)
+      return false;
+  }
+  return true;
 }

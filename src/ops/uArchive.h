@@ -49,6 +49,9 @@ QString NormalizeArchiveName(const QString& Name, bool LiteralBackslash = false)
 // What a typed or selected name inside an archive may stand for: the name as it is (leading '/' gone),
 // then, where it holds a backslash, the name with its backslashes as separators.
 QStringList ArchiveNameForms(const QString& Name);
+// A ZIP entry's name as it is listed and extracted: normalised, a folder's with its '/' also when
+// only its attributes (IsDir) say it is one.
+QString ZipEntryPath(const QString& Name, bool LiteralBackslash, bool IsDir);
 // The rows directly inside the folder InnerDir ('' for the root, else ending with '/') of the archive.
 // Entries that differ in name stay apart, one name in other letter case too; names that could not be a
 // row ("..", ".", a NUL) are left out. Throws Exception when the archive cannot be read.
@@ -64,6 +67,11 @@ QString ArchiveStamp(const QString& Path);
 QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile,
                                    const std::function<bool()>& Cancelled = {});
 
+// The index of a ZIP archive that libzip refused (ERefused, passed in as Refused), as the external
+// archiver lists it; when that cannot read it either, Refused is thrown, libzip's reason standing.
+QList<TIndexEntry> IndexOfRefusedZip(const QString& ZipFile, const Exception& Refused,
+                                     const std::function<bool()>& Cancelled = {});
+
 // EntryName (normalised) is selected by Selection (normalised items; folders end with '/'; empty means
 // everything). Prefix receives the folder inside the archive that holds the selected item: the part of
 // the entry after it is its path below the destination. Names compare exactly.
@@ -71,3 +79,7 @@ bool MatchSelection(const QString& EntryName, const QStringList& Selection, QStr
 // Dest + '/' + RelName, or '' when RelName could leave Dest or is no name: empty, absolute, with a ".."
 // or "." component or a NUL.
 QString SafeTargetPath(const QString& Dest, const QString& RelName);
+// The link Rel (a safe name below the destination) to Target stays inside the destination, wherever
+// its folder lies: Target is relative, climbs with its ".." first, no higher than Rel's folder lies
+// deep, and then only descends. (A ".." after a name would climb out of wherever that name leads.)
+bool LinkStaysInside(const QString& Rel, const QString& Target);

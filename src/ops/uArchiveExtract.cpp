@@ -128,6 +128,8 @@ void TArchiveExtract::ExtractEntry(const TEntry& E, const TReadData& Read) {
     if (E.IsDir) {
       if (const int Code = FTarget->MakeFolder(Rel); Code != 0)
         ThrowTargetError(Code, Rel);
+    } else if (E.IsLink) {
+      WriteLink(E, Rel, Read);
     } else {
       WriteFile(E, Rel, Read);
     }
@@ -175,25 +177,63 @@ void TArchiveExtract::WriteFile(const TEntry& E, const QString& Rel, const TRead
   FileDone(Written);
 }
 
+// A link's data are its target, which no system takes longer than this.
+constexpr qint64 MaxLinkTarget = 4095;
+
+void TArchiveExtract::WriteLink(const TEntry& E, const QString& Rel, const TReadData& Read) {
+  if (E.Size > MaxLinkTarget)
+    throw Exception(Translate(QStringLiteral("Archive.LinkTooLong")));
+  QByteArray Target(qsizetype(E.Size) + 1, Qt::Uninitialized);
+  qsizetype Got = 0;
+  while (const qsizetype Part = Read(Target.data() + Got, Target.size() - Got))
+    if ((Got += Part) > E.Size)
+      ThrowSizeMismatch(E.Size);
+  if (Got != E.Size)
+    ThrowSizeMismatch(E.Size);
+  Target.truncate(Got);
+  if (!LinkStaysInside(Rel, DecodeFileName(Target)))
+    throw Exception(TranslateFmt(QStringLiteral("Archive.LinkLeaves"), {QuotedName(DecodeFileName(Target))}));
+  if (!MayReplace(E, Rel))
+    return;
+  if (const int Code = FTarget->MakeLink(Rel, Target); Code != 0)
+    ThrowTargetError(Code, Rel);
+  FileDone(E.Size);
+}
+
 void TArchiveExtract::ExtractZip() {
-  const TZipArchive Archive(FZipFile, false);
-  const qint64 Count = Archive.Count();
+  std::unique_ptr<const TZipArchive> Archive;
+  try {
+    Archive = std::make_unique<const TZipArchive>(FZipFile, false);
+  } catch (const TZipArchive::ERefused& Refused) {
+    IndexOfRefusedZip(FZipFile, Refused, [this] { return CancelRequested(); });
+    SetTotalsFromIndex();
+    ExtractExternal();
+    return;
+  }
+  const qint64 Count = Archive->Count();
   QList<TEntry> Entries;
   QList<qint64> Indexes;
+  QList<TIndexEntry> Unread; // in a method libzip does not have: 7-Zip extracts them
+  QStringList UnreadNames;
   QString Prefix;
   qint64 Bytes = 0;
   int Files = 0;
   for (qint64 I = 0; I < Count; ++I) {
-    const TZipArchive::TEntry Z = Archive.Entry(I);
-    // Folder or file by the name as it is used: "d\\" is the folder d, and so is "/".
-    const QString Name = NormalizeArchiveName(Z.Name, Z.LiteralBackslash);
+    const TZipArchive::TEntry Z = Archive->Entry(I);
+    // Folder or file by the name as it is used ("d\\" is the folder d, and so is "/"), or by the attributes.
+    const QString Name = ZipEntryPath(Z.Name, Z.LiteralBackslash, Z.IsDir);
     const bool IsDir = Name.endsWith(QLatin1Char('/')) || (Name.isEmpty() && !Z.Name.isEmpty());
-    const TEntry E{Name, IsDir, Z.Size, Z.Modified};
-    if (MatchSelection(E.Name, FSelection, Prefix)) {
+    const TEntry E{Name, IsDir, IsDir ? 0 : Z.Size, Z.Modified, Z.IsLink && !IsDir};
+    if (!MatchSelection(E.Name, FSelection, Prefix))
+      continue;
+    Bytes = SaturatingAdd(Bytes, E.Size);
+    Files += IsDir ? 0 : 1;
+    if (IsDir || Z.Readable) {
       Entries << E;
       Indexes << I;
-      Bytes = SaturatingAdd(Bytes, E.Size);
-      Files += IsDir ? 0 : 1;
+    } else {
+      Unread.append({E.Name, E.Size});
+      UnreadNames << E.Name;
     }
   }
   SetTotals(Files, Bytes);
@@ -201,10 +241,12 @@ void TArchiveExtract::ExtractZip() {
     std::unique_ptr<TZipArchive::TReader> Reader;
     ExtractEntry(Entries[I], [&](char* Into, qsizetype Max) {
       if (!Reader)
-        Reader = std::make_unique<TZipArchive::TReader>(Archive, Indexes[I]);
+        Reader = std::make_unique<TZipArchive::TReader>(*Archive, Indexes[I]);
       return Reader->Read(Into, Max);
     });
   }
+  if (!Unread.isEmpty())
+    ExtractThroughArchiver(UnreadNames, Unread);
 }
 
 void TArchiveExtract::ExtractTar(const QString& TarFile, bool Gzip) {
@@ -250,6 +292,11 @@ void TArchiveExtract::MoveExtracted(TTargetFolder& From, const TEntry& E, const 
 }
 
 void TArchiveExtract::ExtractExternal() {
+  QString TarFile;
+  ExtractThroughArchiver(FSelection, GetArchiveIndex(FZipFile, TarFile)); // const: shared with the cache
+}
+
+void TArchiveExtract::ExtractThroughArchiver(const QStringList& Items, const QList<TIndexEntry>& Entries) {
   // The archiver writes into a private folder inside Dest, so moving into place is a rename and a
   // large archive needs no room elsewhere.
   const QString Temp = MakePrivateFolderIn(FDest, QStringLiteral(".parlane-extract-"));
@@ -257,11 +304,10 @@ void TArchiveExtract::ExtractExternal() {
     throw Exception(Translate(QStringLiteral("Archive.TempFailed")));
   const auto RemoveTemp = qScopeGuard([&] { RemoveTree(Temp, [](TRemoveEvent, const QString&, int) {}); });
   SetCurrent(LastComponent(FZipFile));
-  ExtractWithArchiver(FZipFile, FSelection, Temp, [this] { return CancelRequested(); });
+  ExtractWithArchiver(FZipFile, Items, Temp, [this] { return CancelRequested(); });
   TTargetFolder From(Temp);
-  QString TarFile, Rel;
-  const QList<TIndexEntry> Index = GetArchiveIndex(FZipFile, TarFile); // const: shared with the cache
-  for (const TIndexEntry& I : Index) {
+  QString Rel;
+  for (const TIndexEntry& I : Entries) {
     CheckCancelled();
     const TEntry E{I.Name, I.Name.endsWith(QLatin1Char('/')), I.Size, 0};
     if (!TargetOf(E, Rel))

@@ -7,6 +7,7 @@
 #include <memory>
 
 class TTargetFolder;
+struct TIndexEntry;
 
 class TArchiveExtract : public TFileOperation {
 public:
@@ -25,17 +26,22 @@ private:
     bool IsDir = false;
     qint64 Size = 0;
     qint64 Modified = 0; // Unix seconds; 0 when unknown
+    bool IsLink = false; // a symbolic link, whose data are its target
   };
   using TReadData = std::function<qsizetype(char* Into, qsizetype Max)>;
 
   void ExtractZip();
   void ExtractTar(const QString& TarFile, bool Gzip);
   void ExtractExternal();
+  // Has the archiver extract Items (as a selection) into a private folder and moves those of Entries
+  // (as it lists them) that are selected into place.
+  void ExtractThroughArchiver(const QStringList& Items, const QList<TIndexEntry>& Entries);
   void SetTotalsFromIndex();
   // The entry's path below Dest when it is selected and safe; '' otherwise (an unsafe one is reported).
   bool TargetOf(const TEntry& E, QString& Rel);
   void ExtractEntry(const TEntry& E, const TReadData& Read);
   void WriteFile(const TEntry& E, const QString& Rel, const TReadData& Read);
+  void WriteLink(const TEntry& E, const QString& Rel, const TReadData& Read);
   void MoveExtracted(TTargetFolder& From, const TEntry& E, const QString& Rel);
   // Asks before Rel is replaced; false: leave it (the entry counts as done).
   bool MayReplace(const TEntry& E, const QString& Rel);

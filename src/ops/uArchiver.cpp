@@ -27,6 +27,12 @@ const char* const BareNames[] = {"7zz", "7z"};
 // answers "no password". UTF-8 for its console and its listing.
 const QStringList CommonSwitches = {QStringLiteral("-p"), QStringLiteral("-sccUTF-8"), QStringLiteral("-scsUTF-8")};
 
+// What every run on Archive is given. A ZIP is read as one: behind a stub that is no program 7-Zip
+// knows (a script of a self-extracting archive) it finds the ZIP only when told so.
+QStringList SwitchesFor(const QString& Archive) {
+  return ArchiveKindOf(Archive) == akZip ? CommonSwitches + QStringList{QStringLiteral("-tzip")} : CommonSwitches;
+}
+
 // How long each run may take at the most: a listing reads the archive's index, the others write all of
 // it (the job's cancel ends them sooner).
 constexpr int ListTimeLimitMs = 5 * 60 * 1000;
@@ -43,6 +49,15 @@ bool LowOnSpace(const QString& Folder) {
 void RequireRegularFile(const QString& Archive) {
   if (!IsFile(Archive))
     throw Exception(Translate(QStringLiteral("Archive.OpenFailed")));
+}
+
+// 7-Zip writes the Windows attributes as letters (R, H, S, D, A, ...; the folder's D among them, after
+// R, H or S), then, where the archive keeps one, a blank and the Unix mode as ls shows it: "RD",
+// "D drwxr-xr-x", " drwxr-xr-x" (no Windows letters), "A -rw-r--r--".
+bool AttributesSayFolder(QByteArrayView Value) {
+  const qsizetype Blank = Value.indexOf(' ');
+  const QByteArrayView Windows = Blank < 0 ? Value : Value.first(Blank);
+  return Windows.contains('D') || (Blank >= 0 && Value.sliced(Blank + 1).startsWith('d'));
 }
 
 } // namespace
@@ -135,7 +150,7 @@ QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output) {
     } else if (Key == "Folder") {
       IsFolder = IsFolder || Value == "+";
     } else if (Key == "Attributes") {
-      IsFolder = IsFolder || Value.startsWith('D');
+      IsFolder = IsFolder || AttributesSayFolder(Value);
     } else if (Key == "Modified" && Value.size() >= 19) {
       QByteArray Text = Value.first(19).toByteArray();
       Text[10] = 'T';
@@ -149,7 +164,7 @@ QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output) {
 QList<TIndexEntry> ListWithArchiver(const QString& Archive, const TArchiverCancel& Cancelled) {
   RequireRegularFile(Archive);
   QByteArray Output;
-  RunArchiver(QStringList{QStringLiteral("l"), QStringLiteral("-slt")} + CommonSwitches + QStringList{QStringLiteral("--"), Archive},
+  RunArchiver(QStringList{QStringLiteral("l"), QStringLiteral("-slt")} + SwitchesFor(Archive) + QStringList{QStringLiteral("--"), Archive},
               Output, Cancelled, ListTimeLimitMs);
   return ParseArchiverListing(Output);
 }
@@ -193,7 +208,7 @@ void ExtractWithArchiver(const QString& Archive, const QStringList& Items, const
   RequireRegularFile(Archive);
   // -spd: a selected name is that name, never a wildcard; after "--" nothing is a switch or a list file.
   QStringList Args = QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-spd"), QStringLiteral("-o") + Folder} +
-                     CommonSwitches + QStringList{QStringLiteral("--"), Archive};
+                     SwitchesFor(Archive) + QStringList{QStringLiteral("--"), Archive};
   for (const QString& Item : Items)
     Args << (Item.endsWith(QLatin1Char('/')) ? Item.chopped(1) : Item);
   QByteArray Output;

@@ -62,13 +62,23 @@ QString ZipErrorText(zip_error_t* Error) {
 
 [[noreturn]] void ThrowZipError(zip_error_t* Error) { throw Exception(ZipErrorText(Error)); }
 
-[[noreturn]] void ThrowZipError(int Code) {
+QString ZipCodeText(int Code) {
   zip_error_t Error;
   zip_error_init_with_code(&Error, Code);
   const QString Text = ZipErrorText(&Error);
   zip_error_fini(&Error);
-  throw Exception(Text);
+  return Text;
 }
+
+// The Unix mode a writer keeps in the high 16 bits of the external attributes: its type bits.
+constexpr quint32 UnixTypeMask = 0170000;
+constexpr quint32 UnixFolder = 0040000;
+constexpr quint32 UnixLink = 0120000;
+constexpr quint32 DosFolderBit = 0x10;
+
+// The systems whose writers keep DOS attributes in the low byte, as unzip and 7-Zip read them: FAT,
+// HPFS, NTFS (11 in Info-ZIP's numbering, which they follow) and VFAT.
+bool HasDosAttributes(zip_uint8_t System) { return System == 0 || System == 6 || System == 11 || System == 14; }
 
 } // namespace
 
@@ -79,8 +89,13 @@ TZipArchive::TZipArchive(const QString& Path, bool Write) {
   const int Flags = Write ? (PathExists(Path) ? 0 : ZIP_CREATE | ZIP_EXCL) : ZIP_RDONLY;
   int Code = 0;
   FArchive = zip_open(EncodeFileName(Path).constData(), Flags, &Code);
-  if (!FArchive)
-    ThrowZipError(Code);
+  if (FArchive)
+    return;
+  // libzip wants the central directory where the archive's end says and well-formed extra fields;
+  // self-extracting archives and padded fields are neither, yet other readers take them.
+  if (Code == ZIP_ER_NOZIP || Code == ZIP_ER_INCONS)
+    throw ERefused(ZipCodeText(Code));
+  throw Exception(ZipCodeText(Code));
 }
 
 TZipArchive::~TZipArchive() {
@@ -95,18 +110,26 @@ qint64 TZipArchive::Count() const { return zip_get_num_entries(FArchive, 0); }
 // The entry's name as its writer meant it. With the UTF-8 flag, or an Info-ZIP Unicode path field
 // whose checksum holds (libzip takes that field in the name's place), or in plain ASCII, strict
 // reading and the stored bytes agree. Otherwise the name is in the writer's own encoding: a Unix
-// writer stores the file system's bytes, which keep every name exactly; others wrote CP437.
+// writer stores the file system's bytes, which keep every name exactly; others that store well-formed
+// UTF-8 (macOS does, without the flag) mean UTF-8, which CP437 text hardly ever is; the rest wrote CP437.
 QString TZipArchive::EntryName(quint64 Index, const char* Strict, bool FromUnix) const {
   const char* Raw = zip_get_name(FArchive, Index, ZIP_FL_ENC_RAW);
   if (!Raw)
     Fail();
-  return DecodeFileName(qstrcmp(Raw, Strict) == 0 || FromUnix ? Raw : Strict);
+  const QString Stored = DecodeFileName(Raw);
+  return qstrcmp(Raw, Strict) == 0 || FromUnix || !HasRawBytes(Stored) ? Stored : DecodeFileName(Strict);
 }
 
-bool TZipArchive::MadeOnUnix(quint64 Index) const {
+void TZipArchive::ReadAttributes(quint64 Index, TEntry& E) const {
   zip_uint8_t System = 0;
   zip_uint32_t Attributes = 0;
-  return zip_file_get_external_attributes(FArchive, Index, 0, &System, &Attributes) == 0 && System == ZIP_OPSYS_UNIX;
+  if (zip_file_get_external_attributes(FArchive, Index, 0, &System, &Attributes) != 0)
+    return;
+  E.LiteralBackslash = System == ZIP_OPSYS_UNIX;
+  // A mode that writers on other systems leave there (p7zip does) is not read, by bsdtar or 7-Zip either.
+  const quint32 Type = System == ZIP_OPSYS_UNIX ? (Attributes >> 16) & UnixTypeMask : 0;
+  E.IsLink = Type == UnixLink;
+  E.IsDir = Type == UnixFolder || (HasDosAttributes(System) && (Attributes & DosFolderBit));
 }
 
 TZipArchive::TEntry TZipArchive::Entry(qint64 Index) const {
@@ -116,11 +139,12 @@ TZipArchive::TEntry TZipArchive::Entry(qint64 Index) const {
   if (zip_stat_index(FArchive, zip_uint64_t(Index), ZIP_FL_ENC_STRICT, &St) != 0 || !(St.valid & ZIP_STAT_NAME))
     Fail();
   TEntry E;
-  E.LiteralBackslash = MadeOnUnix(quint64(Index));
+  ReadAttributes(quint64(Index), E);
   E.Name = EntryName(quint64(Index), St.name, E.LiteralBackslash);
   // A size past 2^63 is no size a file can have; read as the largest, it still fails as too short.
   E.Size = St.valid & ZIP_STAT_SIZE ? qint64(std::min<zip_uint64_t>(St.size, std::numeric_limits<qint64>::max())) : 0;
   E.Modified = St.valid & ZIP_STAT_MTIME ? qint64(St.mtime) : 0;
+  E.Readable = !(St.valid & ZIP_STAT_COMP_METHOD) || zip_compression_method_supported(St.comp_method, 0);
   return E;
 }
 

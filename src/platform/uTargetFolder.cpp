@@ -6,6 +6,7 @@
 #include "uPlatformWrite.h"
 #include "uReplacementFile.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
@@ -141,6 +142,27 @@ int TTargetFolder::CreateFile(const QString& Rel, std::unique_ptr<TReplacementFi
     return Code;
   File = std::move(Replacement);
   return 0;
+}
+
+int TTargetFolder::MakeLink(const QString& Rel, const QByteArray& Target) {
+  int Holder = -1;
+  QByteArray Name;
+  if (const int Code = OpenHolder(Rel, true, Holder, Name); Code != 0)
+    return Code;
+  struct stat Old {};
+  if (::fstatat(Holder, Name.constData(), &Old, AT_SYMLINK_NOFOLLOW) != 0)
+    return ::symlinkat(Target.constData(), Holder, Name.constData()) == 0 ? 0 : errno;
+  if (S_ISDIR(Old.st_mode))
+    return EISDIR;
+  // Made beside what stands there and renamed over it: a failure leaves the old entry.
+  const QByteArray Temp = ".parlane-link-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+  if (::symlinkat(Target.constData(), Holder, Temp.constData()) != 0)
+    return errno;
+  if (::renameat(Holder, Temp.constData(), Holder, Name.constData()) == 0)
+    return 0;
+  const int Code = errno;
+  ::unlinkat(Holder, Temp.constData(), 0);
+  return Code;
 }
 
 int TTargetFolder::MoveFrom(TTargetFolder& From, const QString& FromRel, const QString& Rel,

@@ -34,6 +34,9 @@ public:
   // caller writes and commits. What stands at Rel meanwhile stays; a link there is replaced, never
   // followed. EISDIR when a folder stands there.
   int CreateFile(const QString& Rel, std::unique_ptr<TReplacementFile>& File);
+  // The symbolic link Rel to Target (bytes, as the link holds them), made with its missing parents; it
+  // replaces a file or link there once it exists, never following one. EISDIR when a folder stands there.
+  int MakeLink(const QString& Rel, const QByteArray& Target);
   // Moves the regular file FromRel of From to Rel here, replacing a file or link there; a copy when the
   // two lie on different file systems, which takes the place of the old file only once complete. A
   // link at FromRel is never moved (ELOOP). Progress hears the bytes copied so far and answers false

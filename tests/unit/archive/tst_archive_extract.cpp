@@ -18,24 +18,6 @@ namespace {
 
 using TEntries = QList<QPair<QByteArray, QByteArray>>;
 
-// The files and folders below Root as "name" and "name/", sorted; links as "name@".
-QStringList TreeOf(const QString& Root, const QString& Rel = QString()) {
-  QStringList Result;
-  QList<TDirEntry> Entries;
-  ReadFolderEntries(Rel.isEmpty() ? Root : Root + u'/' + Rel, Entries);
-  for (const TDirEntry& E : Entries) {
-    const QString Name = Rel.isEmpty() ? E.Name : Rel + u'/' + E.Name;
-    if (E.Kind == ekFolder) {
-      Result << Name + u'/';
-      Result += TreeOf(Root, Name);
-    } else {
-      Result << Name + (E.Kind == ekLink ? QStringLiteral("@") : QString());
-    }
-  }
-  Result.sort();
-  return Result;
-}
-
 void WriteArchive(const QString& Path, const TEntries& Entries) {
   if (Path.endsWith(QLatin1String(".zip"))) {
     WriteTestZip(Path, Entries);
@@ -58,6 +40,8 @@ private slots:
   void Selections();
   void OverwriteQuestion_data();
   void OverwriteQuestion();
+  void ZipLinkReplaces_data();
+  void ZipLinkReplaces();
   void EntryTimes();
   void NamesAsListed();
   void HostileNames_data();
@@ -133,6 +117,27 @@ void TArchiveExtractTest::OverwriteQuestion() {
     QCOMPARE(Asked, (QStringList{Archive + QStringLiteral("/f.txt"), Dest + QStringLiteral("/f.txt")}));
     QCOMPARE(ReadTestFile(Dest + QStringLiteral("/f.txt")), Left);
   }
+}
+
+// A ZIP link takes the place of what stands at its name only when the user says so.
+void TArchiveExtractTest::ZipLinkReplaces_data() {
+  QTest::addColumn<int>("Answer");
+  QTest::addColumn<QStringList>("Tree");
+  QTest::newRow("yes") << int(oaYes) << QStringList{"l -> target"};
+  QTest::newRow("no") << int(oaNo) << QStringList{"l"};
+}
+
+void TArchiveExtractTest::ZipLinkReplaces() {
+  QFETCH(int, Answer);
+  QFETCH(QStringList, Tree);
+  const QString Archive = Fresh(QStringLiteral("link")) + QStringLiteral(".zip");
+  WriteTestFile(Archive, HandMadeZip({{"l", "target", 3, UnixAttributes(0120777)}}));
+  const QString Dest = Fresh(QStringLiteral("dest"));
+  WriteTestFile(Dest + QStringLiteral("/l"), "old");
+  const TJobResult R = RunExtract(Archive, {}, Dest, [&](const TOverwriteItem&, const TOverwriteItem&) { return TOverwriteAnswer(Answer); });
+  QCOMPARE(R.Errors, QStringList());
+  QCOMPARE(TreeOf(Dest), Tree);
+  QCOMPARE(R.DoneItems, 1);
 }
 
 void TArchiveExtractTest::EntryTimes() {
@@ -310,6 +315,14 @@ void TArchiveExtractTest::OddEntries_data() {
   QTest::newRow("tar: a folder without a name is the destination")
       << ".tar" << TTarBuilder().Folder("./").File("good", "good").Bytes() << QStringList{} << QStringList{"good"}
       << QStringList{};
+  // A link is made, and never followed by the entries after it.
+  QTest::newRow("zip: a file through a link the archive made")
+      << ".zip"
+      << HandMadeZip({{"sub/", {}, 3, UnixAttributes(040755)}, {"l", "sub", 3, UnixAttributes(0120777)}, {"l/x", "evil", 3, UnixAttributes(0100644)}})
+      << QStringList{} << QStringList{"l -> sub", "sub/"} << QStringList{"l/x: Archive.LinkInTheWay"};
+  QTest::newRow("zip: a link's target longer than any path")
+      << ".zip" << HandMadeZip({{"l", QByteArray(5000, 'a'), 3, UnixAttributes(0120777)}, {"good", "good", 3, UnixAttributes(0100644)}})
+      << QStringList{} << QStringList{"good"} << QStringList{"l: Archive.LinkTooLong"};
   QTest::newRow("a file where a folder belongs")
       << ".tar" << TTarBuilder().File("d/x", "x").File("good", "good").Bytes() << QStringList{"d"}
       << QStringList{"d", "good"} << QStringList{"d/x: Archive.FileInTheWay"};

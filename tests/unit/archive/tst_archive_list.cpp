@@ -4,6 +4,7 @@
 #include "uArchiveTest.h"
 #include "uLang.h"
 #include "uZipArchive.h"
+#include "uPlatformEntries.h"
 #include "uPlatformRemove.h"
 #include "uPlatformRun.h"
 #include "uPlatformWrite.h"
@@ -41,6 +42,10 @@ private slots:
   void Levels();
   void FolderTimes();
   void ZipNames();
+  void ZipNamesWithoutTheFlag_data();
+  void ZipNamesWithoutTheFlag();
+  void ZipEntryKinds_data();
+  void ZipEntryKinds();
   void ZipUnicodePathField();
   void ZipFromUnixKeepsTheBytes();
   void ZipFaultsInOurWords_data();
@@ -112,6 +117,75 @@ void TArchiveListTest::ZipNames() {
   WriteTestZip(New, {{"caf\xc3\xa9.txt", "x"}});
   QCOMPARE(Rows(ListArchiveLevel(Old, QString())), (QStringList{QStringLiteral("café.txt"), QStringLiteral("Über")}));
   QCOMPARE(Rows(ListArchiveLevel(New, QString())), QStringList{QStringLiteral("café.txt")});
+}
+
+void TArchiveListTest::ZipNamesWithoutTheFlag_data() {
+  QTest::addColumn<int>("System");
+  QTest::addColumn<QByteArray>("Stored");
+  QTest::addColumn<bool>("Flag");
+  QTest::addColumn<QString>("Name");
+  const QByteArray World = "\xe4\xb8\x96\xe7\x95\x8c.txt";
+  QTest::newRow("MS-DOS: UTF-8, as macOS writes it") << 0 << World << false << QStringLiteral("世界.txt");
+  QTest::newRow("NTFS: UTF-8") << 11 << World << false << QStringLiteral("世界.txt");
+  QTest::newRow("MS-DOS: CP437") << 0 << QByteArray("caf\x82") << false << QStringLiteral("café");
+  QTest::newRow("MS-DOS: CP437 that starts like UTF-8") << 0 << QByteArray("\xe4\xb8x") << false << QStringLiteral("Σ╕x");
+  QTest::newRow("Unix: UTF-8") << 3 << World << false << QStringLiteral("世界.txt");
+  QTest::newRow("Unix: bytes that are no UTF-8") << 3 << QByteArray("caf\xe9") << false << DecodeFileName(QByteArray("caf\xe9"));
+  QTest::newRow("with the flag") << 0 << World << true << QStringLiteral("世界.txt");
+}
+
+// A name without the UTF-8 flag is UTF-8 when its bytes are well-formed UTF-8, else CP437, unless a
+// Unix system wrote it: then it is the file system's bytes, whatever they are. Extracted as listed.
+void TArchiveListTest::ZipNamesWithoutTheFlag() {
+  QFETCH(int, System);
+  QFETCH(QByteArray, Stored);
+  QFETCH(bool, Flag);
+  QFETCH(QString, Name);
+  const QString Path = FDir.filePath(QStringLiteral("unflagged.zip"));
+  WriteTestFile(Path, HandMadeZip({{Stored, "x", quint8(System), System == 3 ? UnixAttributes(0100644) : 0x20, Flag}}));
+  QCOMPARE(Rows(ListArchiveLevel(Path, QString())), QStringList{Name});
+  const QString Dest = FDir.filePath(QStringLiteral("unflagged-") + QString::fromLatin1(QTest::currentDataTag()).left(12));
+  QCOMPARE(RunExtract(Path, {}, Dest).Errors, QStringList());
+  QCOMPARE(ReadTestFile(Dest + u'/' + Name), QByteArray("x"));
+}
+
+void TArchiveListTest::ZipEntryKinds_data() {
+  QTest::addColumn<int>("System");
+  QTest::addColumn<quint32>("Attributes");
+  QTest::addColumn<QByteArray>("Data");
+  QTest::addColumn<int>("Kind"); // of the entry "e", beside which "e/inner" lies
+  const QByteArray None;
+  QTest::newRow("MS-DOS: the folder bit") << 0 << quint32(0x10) << None << int(ekFolder);
+  QTest::newRow("OS/2 HPFS: the folder bit") << 6 << quint32(0x10) << None << int(ekFolder);
+  QTest::newRow("NTFS: the folder bit") << 11 << quint32(0x10) << None << int(ekFolder);
+  QTest::newRow("VFAT: the folder bit") << 14 << quint32(0x10) << None << int(ekFolder);
+  QTest::newRow("MS-DOS: the archive bit") << 0 << quint32(0x20) << QByteArray("data") << int(ekFile);
+  QTest::newRow("Unix: a folder's mode") << 3 << UnixAttributes(040755) << None << int(ekFolder);
+  QTest::newRow("Unix: a link") << 3 << UnixAttributes(0120777) << QByteArray("target") << int(ekLink);
+  QTest::newRow("Unix: a file's mode, with the DOS folder bit") << 3 << (UnixAttributes(0100644) | 0x10) << None << int(ekFile);
+  QTest::newRow("Amiga: no DOS attributes") << 1 << quint32(0x10) << None << int(ekFile);
+  QTest::newRow("MS-DOS: a Unix folder's mode is not read") << 0 << (UnixAttributes(040755) | 0x8000) << None << int(ekFile);
+}
+
+// What an entry without a '/' is, by its attributes as bsdtar and 7-Zip read them: a folder is one row
+// with what lies below it; a link is a file row of its target's length. Extracted as listed.
+void TArchiveListTest::ZipEntryKinds() {
+  QFETCH(int, System);
+  QFETCH(quint32, Attributes);
+  QFETCH(QByteArray, Data);
+  QFETCH(int, Kind);
+  const QString Path = FDir.filePath(QStringLiteral("kinds.zip"));
+  WriteTestFile(Path, HandMadeZip({{"e", Data, quint8(System), Attributes}, {"e/inner", "i", quint8(System), 0}}));
+  const QList<TArchiveItem> Items = ListArchiveLevel(Path, QString());
+  QCOMPARE(Rows(Items), Kind == ekFolder ? QStringList{"e/"} : (QStringList{"e", "e/"}));
+  QCOMPARE(Items[0].Size, Data.size());
+  const QString Dest = FDir.filePath(QStringLiteral("kinds-%1").arg(qHash(QString::fromLatin1(QTest::currentDataTag()))));
+  const TJobResult R = RunExtract(Path, {}, Dest);
+  QCOMPARE(int(GetEntryInfo(Dest + QStringLiteral("/e"), false).Kind), Kind);
+  // Where a file or a link stands, the folder of e/inner cannot.
+  QCOMPARE(R.Errors.size(), Kind == ekFolder ? 0 : 1);
+  if (Kind == ekFolder)
+    QCOMPARE(ReadTestFile(Dest + QStringLiteral("/e/inner")), QByteArray("i"));
 }
 
 // Info-ZIP's Unicode path field names the entry when its checksum of the stored name holds; a field

@@ -14,6 +14,8 @@ private slots:
   void Selection();
   void SafeTarget_data();
   void SafeTarget();
+  void LinkTargets_data();
+  void LinkTargets();
 };
 
 void TArchiveNamesTest::KindOf_data() {
@@ -100,6 +102,32 @@ void TArchiveNamesTest::SafeTarget() {
   QFETCH(QString, Rel);
   QFETCH(QString, Target);
   QCOMPARE(SafeTargetPath(QStringLiteral("/d"), Rel), Target);
+}
+
+void TArchiveNamesTest::LinkTargets_data() {
+  QTest::addColumn<QString>("Rel");
+  QTest::addColumn<QString>("Target");
+  QTest::addColumn<bool>("Inside");
+  QTest::newRow("beside it") << "link" << "a.txt" << true;
+  QTest::newRow("below it") << "link" << "dir/sub/a.txt" << true;
+  QTest::newRow("its own folder") << "d/link" << "." << true;
+  QTest::newRow("up to the destination") << "d/link" << "../a.txt" << true;
+  QTest::newRow("up as far as it lies deep, then down") << "a/b/link" << "./../../c/d" << true;
+  QTest::newRow("doubled slashes") << "a/link" << "..//b//c" << true;
+  QTest::newRow("up out of the destination") << "link" << "../a.txt" << false;
+  QTest::newRow("further up than it lies deep") << "a/b/link" << "../../../c" << false;
+  QTest::newRow("up after a name, which may be a link") << "a/link" << "x/../../b" << false;
+  QTest::newRow("up after a name, even staying inside") << "a/link" << "x/.." << false;
+  QTest::newRow("absolute") << "link" << "/etc/passwd" << false;
+  QTest::newRow("empty") << "link" << "" << false;
+  QTest::newRow("NUL") << "link" << QString::fromUtf8("a\0b", 3) << false;
+}
+
+void TArchiveNamesTest::LinkTargets() {
+  QFETCH(QString, Rel);
+  QFETCH(QString, Target);
+  QFETCH(bool, Inside);
+  QCOMPARE(LinkStaysInside(Rel, Target), Inside);
 }
 
 QTEST_GUILESS_MAIN(TArchiveNamesTest)

@@ -90,12 +90,18 @@ void TArchiverTest::ParsesTheTechnicalListing() {
                             "Path = dir\\sub\r\nFolder = +\r\nModified = 2020-09-13 14:26:40.1234567\r\n\r\n"
                             "Path = dir\\sub\\f.txt\nSize = 12\nAttributes = A -rw-r--r--\n\n"
                             "Path = attr-dir\nAttributes = D drwxr-xr-x\nSize = 7\n\n"
-                            "Path = raw\xe9\nSize = x\n\nSize = 1\n\nPath = \nSize = 3";
+                            "Path = raw\xe9\nSize = x\n\nSize = 1\n\nPath = \nSize = 3\n\n"
+                            // Windows folders read-only, hidden, system; one with only a Unix mode; a
+                            // link, a device and a file with letters around the folder's D.
+                            "Path = ro\nAttributes = RD\n\nPath = hidden\nAttributes = HD\n\nPath = system\nAttributes = HSDA\n\n"
+                            "Path = unix\nAttributes =  drwxr-xr-x\n\nPath = link\nAttributes =  lrwxrwxrwx\n\n"
+                            "Path = device\nAttributes = dA\n\nPath = file\nAttributes = RHA -r--r--r--\n";
   const QList<TIndexEntry> E = ParseArchiverListing(Output);
   QStringList Names;
   for (const TIndexEntry& I : E)
     Names << I.Name;
-  QCOMPARE(Names, (QStringList{"dir/sub/", "dir/sub/f.txt", "attr-dir/", DecodeFileName(QByteArray("raw\xe9"))}));
+  QCOMPARE(Names, (QStringList{"dir/sub/", "dir/sub/f.txt", "attr-dir/", DecodeFileName(QByteArray("raw\xe9")), "ro/",
+                               "hidden/", "system/", "unix/", "link", "device", "file"}));
   QCOMPARE(E[0].Time, QDateTimeToDateTime(QDateTime(QDate(2020, 9, 13), QTime(14, 26, 40))));
   QCOMPARE(E[1].Size, 12);
   QCOMPARE(E[2].Size, 0);

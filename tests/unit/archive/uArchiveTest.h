@@ -1,18 +1,23 @@
 #pragma once
 // What the archive tests share: a tar writer that puts any header bytes down (hostile ones too), a ZIP
-// writer through libzip that takes any entry name, and running a job the way the runner does.
+// writer through libzip that takes any entry name, one that writes every byte itself for what no tool
+// here writes, and running a job the way the runner does.
 
 #include "uArchive.h"
 #include "uArchiveExtract.h"
+#include "uPlatformListing.h"
 #include "uPlatformNames.h"
 #include "uTestSupport.h"
 
 #include <QByteArray>
 #include <QtTest>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 struct TTarEntry {
   TTarEntry(QByteArray Name, char Type, QByteArray Body, qint64 SizeField = -1, QByteArray Prefix = {},
@@ -110,6 +115,65 @@ inline void WriteTestZip(const QString& Path, const QList<QPair<QByteArray, QByt
   QCOMPARE(zip_close(Z), 0);
 }
 
+// One entry of a ZIP written byte by byte: stored, no extra fields, the "made by" system and the
+// external attributes as given, the UTF-8 flag only when asked for.
+struct THandZipEntry {
+  QByteArray Name;
+  QByteArray Data;
+  quint8 System = 0; // 0: MS-DOS, 3: Unix, 10: Windows NTFS
+  quint32 Attributes = 0;
+  bool Utf8Flag = false;
+};
+
+// The Unix mode in the high bits of the external attributes, as Info-ZIP writes it.
+inline quint32 UnixAttributes(quint32 Mode) { return Mode << 16; }
+
+inline QByteArray HandMadeZip(const QList<THandZipEntry>& Entries) {
+  const auto Put16 = [](QByteArray& To, quint32 V) { To.append(char(V & 0xFF)).append(char((V >> 8) & 0xFF)); };
+  const auto Put32 = [&Put16](QByteArray& To, quint32 V) {
+    Put16(To, V & 0xFFFF);
+    Put16(To, V >> 16);
+  };
+  QByteArray Local, Central;
+  for (const THandZipEntry& E : Entries) {
+    const quint32 Crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(E.Data.constData()), uInt(E.Data.size())));
+    const quint32 Offset = quint32(Local.size());
+    const quint32 Flags = E.Utf8Flag ? 0x800 : 0;
+    // version needed, flags, stored, DOS time 12:00:00 and date 2020-09-13, CRC, sizes, name length
+    const auto Common = [&](QByteArray& To) {
+      Put16(To, 20);
+      Put16(To, Flags);
+      Put16(To, 0);
+      Put16(To, 12 << 11);
+      Put16(To, (40 << 9) | (9 << 5) | 13);
+      Put32(To, Crc);
+      Put32(To, quint32(E.Data.size()));
+      Put32(To, quint32(E.Data.size()));
+      Put16(To, quint32(E.Name.size()));
+      Put16(To, 0);
+    };
+    Local += "PK\x03\x04";
+    Common(Local);
+    Local += E.Name + E.Data;
+    Central += "PK\x01\x02";
+    Put16(Central, quint32(E.System) << 8 | 20);
+    Common(Central);
+    Put16(Central, 0); // comment
+    Put16(Central, 0); // disk
+    Put16(Central, 0); // internal attributes
+    Put32(Central, E.Attributes);
+    Put32(Central, Offset);
+    Central += E.Name;
+  }
+  QByteArray End("PK\x05\x06\0\0\0\0", 8);
+  Put16(End, quint32(Entries.size()));
+  Put16(End, quint32(Entries.size()));
+  Put32(End, quint32(Central.size()));
+  Put32(End, quint32(Local.size()));
+  Put16(End, 0);
+  return Local + Central + End;
+}
+
 // The error lines of the job, and the failure that ended it as the runner would add it ('' when none).
 struct TJobResult {
   QStringList Errors;
@@ -131,6 +195,28 @@ inline TJobResult RunExtract(const QString& Archive, const QStringList& Items, c
   Result.Errors = Job.Errors();
   Result.TotalItems = Job.TotalItems();
   Result.DoneItems = Job.DoneItems();
+  return Result;
+}
+
+// The files, folders ("name/") and links ("name -> target") below Root, sorted.
+inline QStringList TreeOf(const QString& Root, const QString& Rel = QString()) {
+  QStringList Result;
+  QList<TDirEntry> Entries;
+  ReadFolderEntries(Rel.isEmpty() ? Root : Root + u'/' + Rel, Entries);
+  for (const TDirEntry& E : Entries) {
+    const QString Name = Rel.isEmpty() ? E.Name : Rel + u'/' + E.Name;
+    if (E.Kind == ekFolder) {
+      Result << Name + u'/';
+      Result += TreeOf(Root, Name);
+    } else if (E.Kind == ekLink) {
+      char Target[PATH_MAX];
+      const ssize_t Length = ::readlink(EncodeFileName(Root + u'/' + Name).constData(), Target, sizeof Target);
+      Result << Name + QStringLiteral(" -> ") + DecodeFileName(QByteArray(Target, int(std::max<ssize_t>(Length, 0))));
+    } else {
+      Result << Name;
+    }
+  }
+  Result.sort();
   return Result;
 }
 
