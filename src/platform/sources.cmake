@@ -8,3 +8,4 @@ target_sources(parlane_platform PRIVATE platform/uPlatformWatch.cpp platform/uPl
 target_sources(parlane_platform PRIVATE platform/uPlatformFolders.cpp platform/uPlatformProcess.cpp platform/uPlatformRun.cpp)
 target_sources(parlane_platform PRIVATE platform/uPlatformCommand.cpp platform/uPlatformText.cpp platform/uIniFile.cpp)
 target_sources(parlane_platform_gui PRIVATE platform/uPlatformGui.cpp)
+target_sources(parlane_platform PRIVATE platform/uSecretHandOver.cpp)

@@ -1,8 +1,10 @@
 #include "uAskPass.h"
 
+#include "uPlatformNames.h"
+#include "uSecretHandOver.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <strings.h>
 #include <unistd.h>
 
@@ -11,24 +13,28 @@ namespace {
 // Every password prompt of the OpenSSH client contains this word; its host-key questions do not.
 constexpr const char* PasswordMarker = "password";
 
-const char* PasswordValue() {
-  const char* Value = std::getenv(AskPassPasswordVariable);
+const char* SocketValue() {
+  const char* Value = std::getenv(AskPassSocketVariable);
   return Value && *Value ? Value : nullptr;
 }
 
 } // namespace
 
 void AskPassInitialization(int Argc, char** Argv) {
-  if (PasswordValue())
+  if (SocketValue())
     AnswerPasswordPrompt(Argc, Argv);
 }
 
 void AnswerPasswordPrompt(int Argc, char** Argv) {
-  const char* Password = PasswordValue();
-  if (!Password || Argc < 2 || !strcasestr(Argv[1], PasswordMarker))
+  const char* Socket = SocketValue();
+  if (!Socket || Argc < 2 || !strcasestr(Argv[1], PasswordMarker))
     std::exit(1);
-  // The environment holds the password as UTF-8 bytes already; one write, as the client reads it.
-  const std::string Answer = std::string(Password) + '\n';
-  [[maybe_unused]] const ssize_t Written = ::write(STDOUT_FILENO, Answer.data(), Answer.size());
+  QByteArray Answer;
+  if (!FetchSecret(DecodeFileName(QByteArrayView(Socket)), Answer))
+    std::exit(1);
+  // The password comes as UTF-8 bytes already; one write, as the client reads it.
+  Answer += '\n';
+  [[maybe_unused]] const ssize_t Written = ::write(STDOUT_FILENO, Answer.constData(), size_t(Answer.size()));
+  Answer.fill('\0');
   std::exit(0);
 }

@@ -86,6 +86,7 @@ void TSftpSession::Connect() {
   }
   try {
     Handshake();
+    FProcess->EndPasswordHandOver(); // the client asks for it only before the stream starts
     QString Home = RealPath(QStringLiteral("."));
     if (!Home.endsWith(u'/'))
       Home += u'/';

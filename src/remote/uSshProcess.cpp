@@ -1,6 +1,7 @@
 #include "uSshProcess.h"
 
 #include "uAskPass.h"
+#include "uSecretHandOver.h"
 #include "uLang.h"
 #include "uPlatformFolders.h"
 #include "uPlatformNames.h"
@@ -63,11 +64,16 @@ TSshProcess::TSshProcess(const QString& Exe, const QStringList& Args, const QStr
   // wake each other four times per packet instead of working side by side.
   EnlargePipe(FStdinWrite, PacketPipeSize);
   EnlargePipe(FStdoutRead, PacketPipeSize);
+  // The password is served on a socket only this user can reach while the login lasts; the client's
+  // environment, which /proc shows for as long as it runs, names only the socket.
+  if (!Password.isEmpty())
+    FPasswordHandOver = std::make_unique<TSecretHandOver>(Password.toUtf8());
   const QStringList Environment =
       Password.isEmpty() ? QStringList()
                          : BuildEnvironmentBlock({QStringLiteral("SSH_ASKPASS=") + OwnRunningExecutable(),
                                                   QStringLiteral("SSH_ASKPASS_REQUIRE=force"),
-                                                  QString::fromLatin1(AskPassPasswordVariable) + u'=' + Password});
+                                                  QString::fromLatin1(AskPassSocketVariable) + u'=' +
+                                                      FPasswordHandOver->SocketPath()});
   // A group of its own: a stop or an abort ends whatever the client started too (a proxy command),
   // which would otherwise hold its output open.
   FPid = CreateChildProcess(QStringList{Exe} + Args, Environment, QString(), StdinRead, StdoutWrite, StderrWrite, true);
@@ -106,6 +112,8 @@ void TSshProcess::DrainErrorOutput() {
       FStderr.remove(0, FStderr.size() - KeptErrorBytes);
   }
 }
+
+void TSshProcess::EndPasswordHandOver() { FPasswordHandOver.reset(); }
 
 bool TSshProcess::Write(const char* Data, qint64 Count) { return WritePipe(FStdinWrite, Data, Count); }
 

@@ -9,14 +9,17 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+class TSecretHandOver;
 
 class TSshProcess {
 public:
   // Starts Exe with Args. With a Password the client is told to ask this program for it, which
-  // answers from its environment: the password never stands on a command line. Throws Exception when
-  // the pipes or the process cannot be made.
+  // fetches it from this object until EndPasswordHandOver: the password never stands on a command
+  // line or in an environment. Throws Exception when the pipes or the process cannot be made.
   TSshProcess(const QString& Exe, const QStringList& Args, const QString& Password);
   // Stop.
   ~TSshProcess();
@@ -42,12 +45,15 @@ public:
   void Stop();
   // The end of what the client wrote to its error output, as UTF-8.
   QString ErrorText() const;
+  // The login is over: the password is served no more.
+  void EndPasswordHandOver();
 
 private:
   void DrainErrorOutput();
   // Waits until Fd can be read; false once Terminate was called.
   bool WaitReadable(int Fd) const;
 
+  std::unique_ptr<TSecretHandOver> FPasswordHandOver;
   std::atomic<qint64> FPid{0};
   int FStdinWrite = -1;
   int FStdoutRead = -1;

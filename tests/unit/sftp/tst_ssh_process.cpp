@@ -3,6 +3,7 @@
 #include "uPlatformEntries.h"
 #include "uPlatformNames.h"
 #include "uPlatformProcess.h"
+#include "uAskPass.h"
 #include "uSshProcess.h"
 #include "uSshReaper.h"
 #include "uTestSupport.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -130,8 +132,8 @@ private Q_SLOTS:
       QVERIFY(!Args.join(u' ').contains(password));
   }
 
-  // The password reaches the client through its environment alone: the helper's three entries come
-  // after everything inherited, and one inherited under the same name does not shadow them.
+  // The client learns where to ask for the password, never the password: the helper's three entries
+  // come after everything inherited, and one inherited under the same name does not shadow them.
   void environment_data() {
     QTest::addColumn<QString>("password");
     QTest::newRow("with a password") << QString::fromUtf8("p\xc3\xa4ss word");
@@ -151,10 +153,41 @@ private Q_SLOTS:
       Expected.removeAll(QStringLiteral("SSH_ASKPASS=/usr/bin/some-desktop-askpass"));
       // The running program itself, which stays reachable after its file is replaced.
       Expected << QStringLiteral("SSH_ASKPASS=/proc/%1/exe").arg(QCoreApplication::applicationPid())
-               << "SSH_ASKPASS_REQUIRE=force"
-               << "PARLANE_ASKPASS_PASSWORD=" + password;
+               << "SSH_ASKPASS_REQUIRE=force";
+      QVERIFY(!Entries.isEmpty());
+      QVERIFY(Entries.last().startsWith(QLatin1String(AskPassSocketVariable) + u'='));
+      Entries.removeLast();
     }
     QCOMPARE(Entries, Expected);
+    QVERIFY(!ReadTestFile(Output("env")).contains("ss word"));
+  }
+
+  // The program as the client's helper gets the password while the login lasts, and nothing after it.
+  void theHelperIsAnsweredWhileTheLoginLasts() {
+    const QString Client = Script("ssh", "printf '%s' \"$" + QByteArray(AskPassSocketVariable) + "\" > '" +
+                                             EncodeFileName(Output("socket")) + "'\necho asked\nexec cat");
+    TSshProcess Process(Client, {}, QStringLiteral("s3cret"));
+    char Line[6];
+    QVERIFY(Process.Read(Line, 6));
+    const QString Socket = QString::fromUtf8(ReadTestFile(Output("socket")));
+    const auto Ask = [&Socket](QByteArray& Answer) {
+      QProcess Helper;
+      QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+      Env.insert(QString::fromLatin1(AskPassSocketVariable), Socket);
+      Helper.setProcessEnvironment(Env);
+      Helper.start(qEnvironmentVariable("PARLANE_EXE"), {QStringLiteral("u@h's password: ")});
+      Helper.waitForFinished(10000);
+      Answer = Helper.readAllStandardOutput();
+      return Helper.exitCode();
+    };
+    QByteArray Answer;
+    QCOMPARE(Ask(Answer), 0);
+    QCOMPARE(Answer, QByteArray("s3cret\n"));
+    Process.EndPasswordHandOver();
+    QVERIFY(!QFile::exists(Socket));
+    QCOMPARE(Ask(Answer), 1);
+    QCOMPARE(Answer, QByteArray());
+    Process.Stop();
   }
 
   void carriesTheStream() {
