@@ -1,5 +1,6 @@
 // A typed password kept with the password prompt's box: with no vault yet, the user chooses a master
-// password (typed twice alike) and the account lands in a new vault file.
+// password (typed twice alike) and the account lands in a new vault file. Then the accounts dialog of
+// Ctrl+F: a password typed into an account's location moves out of it, and an account is deleted.
 // labels: window remote
 #include "uVaultWindow.h"
 
@@ -30,6 +31,43 @@ private Q_SLOTS:
     QCOMPARE(Saved[0].Url, F.Url(QStringLiteral("tester")));
     QCOMPARE(Saved[0].Password, QString::fromLatin1(ServerPassword));
     QVERIFY(!ReadTestFile(F.VaultFile()).contains(ServerPassword));
+  }
+
+  // Second: the vault of the first test is unlocked.
+  void theAccountsDialogAddsAndDeletes() {
+    TVaultWindow F;
+    QVERIFY(F.Start());
+    QVERIFY(Vault().Unlocked());
+    QStringList Rows;
+    int Ignored = -1;
+    TDialogScript Add({{IsChoice, Choose(Rows, Ignored, Tr("Main.ConnectManage"))},
+                       {IsChoice, Choose(Rows, Ignored, Tr("Vault.AddAccount"))},
+                       {IsInput, TypeValues({QString(), QStringLiteral("sftp://dan:pw%40x@h.example/srv"), QString()})},
+                       {IsChoice, PressEscape},
+                       {IsChoice, PressEscape}});
+    F.Press(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(Add.Finished());
+    QList<TVaultAccount> Saved = F.SavedAccounts(QStringLiteral("master"));
+    const auto Dan = [&Saved] {
+      return std::find_if(Saved.cbegin(), Saved.cend(), [](const TVaultAccount& A) { return A.Url.contains(u"dan@"); });
+    };
+    QVERIFY(Dan() != Saved.cend());
+    QCOMPARE(Dan()->Url, QStringLiteral("sftp://dan@h.example/srv/"));
+    QCOMPARE(Dan()->Name, QStringLiteral("sftp://dan@h.example"));
+    QCOMPARE(Dan()->Password, QStringLiteral("pw@x"));
+
+    QVERIFY(F.WaitActive());
+    TDialogScript Delete({{IsChoice, Choose(Rows, Ignored, Tr("Main.ConnectManage"))},
+                          {IsChoice, Choose(Rows, Ignored, QStringLiteral("sftp://dan@"))},
+                          {IsInput, Click("Dialog.Delete")},
+                          {IsQuestion, Click("Dialog.Yes")},
+                          {IsChoice, PressEscape},
+                          {IsChoice, PressEscape}});
+    F.Press(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(Delete.Finished());
+    Saved = F.SavedAccounts(QStringLiteral("master"));
+    QVERIFY(Dan() == Saved.cend());
+    QCOMPARE(Saved.size(), 1);
   }
 };
 
