@@ -322,7 +322,9 @@ bool TTarReader::Next() {
     } else if (HasLongName) {
       Name.append(LongName);
     } else {
-      if (std::memcmp(Header + 257, "ustar", 5) == 0) {
+      // Only POSIX ustar has a name prefix there; GNU's magic "ustar  " keeps its access and change
+      // times in those bytes.
+      if (std::memcmp(Header + 257, "ustar\0", 6) == 0) {
         const QByteArrayView Prefix = FieldText(Header + 345, 155);
         if (!Prefix.isEmpty())
           Name.append(Prefix).append('/');
@@ -340,8 +342,9 @@ bool TTarReader::Next() {
     const qsizetype Start = NormalizeTarName(Name);
     const bool Named = Start < Name.size();
     // A folder without a name is the archive's root: nothing to list or make. A file without one stays
-    // a file, with an empty name, so that the extraction can say it was left out.
-    FIsDir = Named && (Type == '5' || Name.endsWith('/'));
+    // a file, with an empty name, so that the extraction can say it was left out. GNU's incremental
+    // dumps have folders of type 'D', whose data list the folder's names.
+    FIsDir = Named && (Type == '5' || Type == 'D' || Name.endsWith('/'));
     FIsFile = !FIsDir && Type != '5' && (Type == 0 || Type == '0' || Type == '7');
     if (FIsDir && !Name.endsWith('/'))
       Name += '/';

@@ -4,12 +4,15 @@
 #include "uArchiveTest.h"
 #include "uLang.h"
 #include "uPlatformEntries.h"
+#include "uPlatformFolders.h"
+#include "uPlatformListing.h"
 #include "uPlatformRemove.h"
 #include "uPlatformRun.h"
 #include "uPlatformWrite.h"
 #include "uInflateStream.h"
 #include "uTarReader.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 #include <cstring>
 #include <limits>
@@ -34,15 +37,108 @@ QList<TRead> ReadAll(const QString& Path, bool Gzip) {
 
 QString Truncation() { return Translate(QStringLiteral("Archive.Truncated")); }
 QString Damage() { return Translate(QStringLiteral("Archive.Damaged")); }
-// Tar with its first header's checksum summed over signed bytes, as some old writers did.
-QByteArray WithSignedChecksum(QByteArray Tar) {
-  std::memset(Tar.data() + 148, ' ', 8);
+// Tar with the checksum of its header at At summed again, over signed bytes with Signed as some old
+// writers did.
+QByteArray WithChecksum(QByteArray Tar, qsizetype At = 0, bool Signed = false) {
+  std::memset(Tar.data() + At + 148, ' ', 8);
   int Sum = 0;
-  for (int I = 0; I < 512; ++I)
-    Sum += static_cast<signed char>(Tar[I]);
+  for (qsizetype I = At; I < At + 512; ++I)
+    Sum += Signed ? int(static_cast<signed char>(Tar[I])) : int(static_cast<unsigned char>(Tar[I]));
   const QByteArray Field = QByteArray::number(Sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2);
-  std::memcpy(Tar.data() + 148, Field.constData(), 8);
+  std::memcpy(Tar.data() + At + 148, Field.constData(), 8);
   return Tar;
+}
+QByteArray WithSignedChecksum(const QByteArray& Tar) { return WithChecksum(Tar, 0, true); }
+
+// Tar with Bytes put at Field of its header at At, as another writer (or a damage) would have them.
+QByteArray Patched(QByteArray Tar, qsizetype At, int Field, const QByteArray& Bytes) {
+  std::memcpy(Tar.data() + At + Field, Bytes.constData(), size_t(Bytes.size()));
+  return WithChecksum(Tar, At);
+}
+
+// A number field of a header: 11 octal digits and a NUL.
+QByteArray OctalField(qint64 Value) { return QByteArray::number(Value, 8).rightJustified(11, '0') + '\0'; }
+
+// A GNU tar of the same age as this one and bsdtar, or a reason to skip.
+struct TTools {
+  QString Tar = SystemProgram(QStringLiteral("tar"));
+  QString Bsdtar = SystemProgram(QStringLiteral("bsdtar"));
+  bool Missing() const { return Tar.isEmpty() || Bsdtar.isEmpty(); }
+};
+
+// Runs Program with Args; fails the test when it does not end with 0.
+void RunTool(const QString& Program, const QStringList& Args) {
+  QString Output;
+  QVERIFY2(RunAndCapture(Program, Args, QString(), Output) == 0, qPrintable(Program + u' ' + Args.join(u' ') + u'\n' + Output));
+}
+
+// An archive's folders ("name/") and files ("name size") as our index lists them, in archive order.
+QStringList OurListing(const QString& Archive) {
+  QString TarFile;
+  QStringList Lines;
+  for (const TIndexEntry& E : GetArchiveIndex(Archive, TarFile))
+    Lines << (E.Name.endsWith(u'/') ? E.Name : E.Name + u' ' + QString::number(E.Size));
+  return Lines;
+}
+
+// The same from bsdtar's long listing (mode, links, owner, group, size, three fields of time, name),
+// without the links, devices and FIFOs our listing leaves out.
+QStringList BsdtarListing(const QString& Bsdtar, const QString& Archive) {
+  QString Output;
+  if (RunAndCapture(Bsdtar, {QStringLiteral("-tvf"), Archive}, QString(), Output) != 0)
+    return {Output};
+  QStringList Lines;
+  for (const QString& Line : Output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QStringList Fields = Line.split(u' ', Qt::SkipEmptyParts);
+    if (Fields.size() < 9 || Line.contains(QLatin1String(" link to ")))
+      continue;
+    const QString Name = Fields.mid(8).join(u' ');
+    if (Fields[0].startsWith(u'd'))
+      Lines << (Name.endsWith(u'/') ? Name : Name + u'/');
+    else if (Fields[0].startsWith(u'-'))
+      Lines << Name + u' ' + Fields[4];
+  }
+  return Lines;
+}
+
+// The folders ("name/") and regular files ("name size hash") below Root, sorted, of the names Listed
+// (as OurListing gives them) only: bsdtar also makes the links and FIFOs that we leave out.
+QStringList TreeContents(const QString& Root, const QStringList& Listed, const QString& Rel = QString()) {
+  QStringList Result;
+  QList<TDirEntry> Entries;
+  ReadFolderEntries(Rel.isEmpty() ? Root : Root + u'/' + Rel, Entries);
+  for (const TDirEntry& E : Entries) {
+    const QString Name = Rel.isEmpty() ? E.Name : Rel + u'/' + E.Name;
+    const bool Kept = std::any_of(Listed.begin(), Listed.end(), [&](const QString& L) {
+      return L == Name + u'/' || L.startsWith(Name + u' ');
+    });
+    if (!Kept)
+      continue;
+    if (E.Kind == ekFolder) {
+      Result << Name + u'/';
+      Result += TreeContents(Root, Listed, Name);
+    } else if (E.Kind == ekFile) {
+      const QByteArray Data = ReadTestFile(Root + u'/' + Name);
+      Result << Name + u' ' + QString::number(Data.size()) + u' ' +
+                    QString::fromLatin1(QCryptographicHash::hash(Data, QCryptographicHash::Sha1).toHex());
+    }
+  }
+  Result.sort();
+  return Result;
+}
+
+// Extracts Archive into Ours without an error, and with bsdtar beside it; the two trees (of the names
+// Listed) are equal, and Tree is ours.
+void ExtractLikeBsdtar(const TTools& Tools, const QString& Archive, const QStringList& Listed, const QString& Ours,
+                       QStringList& Tree) {
+  const TJobResult R = RunExtract(Archive, {}, Ours);
+  QCOMPARE(R.Errors, QStringList());
+  QCOMPARE(R.Failure, QString());
+  const QString Theirs = Ours + QStringLiteral("-bsdtar");
+  QCOMPARE(MakeFolders(Theirs), 0);
+  RunTool(Tools.Bsdtar, {QStringLiteral("-xf"), Archive, QStringLiteral("-C"), Theirs});
+  Tree = TreeContents(Ours, Listed);
+  QCOMPARE(Tree, TreeContents(Theirs, Listed));
 }
 
 // The archive of a row that DamagedArchives makes with the real gzip.
@@ -75,6 +171,8 @@ private slots:
   void HeaderNumbers();
   void GnuTarLongNames_data();
   void GnuTarLongNames();
+  void GnuTarFormats_data();
+  void GnuTarFormats();
   void NamesFromHeaders_data();
   void NamesFromHeaders();
   void LargeSizes_data();
@@ -167,6 +265,50 @@ void TTarReaderTest::GnuTarLongNames() {
     QVERIFY(Names.contains(Raw));
 }
 
+void TTarReaderTest::GnuTarFormats_data() {
+  QTest::addColumn<QStringList>("Options"); // of tar; $snapshot stands for an incremental dump's file
+  QTest::addColumn<int>("Dumps");           // 2: an incremental dump after a first one and some changes
+  const QString Snapshot = QStringLiteral("$snapshot");
+  for (const char* Format : {"v7", "ustar", "posix", "gnu", "oldgnu"})
+    QTest::addRow("%s", Format) << QStringList{QStringLiteral("--format=") + QLatin1String(Format)} << 1;
+  QTest::newRow("gnu, incremental") << QStringList{"--format=gnu", "-g", Snapshot} << 1;
+  QTest::newRow("gnu, incremental, second level") << QStringList{"--format=gnu", "-g", Snapshot} << 2;
+}
+
+// Archives of each of GNU tar's forms and incremental dumps: listed as bsdtar lists them, extracted as
+// bsdtar extracts them.
+void TTarReaderTest::GnuTarFormats() {
+  QFETCH(QStringList, Options);
+  QFETCH(int, Dumps);
+  const TTools Tools;
+  if (Tools.Missing())
+    QSKIP("the system has no GNU tar or no bsdtar");
+  const QString Root = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[ ,.]+")), QStringLiteral("-")));
+  const QString Src = Root + QStringLiteral("/src");
+  WriteTestFile(Src + QStringLiteral("/b.txt"), "hello");
+  WriteTestFile(Src + QStringLiteral("/sub/c.txt"), "c");
+  Options.replaceInStrings(QStringLiteral("$snapshot"), Root + QStringLiteral("/snapshot"));
+  const QString Archive = Root + QStringLiteral("/a.tar");
+  const QStringList Create = QStringList{QStringLiteral("-C"), Root} + Options + QStringList{QStringLiteral("-cf"), Archive, QStringLiteral("src")};
+  if (Dumps == 2) {
+    RunTool(Tools.Tar, Create);
+    WriteTestFile(Src + QStringLiteral("/b.txt"), "changed");
+    WriteTestFile(Src + QStringLiteral("/sub/new.txt"), "new");
+    QVERIFY(QFile::remove(Src + QStringLiteral("/sub/c.txt")));
+  }
+  RunTool(Tools.Tar, Create);
+  const QStringList Listed = OurListing(Archive);
+  QCOMPARE(Listed, BsdtarListing(Tools.Bsdtar, Archive));
+  QVERIFY2(Listed.contains(Dumps == 1 ? QStringLiteral("src/b.txt 5") : QStringLiteral("src/b.txt 7")), qPrintable(Listed.join(u',')));
+  const QString Ours = Root + QStringLiteral("/ours");
+  QStringList Tree;
+  ExtractLikeBsdtar(Tools, Archive, Listed, Ours, Tree);
+  if (QTest::currentTestFailed())
+    return;
+  if (Dumps == 1)
+    QCOMPARE(Tree, TreeContents(Root, Listed)); // the files packed, byte for byte
+}
+
 void TTarReaderTest::NamesFromHeaders_data() {
   QTest::addColumn<QByteArray>("Archive");
   QTest::addColumn<QStringList>("Index");
@@ -195,6 +337,13 @@ void TTarReaderTest::NamesFromHeaders_data() {
       << WithSignedChecksum(TTarBuilder().File("caf\xe9\xe9", "x").Bytes()) << QStringList{DecodeFileName("caf\xe9\xe9")};
   QTest::newRow("an entry without a name is left out") << TTarBuilder().Folder("./").File("a", "").Bytes()
                                                        << QStringList{"a"};
+  // GNU's magic "ustar  " and the times of an incremental dump where POSIX has the name prefix.
+  QTest::newRow("GNU header times are no prefix")
+      << Patched(Patched(TTarBuilder().File("b.txt", "x").Bytes(), 0, 257, QByteArray("ustar  \0", 8)), 0, 345,
+                 OctalField(015317036663) + OctalField(015317036663))
+      << QStringList{"b.txt"};
+  QTest::newRow("GNU dumpdir: a folder with data")
+      << TTarBuilder().Add({"dd", 'D', QByteArray("Yx\0Ny\0\0", 8)}).File("dd/x", "x").Bytes() << QStringList{"dd/", "dd/x"};
 }
 
 void TTarReaderTest::NamesFromHeaders() {
