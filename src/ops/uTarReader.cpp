@@ -114,6 +114,9 @@ qsizetype NormalizeTarName(QByteArray& Name) {
   return Start;
 }
 
+// Links, devices, folders and FIFOs keep no data in the archive, whatever their size field says.
+bool KeepsNoData(char Type) { return Type >= '1' && Type <= '6'; }
+
 } // namespace
 
 bool IsPlainTar(const QString& Path) {
@@ -333,6 +336,8 @@ bool TTarReader::Next() {
     }
     if (Pax.HasSize)
       Size = Pax.Size;
+    if (KeepsNoData(Type))
+      Size = 0;
     if (Size > std::numeric_limits<qint64>::max() - BlockSize)
       Damaged();
     if (Pax.HasModified)

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -58,6 +59,20 @@ QByteArray Patched(QByteArray Tar, qsizetype At, int Field, const QByteArray& By
 
 // A number field of a header: 11 octal digits and a NUL.
 QByteArray OctalField(qint64 Value) { return QByteArray::number(Value, 8).rightJustified(11, '0') + '\0'; }
+
+// Where the header of the entry named Name lies in Tar, walking the headers by their size fields; -1
+// when there is none.
+qsizetype HeaderOf(const QByteArray& Tar, const QByteArray& Name) {
+  for (qsizetype At = 0; At + 512 <= Tar.size();) {
+    if (Tar.mid(At, Name.size() + 1) == Name + '\0')
+      return At;
+    qint64 Size = 0;
+    if (Tar[At] == 0 || !ParseTarNumber(Tar.constData() + At + 124, 12, Size))
+      return -1;
+    At += 512 + ((Size + 511) & ~qint64(511));
+  }
+  return -1;
+}
 
 // A GNU tar of the same age as this one and bsdtar, or a reason to skip.
 struct TTools {
@@ -173,6 +188,8 @@ private slots:
   void GnuTarLongNames();
   void GnuTarFormats_data();
   void GnuTarFormats();
+  void EntriesWithoutData_data();
+  void EntriesWithoutData();
   void NamesFromHeaders_data();
   void NamesFromHeaders();
   void LargeSizes_data();
@@ -309,6 +326,50 @@ void TTarReaderTest::GnuTarFormats() {
     QCOMPARE(Tree, TreeContents(Root, Listed)); // the files packed, byte for byte
 }
 
+void TTarReaderTest::EntriesWithoutData_data() {
+  QTest::addColumn<QString>("Format");
+  // Not pax: in a pax archive bsdtar takes a hard link's size for data of its own, as POSIX.1-2001
+  // allows; GNU tar, which writes them without, does not, and neither do we.
+  QTest::newRow("gnu") << "gnu";
+  QTest::newRow("ustar") << "ustar";
+}
+
+// Folders, links and FIFOs whose size field says they hold data (other writers' doing): none is read
+// for them, so the entries after them stay, as bsdtar reads them.
+void TTarReaderTest::EntriesWithoutData() {
+  QFETCH(QString, Format);
+  const TTools Tools;
+  if (Tools.Missing())
+    QSKIP("the system has no GNU tar or no bsdtar");
+  const QString Root = FDir.filePath(QStringLiteral("nodata-") + Format);
+  WriteTestFile(Root + QStringLiteral("/src/f"), "data");
+  WriteTestFile(Root + QStringLiteral("/src/after"), "after");
+  QCOMPARE(MakeFolders(Root + QStringLiteral("/src/dir")), 0);
+  const QByteArray Src = EncodeFileName(Root + QStringLiteral("/src/"));
+  QCOMPARE(::link((Src + "f").constData(), (Src + "hard").constData()), 0);
+  QCOMPARE(::symlink("f", (Src + "sym").constData()), 0);
+  QCOMPARE(::mkfifo((Src + "fifo").constData(), 0600), 0);
+  const QString Made = Root + QStringLiteral("/made.tar"), Archive = Root + QStringLiteral("/a.tar");
+  RunTool(Tools.Tar, {QStringLiteral("-C"), Root, QStringLiteral("--sort=name"), QStringLiteral("--format=") + Format,
+                      QStringLiteral("-cf"), Made, QStringLiteral("src")});
+  QByteArray Tar = ReadTestFile(Made);
+  const QList<QPair<QByteArray, qint64>> Sizes{{"src/", 1}, {"src/dir/", 1}, {"src/hard", 2}, {"src/sym", 600}, {"src/fifo", 600}};
+  QList<qsizetype> Headers; // all found before the first size changes
+  for (const auto& [Name, Size] : Sizes)
+    Headers << HeaderOf(Tar, Name);
+  for (qsizetype I = 0; I < Sizes.size(); ++I) {
+    QVERIFY2(Headers[I] >= 0, Sizes[I].first.constData());
+    Tar = Patched(Tar, Headers[I], 124, OctalField(Sizes[I].second));
+  }
+  WriteTestFile(Archive, Tar);
+  const QStringList Listed = OurListing(Archive);
+  QCOMPARE(Listed, (QStringList{"src/", "src/after 5", "src/dir/", "src/f 4"}));
+  QCOMPARE(Listed, BsdtarListing(Tools.Bsdtar, Archive));
+  QStringList Tree;
+  ExtractLikeBsdtar(Tools, Archive, Listed, Root + QStringLiteral("/ours"), Tree);
+  QCOMPARE(Tree.size(), 4);
+}
+
 void TTarReaderTest::NamesFromHeaders_data() {
   QTest::addColumn<QByteArray>("Archive");
   QTest::addColumn<QStringList>("Index");
@@ -344,6 +405,11 @@ void TTarReaderTest::NamesFromHeaders_data() {
       << QStringList{"b.txt"};
   QTest::newRow("GNU dumpdir: a folder with data")
       << TTarBuilder().Add({"dd", 'D', QByteArray("Yx\0Ny\0\0", 8)}).File("dd/x", "x").Bytes() << QStringList{"dd/", "dd/x"};
+  QTest::newRow("a folder's size field holds no data")
+      << TTarBuilder().Add({"d", '5', {}, 1}).File("d/f", "f").Bytes() << QStringList{"d/", "d/f"};
+  for (const char Type : {'1', '2', '3', '4', '6'})
+    QTest::addRow("a size field of type %c holds no data", Type)
+        << TTarBuilder().Add({"odd", Type, {}, 600, {}, 0, "a"}).File("after", "a").Bytes() << QStringList{"after"};
 }
 
 void TTarReaderTest::NamesFromHeaders() {
