@@ -2,6 +2,7 @@
 // Extracting entries of an archive (any kind that lists) into a local folder, as one job.
 
 #include "uFileOps.h"
+#include "uTarReader.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ private:
     bool IsDir = false;
     qint64 Size = 0;
     qint64 Modified = 0; // Unix seconds; 0 when unknown
+    QList<TDataRegion> Regions = {}; // a sparse file's: where its data go (TTarReader::Regions); else empty
   };
   using TReadData = std::function<qsizetype(char* Into, qsizetype Max)>;
 

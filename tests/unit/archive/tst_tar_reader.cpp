@@ -74,6 +74,26 @@ qsizetype HeaderOf(const QByteArray& Tar, const QByteArray& Name) {
   return -1;
 }
 
+// An old GNU sparse entry "s" of Data for a file of RealSize bytes, its map's Numbers (offset, length,
+// ...) in the header's four slots, with the flag that an extension block follows when Extended.
+QByteArray OldGnuSparse(const QList<qint64>& Numbers, qint64 RealSize, const QByteArray& Data, bool Extended = false) {
+  QByteArray Slots;
+  for (const qint64 N : Numbers)
+    Slots += OctalField(N);
+  const QByteArray Tar = TTarBuilder().Add({"s", 'S', Data}).Bytes();
+  return Patched(Patched(Tar, 0, 386, Slots + QByteArray(96 - Slots.size(), 0)), 0, 482,
+                 QByteArray(1, Extended ? 1 : 0) + OctalField(RealSize));
+}
+
+// GNU tar's pax sparse entry, format 1.0: the map (the number of regions, then each one's offset and
+// length, one a line) in a block of its own before the data.
+QByteArray PaxSparseInData(const QByteArray& Map, const QByteArray& Data) {
+  return TTarBuilder()
+      .Pax({{"GNU.sparse.major", "1"}, {"GNU.sparse.minor", "0"}, {"GNU.sparse.name", "s"}, {"GNU.sparse.realsize", "1000"}})
+      .File("GNUSparseFile.1/s", Map.leftJustified((Map.size() + 511) / 512 * 512, 0) + Data)
+      .Bytes();
+}
+
 // A GNU tar of the same age as this one and bsdtar, or a reason to skip.
 struct TTools {
   QString Tar = SystemProgram(QStringLiteral("tar"));
@@ -154,6 +174,12 @@ void ExtractLikeBsdtar(const TTools& Tools, const QString& Archive, const QStrin
   RunTool(Tools.Bsdtar, {QStringLiteral("-xf"), Archive, QStringLiteral("-C"), Theirs});
   Tree = TreeContents(Ours, Listed);
   QCOMPARE(Tree, TreeContents(Theirs, Listed));
+}
+
+// The file takes fewer blocks than its size: it has holes.
+bool HasHoles(const QString& Path) {
+  struct stat St {};
+  return ::stat(EncodeFileName(Path).constData(), &St) == 0 && qint64(St.st_blocks) * 512 < qint64(St.st_size);
 }
 
 // The archive of a row that DamagedArchives makes with the real gzip.
@@ -285,27 +311,44 @@ void TTarReaderTest::GnuTarLongNames() {
 void TTarReaderTest::GnuTarFormats_data() {
   QTest::addColumn<QStringList>("Options"); // of tar; $snapshot stands for an incremental dump's file
   QTest::addColumn<int>("Dumps");           // 2: an incremental dump after a first one and some changes
+  QTest::addColumn<bool>("Sparse");         // the sparse files are stored as such
   const QString Snapshot = QStringLiteral("$snapshot");
   for (const char* Format : {"v7", "ustar", "posix", "gnu", "oldgnu"})
-    QTest::addRow("%s", Format) << QStringList{QStringLiteral("--format=") + QLatin1String(Format)} << 1;
-  QTest::newRow("gnu, incremental") << QStringList{"--format=gnu", "-g", Snapshot} << 1;
-  QTest::newRow("gnu, incremental, second level") << QStringList{"--format=gnu", "-g", Snapshot} << 2;
+    QTest::addRow("%s", Format) << QStringList{QStringLiteral("--format=") + QLatin1String(Format)} << 1 << false;
+  for (const char* Format : {"gnu", "oldgnu"})
+    QTest::addRow("%s, sparse", Format) << QStringList{QStringLiteral("--format=") + QLatin1String(Format), "--sparse"} << 1 << true;
+  for (const char* Version : {"0.0", "0.1", "1.0"})
+    QTest::addRow("pax, sparse %s", Version)
+        << QStringList{"--format=posix", "--sparse", QStringLiteral("--sparse-version=") + QLatin1String(Version)} << 1 << true;
+  QTest::newRow("pax, sparse 1.0, gzip") << QStringList{"--format=posix", "--sparse", "--sparse-version=1.0", "-z"} << 1 << true;
+  QTest::newRow("gnu, incremental") << QStringList{"--format=gnu", "-g", Snapshot} << 1 << false;
+  QTest::newRow("gnu, incremental, sparse") << QStringList{"--format=gnu", "--sparse", "-g", Snapshot} << 1 << true;
+  QTest::newRow("gnu, incremental, second level") << QStringList{"--format=gnu", "--sparse", "-g", Snapshot} << 2 << false;
 }
 
-// Archives of each of GNU tar's forms and incremental dumps: listed as bsdtar lists them, extracted as
-// bsdtar extracts them.
+// Archives of each of GNU tar's forms, with sparse files and incremental dumps: listed as bsdtar lists
+// them, extracted as bsdtar extracts them, and a sparse file keeps its holes.
 void TTarReaderTest::GnuTarFormats() {
   QFETCH(QStringList, Options);
   QFETCH(int, Dumps);
+  QFETCH(bool, Sparse);
   const TTools Tools;
   if (Tools.Missing())
     QSKIP("the system has no GNU tar or no bsdtar");
   const QString Root = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[ ,.]+")), QStringLiteral("-")));
   const QString Src = Root + QStringLiteral("/src");
+  constexpr qint64 Mi = 1 << 20;
   WriteTestFile(Src + QStringLiteral("/b.txt"), "hello");
   WriteTestFile(Src + QStringLiteral("/sub/c.txt"), "c");
+  WriteSparseTestFile(Src + QStringLiteral("/sparse.img"), 3 * Mi + 5, {{0, 4096}, {Mi + 100, 5000}, {2 * Mi + 8192, 4096}});
+  // More regions than an old GNU header holds, and than its first extension block.
+  QList<QPair<qint64, qint64>> Many;
+  for (qint64 I = 0; I < 30; ++I)
+    Many.append({I * 65536 + 4096, 100});
+  WriteSparseTestFile(Src + QStringLiteral("/many.img"), 2 * Mi, Many);
+  WriteSparseTestFile(Src + QStringLiteral("/hole.img"), Mi, {});
   Options.replaceInStrings(QStringLiteral("$snapshot"), Root + QStringLiteral("/snapshot"));
-  const QString Archive = Root + QStringLiteral("/a.tar");
+  const QString Archive = Root + (Options.contains(QStringLiteral("-z")) ? QStringLiteral("/a.tar.gz") : QStringLiteral("/a.tar"));
   const QStringList Create = QStringList{QStringLiteral("-C"), Root} + Options + QStringList{QStringLiteral("-cf"), Archive, QStringLiteral("src")};
   if (Dumps == 2) {
     RunTool(Tools.Tar, Create);
@@ -316,7 +359,7 @@ void TTarReaderTest::GnuTarFormats() {
   RunTool(Tools.Tar, Create);
   const QStringList Listed = OurListing(Archive);
   QCOMPARE(Listed, BsdtarListing(Tools.Bsdtar, Archive));
-  QVERIFY2(Listed.contains(Dumps == 1 ? QStringLiteral("src/b.txt 5") : QStringLiteral("src/b.txt 7")), qPrintable(Listed.join(u',')));
+  QVERIFY2(Listed.contains(Dumps == 1 ? QStringLiteral("src/sparse.img 3145733") : QStringLiteral("src/b.txt 7")), qPrintable(Listed.join(u',')));
   const QString Ours = Root + QStringLiteral("/ours");
   QStringList Tree;
   ExtractLikeBsdtar(Tools, Archive, Listed, Ours, Tree);
@@ -324,6 +367,12 @@ void TTarReaderTest::GnuTarFormats() {
     return;
   if (Dumps == 1)
     QCOMPARE(Tree, TreeContents(Root, Listed)); // the files packed, byte for byte
+  // Where the test's folder keeps holes, so does the extraction of a sparse file.
+  const QString Probe = Root + QStringLiteral("/probe");
+  WriteSparseTestFile(Probe, Mi, {{0, 4096}});
+  if (Sparse && HasHoles(Probe))
+    for (const char* Name : {"sparse.img", "many.img", "hole.img"})
+      QVERIFY2(HasHoles(Ours + QStringLiteral("/src/") + QLatin1String(Name)), Name);
 }
 
 void TTarReaderTest::EntriesWithoutData_data() {
@@ -410,6 +459,8 @@ void TTarReaderTest::NamesFromHeaders_data() {
   for (const char Type : {'1', '2', '3', '4', '6'})
     QTest::addRow("a size field of type %c holds no data", Type)
         << TTarBuilder().Add({"odd", Type, {}, 600, {}, 0, "a"}).File("after", "a").Bytes() << QStringList{"after"};
+  QTest::newRow("old GNU sparse") << OldGnuSparse({0, 3, 500, 2, 1000, 0}, 1000, "abcde") << QStringList{"s"};
+  QTest::newRow("pax sparse 1.0") << PaxSparseInData("1\n10\n3\n", "abc") << QStringList{"s"};
 }
 
 void TTarReaderTest::NamesFromHeaders() {
@@ -468,6 +519,27 @@ void TTarReaderTest::DamagedArchives_data() {
     return Bytes;
   }() << false << Damage();
   QTest::newRow("an empty gzip file") << QByteArray() << true << Damage();
+  // Sparse maps that cannot be right are damage, not a guess at where the data go.
+  QTest::newRow("old GNU sparse: regions out of order") << OldGnuSparse({100, 10, 50, 10}, 1000, QByteArray(20, 's')) << false << Damage();
+  QTest::newRow("old GNU sparse: a region past the size") << OldGnuSparse({100, 10, 995, 10}, 1000, QByteArray(20, 's')) << false << Damage();
+  QTest::newRow("old GNU sparse: regions not adding up to the data") << OldGnuSparse({0, 10, 100, 5}, 1000, QByteArray(20, 's')) << false << Damage();
+  QTest::newRow("old GNU sparse: an extension block cut off")
+      << OldGnuSparse({0, 10}, 1000, {}, true).first(512) << false << Truncation();
+  const QByteArray Ten(10, 's');
+  QTest::newRow("pax sparse 0.0: a length without its offset")
+      << TTarBuilder().Pax({{"GNU.sparse.size", "100"}, {"GNU.sparse.numbytes", "10"}}).File("s", Ten).Bytes() << false << Damage();
+  QTest::newRow("pax sparse 0.1: regions out of order")
+      << TTarBuilder().Pax({{"GNU.sparse.size", "1000"}, {"GNU.sparse.map", "500,5,100,5"}}).File("s", Ten).Bytes() << false << Damage();
+  QTest::newRow("pax sparse 0.1: a map of no numbers")
+      << TTarBuilder().Pax({{"GNU.sparse.size", "1000"}, {"GNU.sparse.map", "0,x"}}).File("s", Ten).Bytes() << false << Damage();
+  QTest::newRow("pax sparse 0.1: no size")
+      << TTarBuilder().Pax({{"GNU.sparse.map", "0,10"}}).File("s", Ten).Bytes() << false << Damage();
+  QTest::newRow("pax sparse 1.0: more regions than any file has")
+      << PaxSparseInData("99999999999\n", Ten) << false << Damage();
+  QTest::newRow("pax sparse 1.0: a letter in the map") << PaxSparseInData("1\n0\nx\n", Ten) << false << Damage();
+  QTest::newRow("pax sparse 1.0: a map longer than the data") << PaxSparseInData("2\n0\n", {}) << false << Damage();
+  QTest::newRow("pax sparse of an unknown version")
+      << TTarBuilder().Pax({{"GNU.sparse.major", "2"}, {"GNU.sparse.realsize", "10"}}).File("s", Ten).Bytes() << false << Damage();
 }
 
 // The archive raises its message (or, ending inside a header, simply ends) and never crashes.
