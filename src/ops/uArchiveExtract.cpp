@@ -145,7 +145,8 @@ bool TArchiveExtract::MayReplace(const TEntry& E, const QString& Rel) {
 }
 
 // The entry's data go to a replacement of Rel, which takes the old file's place only once the entry is
-// complete: a damaged archive, a full disk or a cancel leave what was there.
+// complete: a damaged archive, a full disk or a cancel leave what was there. A sparse file's data go
+// each to its offset and the size is set last, so its holes stay holes.
 void TArchiveExtract::WriteFile(const TEntry& E, const QString& Rel, const TReadData& Read) {
   if (!MayReplace(E, Rel))
     return;
@@ -153,28 +154,30 @@ void TArchiveExtract::WriteFile(const TEntry& E, const QString& Rel, const TRead
   if (const int Code = FTarget->CreateFile(Rel, File); Code != 0)
     ThrowTargetError(Code, Rel);
   QByteArray Buffer(Piece, Qt::Uninitialized);
-  qint64 Written = 0;
-  for (;;) {
-    CheckCancelled();
-    // One byte past the stated size is enough to tell an entry that holds more (a lying directory, a
-    // bomb): it is never written out.
-    const qsizetype Got = Read(Buffer.data(), qsizetype(std::min<qint64>(Piece, E.Size - Written + 1)));
-    if (Got == 0)
-      break;
-    if (Got > E.Size - Written)
-      ThrowSizeMismatch(E.Size);
-    if (const int Code = File->Write(QByteArrayView(Buffer.constData(), Got)); Code != 0)
-      ThrowTargetError(Code, Rel);
-    Written += Got;
-    AddProgress(Written);
+  for (const TDataRegion& Region : E.Regions.isEmpty() ? QList<TDataRegion>{{0, E.Size}} : E.Regions) {
+    for (qint64 Done = 0; Done < Region.Length;) {
+      CheckCancelled();
+      const qsizetype Got = Read(Buffer.data(), qsizetype(std::min<qint64>(Piece, Region.Length - Done)));
+      if (Got == 0)
+        ThrowSizeMismatch(E.Size);
+      if (const int Code = File->WriteAt(QByteArrayView(Buffer.constData(), Got), Region.Offset + Done); Code != 0)
+        ThrowTargetError(Code, Rel);
+      Done += Got;
+      AddProgress(Region.Offset + Done);
+    }
   }
-  if (Written != E.Size)
+  // One byte past the stated size is enough to tell an entry that holds more (a lying directory, a
+  // bomb): it is never written out.
+  if (Read(Buffer.data(), 1) != 0)
     ThrowSizeMismatch(E.Size);
+  if (!E.Regions.isEmpty())
+    if (const int Code = File->SetSize(E.Size); Code != 0)
+      ThrowTargetError(Code, Rel);
   if (E.Modified > 0)
     File->SetModifiedTimeMs(E.Modified * 1000);
   if (const int Code = File->Commit(); Code != 0)
     ThrowTargetError(Code, Rel);
-  FileDone(Written);
+  FileDone(E.Size);
 }
 
 // A link's data are its target, which no system takes longer than this.
@@ -265,7 +268,7 @@ void TArchiveExtract::ExtractTar(const QString& TarFile, bool Gzip) {
   while (Reader.Next()) {
     CheckCancelled();
     if (Reader.IsDir() || Reader.IsFile())
-      ExtractEntry({Reader.Name(), Reader.IsDir(), Reader.Size(), Reader.ModifiedSeconds()}, Read);
+      ExtractEntry({Reader.Name(), Reader.IsDir(), Reader.Size(), Reader.ModifiedSeconds(), false, Reader.Regions()}, Read);
     if (Broken)
       return;
   }

@@ -2,6 +2,7 @@
 // Extracting entries of an archive (any kind that lists) into a local folder, as one job.
 
 #include "uFileOps.h"
+#include "uTarReader.h"
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ private:
     qint64 Size = 0;
     qint64 Modified = 0; // Unix seconds; 0 when unknown
     bool IsLink = false; // a symbolic link, whose data are its target
+    QList<TDataRegion> Regions = {}; // a sparse file's: where its data go (TTarReader::Regions); else empty
   };
   using TReadData = std::function<qsizetype(char* Into, qsizetype Max)>;
 

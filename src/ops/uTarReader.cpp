@@ -19,6 +19,12 @@ namespace {
 constexpr int BlockSize = 512;
 // A long name or a pax header longer than this is no honest archive; reading it would only cost memory.
 constexpr qint64 MaxExtensionSize = 1 << 20;
+// A sparse map of more regions than this is no honest archive either; each costs 16 bytes of memory.
+constexpr qsizetype MaxSparseRegions = 1 << 20;
+// An old GNU header holds four regions of the sparse map, each extension block after it 21, with the
+// flag that one more block follows behind them.
+constexpr int OldGnuSlotsAt = 386, OldGnuSlots = 4, OldGnuExtendedAt = 482, OldGnuRealSizeAt = 483;
+constexpr int ExtensionSlots = 21, ExtensionExtendedAt = 504;
 
 [[noreturn]] void Truncated() { throw Exception(Translate(QStringLiteral("Archive.Truncated"))); }
 [[noreturn]] void Damaged() { throw Exception(Translate(QStringLiteral("Archive.Damaged"))); }
@@ -114,6 +120,52 @@ qsizetype NormalizeTarName(QByteArray& Name) {
   return Start;
 }
 
+// Links, devices, folders and FIFOs keep no data in the archive, whatever their size field says.
+bool KeepsNoData(char Type) { return Type >= '1' && Type <= '6'; }
+
+// Adds the regions of Count slots (offset and length, 12 bytes each) to Numbers, up to the first empty
+// slot.
+void AddOldGnuSlots(const char* Slots, int Count, QList<qint64>& Numbers) {
+  for (const char* Slot = Slots; Slot < Slots + 24 * Count && Slot[12] != 0; Slot += 24) {
+    qint64 Offset = 0, Length = 0;
+    if (!ParseTarNumber(Slot, 12, Offset) || !ParseTarNumber(Slot + 12, 12, Length) ||
+        Numbers.size() >= 2 * MaxSparseRegions)
+      Damaged();
+    Numbers << Offset << Length;
+  }
+}
+
+// The GNU.sparse records of a pax header (Key without "GNU.sparse.").
+void ParseSparseRecord(QByteArrayView Key, QByteArrayView Value, TPaxValues& Values) {
+  Values.Sparse = true;
+  qint64 Number = 0;
+  const bool IsNumber = ParseDecimal(Value, false, Number);
+  if (Key == "name") {
+    Values.SparseName = Value.toByteArray();
+    Values.HasSparseName = true;
+  } else if (Key == "size" || Key == "realsize") {
+    Values.SparseSize = IsNumber ? Number : -1;
+    Values.SparseBroken |= !IsNumber;
+  } else if (Key == "offset" || Key == "numbytes") {
+    // Format 0.0: each region's offset record, then its length record.
+    Values.SparseBroken |= !IsNumber || (Values.SparseMap.size() % 2 == 0) != (Key == "offset");
+    Values.SparseMap << Number;
+  } else if (Key == "map") {
+    // Format 0.1: all numbers in one record, divided by commas.
+    Values.SparseMap.clear();
+    for (qsizetype From = 0; From < Value.size();) {
+      const qsizetype Comma = Value.indexOf(',', From), End = Comma < 0 ? Value.size() : Comma;
+      Values.SparseBroken |= !ParseDecimal(Value.sliced(From, End - From), false, Number);
+      Values.SparseMap << Number;
+      From = Comma < 0 ? End : End + 1;
+    }
+  } else if (Key == "major") {
+    // Format 1.0 puts the map in the data; another is a form this reader does not know.
+    Values.SparseMapInData = Value == "1";
+    Values.SparseBroken |= !Values.SparseMapInData;
+  }
+}
+
 } // namespace
 
 bool IsPlainTar(const QString& Path) {
@@ -189,6 +241,8 @@ void ParsePaxRecords(QByteArrayView Data, TPaxValues& Values) {
     } else if (Key == "mtime") {
       const qsizetype Dot = Value.indexOf('.');
       Values.HasModified = ParseDecimal(Dot < 0 ? Value : Value.first(Dot), true, Values.Modified);
+    } else if (Key.startsWith("GNU.sparse.")) {
+      ParseSparseRecord(Key.sliced(11), Value, Values);
     }
   }
 }
@@ -313,44 +367,139 @@ bool TTarReader::Next() {
       SkipStream(Size + (-Size & (BlockSize - 1)));
       continue;
     }
-    // The name is put together in a buffer that lives as long as the reader, so an entry costs one
-    // allocation: its decoded name.
-    QByteArray& Name = FNameBytes;
-    Name.resize(0);
-    if (Pax.HasPath) {
-      Name.append(Pax.Path);
-    } else if (HasLongName) {
-      Name.append(LongName);
-    } else {
-      if (std::memcmp(Header + 257, "ustar", 5) == 0) {
-        const QByteArrayView Prefix = FieldText(Header + 345, 155);
-        if (!Prefix.isEmpty())
-          Name.append(Prefix).append('/');
-      }
-      Name.append(FieldText(Header, 100));
-    }
-    if (Pax.HasSize)
-      Size = Pax.Size;
-    if (Size > std::numeric_limits<qint64>::max() - BlockSize)
-      Damaged();
-    if (Pax.HasModified)
-      FModified = Pax.Modified;
-    else if (!ParseTarNumber(Header + 136, 12, FModified))
-      FModified = 0;
-    const qsizetype Start = NormalizeTarName(Name);
-    const bool Named = Start < Name.size();
-    // A folder without a name is the archive's root: nothing to list or make. A file without one stays
-    // a file, with an empty name, so that the extraction can say it was left out.
-    FIsDir = Named && (Type == '5' || Name.endsWith('/'));
-    FIsFile = !FIsDir && Type != '5' && (Type == 0 || Type == '0' || Type == '7');
-    if (FIsDir && !Name.endsWith('/'))
-      Name += '/';
-    FName = DecodeFileName(QByteArrayView(Name).sliced(Start));
-    FSize = Size;
-    FRemaining = Size;
-    FPadding = int(-Size & (BlockSize - 1));
+    TakeEntry(Header, Size, HasLongName ? &LongName : nullptr, Pax);
     return true;
   }
+}
+
+void TTarReader::TakeEntry(const char* Header, qint64 Size, const QByteArray* LongName, const TPaxValues& Pax) {
+  const char Type = Header[156];
+  // The name is put together in a buffer that lives as long as the reader, so an entry costs one
+  // allocation: its decoded name.
+  QByteArray& Name = FNameBytes;
+  Name.resize(0);
+  if (Pax.HasSparseName) {
+    Name.append(Pax.SparseName); // the header's own is a stand-in
+  } else if (Pax.HasPath) {
+    Name.append(Pax.Path);
+  } else if (LongName) {
+    Name.append(*LongName);
+  } else {
+    // Only POSIX ustar has a name prefix there; GNU's magic "ustar  " keeps its access and change
+    // times in those bytes.
+    if (std::memcmp(Header + 257, "ustar\0", 6) == 0) {
+      const QByteArrayView Prefix = FieldText(Header + 345, 155);
+      if (!Prefix.isEmpty())
+        Name.append(Prefix).append('/');
+    }
+    Name.append(FieldText(Header, 100));
+  }
+  if (Pax.HasSize)
+    Size = Pax.Size;
+  if (KeepsNoData(Type))
+    Size = 0;
+  if (Size > std::numeric_limits<qint64>::max() - BlockSize)
+    Damaged();
+  if (Pax.HasModified)
+    FModified = Pax.Modified;
+  else if (!ParseTarNumber(Header + 136, 12, FModified))
+    FModified = 0;
+  const qsizetype Start = NormalizeTarName(Name);
+  const bool Named = Start < Name.size();
+  // A folder without a name is the archive's root: nothing to list or make. A file without one stays
+  // a file, with an empty name, so that the extraction can say it was left out. GNU's incremental dumps
+  // have folders of type 'D', whose data list the folder's names.
+  FIsDir = Named && (Type == '5' || Type == 'D' || Name.endsWith('/'));
+  FIsFile = !FIsDir && (Type == 0 || Type == '0' || Type == '7' || Type == 'S');
+  if (FIsDir && !Name.endsWith('/'))
+    Name += '/';
+  FName = DecodeFileName(QByteArrayView(Name).sliced(Start));
+  FSize = Size;
+  FRemaining = Size;
+  FPadding = int(-Size & (BlockSize - 1));
+  if (!FRegions.isEmpty())
+    FRegions.clear();
+  if (Type == 'S')
+    ReadOldGnuSparseMap(Header);
+  else if (Pax.Sparse && !KeepsNoData(Type))
+    ReadPaxSparseMap(Pax);
+}
+
+void TTarReader::ReadOldGnuSparseMap(const char* Header) {
+  qint64 RealSize = 0;
+  if (!ParseTarNumber(Header + OldGnuRealSizeAt, 12, RealSize))
+    Damaged();
+  QList<qint64> Numbers;
+  AddOldGnuSlots(Header + OldGnuSlotsAt, OldGnuSlots, Numbers);
+  char Spare[BlockSize];
+  for (bool More = Header[OldGnuExtendedAt] != 0; More;) {
+    const char* Block = ReadBlock(Spare);
+    if (!Block)
+      Truncated();
+    AddOldGnuSlots(Block, ExtensionSlots, Numbers);
+    More = Block[ExtensionExtendedAt] != 0;
+  }
+  SetRegions(Numbers, RealSize);
+}
+
+void TTarReader::ReadPaxSparseMap(const TPaxValues& Pax) {
+  if (Pax.SparseBroken || Pax.SparseSize < 0)
+    Damaged();
+  SetRegions(Pax.SparseMapInData ? ReadSparseMapInData() : Pax.SparseMap, Pax.SparseSize);
+}
+
+// Decimal numbers, each ended by a line feed: the count of regions, then each one's offset and length;
+// blocks of the data up to the one where the last ends.
+QList<qint64> TTarReader::ReadSparseMapInData() {
+  QList<qint64> Numbers;
+  qint64 Count = -1;
+  QByteArray Line;
+  const auto Complete = [&] { return Count >= 0 && Numbers.size() == 2 * Count; };
+  char Spare[BlockSize];
+  while (!Complete()) {
+    if (FRemaining < BlockSize)
+      Damaged();
+    const char* Block = ReadBlock(Spare);
+    if (!Block)
+      Truncated();
+    FRemaining -= BlockSize;
+    for (int I = 0; I < BlockSize && !Complete(); ++I) {
+      if (Block[I] != '\n') {
+        if (Line.size() > 20) // more digits than any 64-bit number has
+          Damaged();
+        Line += Block[I];
+        continue;
+      }
+      qint64 Number = 0;
+      if (!ParseDecimal(Line, false, Number) || (Count < 0 && Number > MaxSparseRegions))
+        Damaged();
+      Line.clear();
+      if (Count < 0)
+        Count = Number;
+      else
+        Numbers << Number;
+    }
+  }
+  return Numbers;
+}
+
+void TTarReader::SetRegions(const QList<qint64>& Numbers, qint64 RealSize) {
+  if (Numbers.size() % 2 != 0 || Numbers.size() > 2 * MaxSparseRegions)
+    Damaged();
+  qint64 End = 0, Data = 0;
+  for (qsizetype I = 0; I < Numbers.size(); I += 2) {
+    const qint64 Offset = Numbers[I], Length = Numbers[I + 1];
+    if (Offset < End || Offset > RealSize || Length > RealSize - Offset)
+      Damaged();
+    if (Length > 0)
+      FRegions.append({Offset, Length});
+    End = Offset + Length;
+    Data += Length;
+  }
+  if (Data != FRemaining)
+    Damaged();
+  FRegions.append({RealSize, 0});
+  FSize = RealSize;
 }
 
 qsizetype TTarReader::Read(char* Buf, qsizetype Count) {

@@ -112,6 +112,10 @@ int TReplacementFile::WriteAt(QByteArrayView Data, qint64 Offset) {
   return FFd < 0 ? EBADF : WriteFullyAt(FFd, Data, Offset);
 }
 
+int TReplacementFile::SetSize(qint64 Size) {
+  return FFd < 0 ? EBADF : ::ftruncate(FFd, off_t(Size)) == 0 ? 0 : errno;
+}
+
 int TReplacementFile::SetModifiedTimeMs(qint64 UnixMs) {
   const qint64 Seconds = UnixMs >= 0 ? UnixMs / 1000 : -((-UnixMs + 999) / 1000);
   const struct timespec Times[2] = {{0, UTIME_OMIT}, {time_t(Seconds), long(UnixMs - Seconds * 1000) * 1000000L}};

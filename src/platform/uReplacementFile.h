@@ -35,6 +35,9 @@ public:
   // Appends Data, or writes it at Offset; 0 or the system's error code.
   int Write(QByteArrayView Data);
   int WriteAt(QByteArrayView Data, qint64 Offset);
+  // Makes the file Size bytes long: past its data it reads as zeros, a hole where the file system keeps
+  // holes; 0 or the system's error code.
+  int SetSize(qint64 Size);
   // The modification time the file keeps, in milliseconds of Unix time; 0 or the system's error code.
   int SetModifiedTimeMs(qint64 UnixMs);
   // The permission bits the file gets at Commit. Otherwise those of the regular file it replaces, or

@@ -4,15 +4,19 @@
 #include "uArchiveTest.h"
 #include "uLang.h"
 #include "uPlatformEntries.h"
+#include "uPlatformFolders.h"
+#include "uPlatformListing.h"
 #include "uPlatformRemove.h"
 #include "uPlatformRun.h"
 #include "uPlatformWrite.h"
 #include "uInflateStream.h"
 #include "uTarReader.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -34,15 +38,148 @@ QList<TRead> ReadAll(const QString& Path, bool Gzip) {
 
 QString Truncation() { return Translate(QStringLiteral("Archive.Truncated")); }
 QString Damage() { return Translate(QStringLiteral("Archive.Damaged")); }
-// Tar with its first header's checksum summed over signed bytes, as some old writers did.
-QByteArray WithSignedChecksum(QByteArray Tar) {
-  std::memset(Tar.data() + 148, ' ', 8);
+// Tar with the checksum of its header at At summed again, over signed bytes with Signed as some old
+// writers did.
+QByteArray WithChecksum(QByteArray Tar, qsizetype At = 0, bool Signed = false) {
+  std::memset(Tar.data() + At + 148, ' ', 8);
   int Sum = 0;
-  for (int I = 0; I < 512; ++I)
-    Sum += static_cast<signed char>(Tar[I]);
+  for (qsizetype I = At; I < At + 512; ++I)
+    Sum += Signed ? int(static_cast<signed char>(Tar[I])) : int(static_cast<unsigned char>(Tar[I]));
   const QByteArray Field = QByteArray::number(Sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2);
-  std::memcpy(Tar.data() + 148, Field.constData(), 8);
+  std::memcpy(Tar.data() + At + 148, Field.constData(), 8);
   return Tar;
+}
+QByteArray WithSignedChecksum(const QByteArray& Tar) { return WithChecksum(Tar, 0, true); }
+
+// Tar with Bytes put at Field of its header at At, as another writer (or a damage) would have them.
+QByteArray Patched(QByteArray Tar, qsizetype At, int Field, const QByteArray& Bytes) {
+  std::memcpy(Tar.data() + At + Field, Bytes.constData(), size_t(Bytes.size()));
+  return WithChecksum(Tar, At);
+}
+
+// A number field of a header: 11 octal digits and a NUL.
+QByteArray OctalField(qint64 Value) { return QByteArray::number(Value, 8).rightJustified(11, '0') + '\0'; }
+
+// Where the header of the entry named Name lies in Tar, walking the headers by their size fields; -1
+// when there is none.
+qsizetype HeaderOf(const QByteArray& Tar, const QByteArray& Name) {
+  for (qsizetype At = 0; At + 512 <= Tar.size();) {
+    if (Tar.mid(At, Name.size() + 1) == Name + '\0')
+      return At;
+    qint64 Size = 0;
+    if (Tar[At] == 0 || !ParseTarNumber(Tar.constData() + At + 124, 12, Size))
+      return -1;
+    At += 512 + ((Size + 511) & ~qint64(511));
+  }
+  return -1;
+}
+
+// An old GNU sparse entry "s" of Data for a file of RealSize bytes, its map's Numbers (offset, length,
+// ...) in the header's four slots, with the flag that an extension block follows when Extended.
+QByteArray OldGnuSparse(const QList<qint64>& Numbers, qint64 RealSize, const QByteArray& Data, bool Extended = false) {
+  QByteArray Slots;
+  for (const qint64 N : Numbers)
+    Slots += OctalField(N);
+  const QByteArray Tar = TTarBuilder().Add({"s", 'S', Data}).Bytes();
+  return Patched(Patched(Tar, 0, 386, Slots + QByteArray(96 - Slots.size(), 0)), 0, 482,
+                 QByteArray(1, Extended ? 1 : 0) + OctalField(RealSize));
+}
+
+// GNU tar's pax sparse entry, format 1.0: the map (the number of regions, then each one's offset and
+// length, one a line) in a block of its own before the data.
+QByteArray PaxSparseInData(const QByteArray& Map, const QByteArray& Data) {
+  return TTarBuilder()
+      .Pax({{"GNU.sparse.major", "1"}, {"GNU.sparse.minor", "0"}, {"GNU.sparse.name", "s"}, {"GNU.sparse.realsize", "1000"}})
+      .File("GNUSparseFile.1/s", Map.leftJustified((Map.size() + 511) / 512 * 512, 0) + Data)
+      .Bytes();
+}
+
+// A GNU tar of the same age as this one and bsdtar, or a reason to skip.
+struct TTools {
+  QString Tar = SystemProgram(QStringLiteral("tar"));
+  QString Bsdtar = SystemProgram(QStringLiteral("bsdtar"));
+  bool Missing() const { return Tar.isEmpty() || Bsdtar.isEmpty(); }
+};
+
+// Runs Program with Args; fails the test when it does not end with 0.
+void RunTool(const QString& Program, const QStringList& Args) {
+  QString Output;
+  QVERIFY2(RunAndCapture(Program, Args, QString(), Output) == 0, qPrintable(Program + u' ' + Args.join(u' ') + u'\n' + Output));
+}
+
+// An archive's folders ("name/") and files ("name size") as our index lists them, in archive order.
+QStringList OurListing(const QString& Archive) {
+  QString TarFile;
+  QStringList Lines;
+  for (const TIndexEntry& E : GetArchiveIndex(Archive, TarFile))
+    Lines << (E.Name.endsWith(u'/') ? E.Name : E.Name + u' ' + QString::number(E.Size));
+  return Lines;
+}
+
+// The same from bsdtar's long listing (mode, links, owner, group, size, three fields of time, name),
+// without the links, devices and FIFOs our listing leaves out.
+QStringList BsdtarListing(const QString& Bsdtar, const QString& Archive) {
+  QString Output;
+  if (RunAndCapture(Bsdtar, {QStringLiteral("-tvf"), Archive}, QString(), Output) != 0)
+    return {Output};
+  QStringList Lines;
+  for (const QString& Line : Output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QStringList Fields = Line.split(u' ', Qt::SkipEmptyParts);
+    if (Fields.size() < 9 || Line.contains(QLatin1String(" link to ")))
+      continue;
+    const QString Name = Fields.mid(8).join(u' ');
+    if (Fields[0].startsWith(u'd'))
+      Lines << (Name.endsWith(u'/') ? Name : Name + u'/');
+    else if (Fields[0].startsWith(u'-'))
+      Lines << Name + u' ' + Fields[4];
+  }
+  return Lines;
+}
+
+// The folders ("name/") and regular files ("name size hash") below Root, sorted, of the names Listed
+// (as OurListing gives them) only: bsdtar also makes the links and FIFOs that we leave out.
+QStringList TreeContents(const QString& Root, const QStringList& Listed, const QString& Rel = QString()) {
+  QStringList Result;
+  QList<TDirEntry> Entries;
+  ReadFolderEntries(Rel.isEmpty() ? Root : Root + u'/' + Rel, Entries);
+  for (const TDirEntry& E : Entries) {
+    const QString Name = Rel.isEmpty() ? E.Name : Rel + u'/' + E.Name;
+    const bool Kept = std::any_of(Listed.begin(), Listed.end(), [&](const QString& L) {
+      return L == Name + u'/' || L.startsWith(Name + u' ');
+    });
+    if (!Kept)
+      continue;
+    if (E.Kind == ekFolder) {
+      Result << Name + u'/';
+      Result += TreeContents(Root, Listed, Name);
+    } else if (E.Kind == ekFile) {
+      const QByteArray Data = ReadTestFile(Root + u'/' + Name);
+      Result << Name + u' ' + QString::number(Data.size()) + u' ' +
+                    QString::fromLatin1(QCryptographicHash::hash(Data, QCryptographicHash::Sha1).toHex());
+    }
+  }
+  Result.sort();
+  return Result;
+}
+
+// Extracts Archive into Ours without an error, and with bsdtar beside it; the two trees (of the names
+// Listed) are equal, and Tree is ours.
+void ExtractLikeBsdtar(const TTools& Tools, const QString& Archive, const QStringList& Listed, const QString& Ours,
+                       QStringList& Tree) {
+  const TJobResult R = RunExtract(Archive, {}, Ours);
+  QCOMPARE(R.Errors, QStringList());
+  QCOMPARE(R.Failure, QString());
+  const QString Theirs = Ours + QStringLiteral("-bsdtar");
+  QCOMPARE(MakeFolders(Theirs), 0);
+  RunTool(Tools.Bsdtar, {QStringLiteral("-xf"), Archive, QStringLiteral("-C"), Theirs});
+  Tree = TreeContents(Ours, Listed);
+  QCOMPARE(Tree, TreeContents(Theirs, Listed));
+}
+
+// The file takes fewer blocks than its size: it has holes.
+bool HasHoles(const QString& Path) {
+  struct stat St {};
+  return ::stat(EncodeFileName(Path).constData(), &St) == 0 && qint64(St.st_blocks) * 512 < qint64(St.st_size);
 }
 
 // The archive of a row that DamagedArchives makes with the real gzip.
@@ -75,6 +212,10 @@ private slots:
   void HeaderNumbers();
   void GnuTarLongNames_data();
   void GnuTarLongNames();
+  void GnuTarFormats_data();
+  void GnuTarFormats();
+  void EntriesWithoutData_data();
+  void EntriesWithoutData();
   void NamesFromHeaders_data();
   void NamesFromHeaders();
   void LargeSizes_data();
@@ -167,6 +308,117 @@ void TTarReaderTest::GnuTarLongNames() {
     QVERIFY(Names.contains(Raw));
 }
 
+void TTarReaderTest::GnuTarFormats_data() {
+  QTest::addColumn<QStringList>("Options"); // of tar; $snapshot stands for an incremental dump's file
+  QTest::addColumn<int>("Dumps");           // 2: an incremental dump after a first one and some changes
+  QTest::addColumn<bool>("Sparse");         // the sparse files are stored as such
+  const QString Snapshot = QStringLiteral("$snapshot");
+  for (const char* Format : {"v7", "ustar", "posix", "gnu", "oldgnu"})
+    QTest::addRow("%s", Format) << QStringList{QStringLiteral("--format=") + QLatin1String(Format)} << 1 << false;
+  for (const char* Format : {"gnu", "oldgnu"})
+    QTest::addRow("%s, sparse", Format) << QStringList{QStringLiteral("--format=") + QLatin1String(Format), "--sparse"} << 1 << true;
+  for (const char* Version : {"0.0", "0.1", "1.0"})
+    QTest::addRow("pax, sparse %s", Version)
+        << QStringList{"--format=posix", "--sparse", QStringLiteral("--sparse-version=") + QLatin1String(Version)} << 1 << true;
+  QTest::newRow("pax, sparse 1.0, gzip") << QStringList{"--format=posix", "--sparse", "--sparse-version=1.0", "-z"} << 1 << true;
+  QTest::newRow("gnu, incremental") << QStringList{"--format=gnu", "-g", Snapshot} << 1 << false;
+  QTest::newRow("gnu, incremental, sparse") << QStringList{"--format=gnu", "--sparse", "-g", Snapshot} << 1 << true;
+  QTest::newRow("gnu, incremental, second level") << QStringList{"--format=gnu", "--sparse", "-g", Snapshot} << 2 << false;
+}
+
+// Archives of each of GNU tar's forms, with sparse files and incremental dumps: listed as bsdtar lists
+// them, extracted as bsdtar extracts them, and a sparse file keeps its holes.
+void TTarReaderTest::GnuTarFormats() {
+  QFETCH(QStringList, Options);
+  QFETCH(int, Dumps);
+  QFETCH(bool, Sparse);
+  const TTools Tools;
+  if (Tools.Missing())
+    QSKIP("the system has no GNU tar or no bsdtar");
+  const QString Root = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[ ,.]+")), QStringLiteral("-")));
+  const QString Src = Root + QStringLiteral("/src");
+  constexpr qint64 Mi = 1 << 20;
+  WriteTestFile(Src + QStringLiteral("/b.txt"), "hello");
+  WriteTestFile(Src + QStringLiteral("/sub/c.txt"), "c");
+  WriteSparseTestFile(Src + QStringLiteral("/sparse.img"), 3 * Mi + 5, {{0, 4096}, {Mi + 100, 5000}, {2 * Mi + 8192, 4096}});
+  // More regions than an old GNU header holds, and than its first extension block.
+  QList<QPair<qint64, qint64>> Many;
+  for (qint64 I = 0; I < 30; ++I)
+    Many.append({I * 65536 + 4096, 100});
+  WriteSparseTestFile(Src + QStringLiteral("/many.img"), 2 * Mi, Many);
+  WriteSparseTestFile(Src + QStringLiteral("/hole.img"), Mi, {});
+  Options.replaceInStrings(QStringLiteral("$snapshot"), Root + QStringLiteral("/snapshot"));
+  const QString Archive = Root + (Options.contains(QStringLiteral("-z")) ? QStringLiteral("/a.tar.gz") : QStringLiteral("/a.tar"));
+  const QStringList Create = QStringList{QStringLiteral("-C"), Root} + Options + QStringList{QStringLiteral("-cf"), Archive, QStringLiteral("src")};
+  if (Dumps == 2) {
+    RunTool(Tools.Tar, Create);
+    WriteTestFile(Src + QStringLiteral("/b.txt"), "changed");
+    WriteTestFile(Src + QStringLiteral("/sub/new.txt"), "new");
+    QVERIFY(QFile::remove(Src + QStringLiteral("/sub/c.txt")));
+  }
+  RunTool(Tools.Tar, Create);
+  const QStringList Listed = OurListing(Archive);
+  QCOMPARE(Listed, BsdtarListing(Tools.Bsdtar, Archive));
+  QVERIFY2(Listed.contains(Dumps == 1 ? QStringLiteral("src/sparse.img 3145733") : QStringLiteral("src/b.txt 7")), qPrintable(Listed.join(u',')));
+  const QString Ours = Root + QStringLiteral("/ours");
+  QStringList Tree;
+  ExtractLikeBsdtar(Tools, Archive, Listed, Ours, Tree);
+  if (QTest::currentTestFailed())
+    return;
+  if (Dumps == 1)
+    QCOMPARE(Tree, TreeContents(Root, Listed)); // the files packed, byte for byte
+  // Where the test's folder keeps holes, so does the extraction of a sparse file.
+  const QString Probe = Root + QStringLiteral("/probe");
+  WriteSparseTestFile(Probe, Mi, {{0, 4096}});
+  if (Sparse && HasHoles(Probe))
+    for (const char* Name : {"sparse.img", "many.img", "hole.img"})
+      QVERIFY2(HasHoles(Ours + QStringLiteral("/src/") + QLatin1String(Name)), Name);
+}
+
+void TTarReaderTest::EntriesWithoutData_data() {
+  QTest::addColumn<QString>("Format");
+  // Not pax: in a pax archive bsdtar takes a hard link's size for data of its own, as POSIX.1-2001
+  // allows; GNU tar, which writes them without, does not, and neither do we.
+  QTest::newRow("gnu") << "gnu";
+  QTest::newRow("ustar") << "ustar";
+}
+
+// Folders, links and FIFOs whose size field says they hold data (other writers' doing): none is read
+// for them, so the entries after them stay, as bsdtar reads them.
+void TTarReaderTest::EntriesWithoutData() {
+  QFETCH(QString, Format);
+  const TTools Tools;
+  if (Tools.Missing())
+    QSKIP("the system has no GNU tar or no bsdtar");
+  const QString Root = FDir.filePath(QStringLiteral("nodata-") + Format);
+  WriteTestFile(Root + QStringLiteral("/src/f"), "data");
+  WriteTestFile(Root + QStringLiteral("/src/after"), "after");
+  QCOMPARE(MakeFolders(Root + QStringLiteral("/src/dir")), 0);
+  const QByteArray Src = EncodeFileName(Root + QStringLiteral("/src/"));
+  QCOMPARE(::link((Src + "f").constData(), (Src + "hard").constData()), 0);
+  QCOMPARE(::symlink("f", (Src + "sym").constData()), 0);
+  QCOMPARE(::mkfifo((Src + "fifo").constData(), 0600), 0);
+  const QString Made = Root + QStringLiteral("/made.tar"), Archive = Root + QStringLiteral("/a.tar");
+  RunTool(Tools.Tar, {QStringLiteral("-C"), Root, QStringLiteral("--sort=name"), QStringLiteral("--format=") + Format,
+                      QStringLiteral("-cf"), Made, QStringLiteral("src")});
+  QByteArray Tar = ReadTestFile(Made);
+  const QList<QPair<QByteArray, qint64>> Sizes{{"src/", 1}, {"src/dir/", 1}, {"src/hard", 2}, {"src/sym", 600}, {"src/fifo", 600}};
+  QList<qsizetype> Headers; // all found before the first size changes
+  for (const auto& [Name, Size] : Sizes)
+    Headers << HeaderOf(Tar, Name);
+  for (qsizetype I = 0; I < Sizes.size(); ++I) {
+    QVERIFY2(Headers[I] >= 0, Sizes[I].first.constData());
+    Tar = Patched(Tar, Headers[I], 124, OctalField(Sizes[I].second));
+  }
+  WriteTestFile(Archive, Tar);
+  const QStringList Listed = OurListing(Archive);
+  QCOMPARE(Listed, (QStringList{"src/", "src/after 5", "src/dir/", "src/f 4"}));
+  QCOMPARE(Listed, BsdtarListing(Tools.Bsdtar, Archive));
+  QStringList Tree;
+  ExtractLikeBsdtar(Tools, Archive, Listed, Root + QStringLiteral("/ours"), Tree);
+  QCOMPARE(Tree.size(), 4);
+}
+
 void TTarReaderTest::NamesFromHeaders_data() {
   QTest::addColumn<QByteArray>("Archive");
   QTest::addColumn<QStringList>("Index");
@@ -195,6 +447,20 @@ void TTarReaderTest::NamesFromHeaders_data() {
       << WithSignedChecksum(TTarBuilder().File("caf\xe9\xe9", "x").Bytes()) << QStringList{DecodeFileName("caf\xe9\xe9")};
   QTest::newRow("an entry without a name is left out") << TTarBuilder().Folder("./").File("a", "").Bytes()
                                                        << QStringList{"a"};
+  // GNU's magic "ustar  " and the times of an incremental dump where POSIX has the name prefix.
+  QTest::newRow("GNU header times are no prefix")
+      << Patched(Patched(TTarBuilder().File("b.txt", "x").Bytes(), 0, 257, QByteArray("ustar  \0", 8)), 0, 345,
+                 OctalField(015317036663) + OctalField(015317036663))
+      << QStringList{"b.txt"};
+  QTest::newRow("GNU dumpdir: a folder with data")
+      << TTarBuilder().Add({"dd", 'D', QByteArray("Yx\0Ny\0\0", 8)}).File("dd/x", "x").Bytes() << QStringList{"dd/", "dd/x"};
+  QTest::newRow("a folder's size field holds no data")
+      << TTarBuilder().Add({"d", '5', {}, 1}).File("d/f", "f").Bytes() << QStringList{"d/", "d/f"};
+  for (const char Type : {'1', '2', '3', '4', '6'})
+    QTest::addRow("a size field of type %c holds no data", Type)
+        << TTarBuilder().Add({"odd", Type, {}, 600, {}, 0, "a"}).File("after", "a").Bytes() << QStringList{"after"};
+  QTest::newRow("old GNU sparse") << OldGnuSparse({0, 3, 500, 2, 1000, 0}, 1000, "abcde") << QStringList{"s"};
+  QTest::newRow("pax sparse 1.0") << PaxSparseInData("1\n10\n3\n", "abc") << QStringList{"s"};
 }
 
 void TTarReaderTest::NamesFromHeaders() {
@@ -253,6 +519,27 @@ void TTarReaderTest::DamagedArchives_data() {
     return Bytes;
   }() << false << Damage();
   QTest::newRow("an empty gzip file") << QByteArray() << true << Damage();
+  // Sparse maps that cannot be right are damage, not a guess at where the data go.
+  QTest::newRow("old GNU sparse: regions out of order") << OldGnuSparse({100, 10, 50, 10}, 1000, QByteArray(20, 's')) << false << Damage();
+  QTest::newRow("old GNU sparse: a region past the size") << OldGnuSparse({100, 10, 995, 10}, 1000, QByteArray(20, 's')) << false << Damage();
+  QTest::newRow("old GNU sparse: regions not adding up to the data") << OldGnuSparse({0, 10, 100, 5}, 1000, QByteArray(20, 's')) << false << Damage();
+  QTest::newRow("old GNU sparse: an extension block cut off")
+      << OldGnuSparse({0, 10}, 1000, {}, true).first(512) << false << Truncation();
+  const QByteArray Ten(10, 's');
+  QTest::newRow("pax sparse 0.0: a length without its offset")
+      << TTarBuilder().Pax({{"GNU.sparse.size", "100"}, {"GNU.sparse.numbytes", "10"}}).File("s", Ten).Bytes() << false << Damage();
+  QTest::newRow("pax sparse 0.1: regions out of order")
+      << TTarBuilder().Pax({{"GNU.sparse.size", "1000"}, {"GNU.sparse.map", "500,5,100,5"}}).File("s", Ten).Bytes() << false << Damage();
+  QTest::newRow("pax sparse 0.1: a map of no numbers")
+      << TTarBuilder().Pax({{"GNU.sparse.size", "1000"}, {"GNU.sparse.map", "0,x"}}).File("s", Ten).Bytes() << false << Damage();
+  QTest::newRow("pax sparse 0.1: no size")
+      << TTarBuilder().Pax({{"GNU.sparse.map", "0,10"}}).File("s", Ten).Bytes() << false << Damage();
+  QTest::newRow("pax sparse 1.0: more regions than any file has")
+      << PaxSparseInData("99999999999\n", Ten) << false << Damage();
+  QTest::newRow("pax sparse 1.0: a letter in the map") << PaxSparseInData("1\n0\nx\n", Ten) << false << Damage();
+  QTest::newRow("pax sparse 1.0: a map longer than the data") << PaxSparseInData("2\n0\n", {}) << false << Damage();
+  QTest::newRow("pax sparse of an unknown version")
+      << TTarBuilder().Pax({{"GNU.sparse.major", "2"}, {"GNU.sparse.realsize", "10"}}).File("s", Ten).Bytes() << false << Damage();
 }
 
 // The archive raises its message (or, ending inside a header, simply ends) and never crashes.
