@@ -592,6 +592,12 @@ const TText BuiltinTexts[] = {
     {"Palette.RunLauncher", "%1 starten", "Run %1"},
     {"Palette.ResumeLauncher", "Sessie van %1 hervatten", "Resume a session of %1"},
     {"Cmd.NotAvailable", "%1 is in deze versie nog niet beschikbaar.", "%1 is not available in this version yet."},
+    // Remote edit
+    {"RemoteEdit.DownloadTitle", "Downloaden om te bewerken", "Downloading for editing"},
+    {"RemoteEdit.UploadTitle", "Bewerkt bestand uploaden", "Uploading the edited file"},
+    {"RemoteEdit.Question",
+     "%1 is in de editor opgeslagen.\\n\\nNaar %2 uploaden? Het bestand op de server wordt vervangen.",
+     "%1 was saved in the editor.\\n\\nUpload it to %2? The file on the server is replaced."},
     // Vault
     {"Vault.FileError", "De kluis %1 kan niet worden gebruikt: %2", "The vault %1 cannot be used: %2"},
     {"Vault.NotAVault", "het is geen geldig kluisbestand.", "it is not a valid vault file."},
