@@ -4,3 +4,4 @@ target_sources(parlane_app PRIVATE app/uMainRemote.cpp app/uMainArchive.cpp app/
 target_sources(parlane_app PRIVATE app/uMainCompare.cpp app/uMainRename.cpp)
 target_sources(parlane_app PRIVATE app/uCommandTable.cpp app/uCommandLine.cpp app/uKeyBar.cpp)
 target_sources(parlane_app PRIVATE app/uLauncherBar.cpp app/uQuickViewPane.cpp)
+target_sources(parlane_app PRIVATE app/uMainRemoteEdit.cpp)

@@ -19,6 +19,7 @@
 #include "uProgressForm.h"
 #include "uQuickViewPane.h"
 #include "uRemote.h"
+#include "uRemoteEdit.h"
 #include "uRemoteLocation.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
@@ -44,6 +45,7 @@ constexpr int StatusHeight = 30;
 constexpr int SplitterWidth = 8;
 constexpr int PanelMinimum = 150;
 constexpr int ThemePollMs = 4000;
+constexpr int RemoteEditPollMs = 1000;
 const QString CaptionSeparator = QStringLiteral(" - ");
 
 // A bar that fills itself with one palette slot.
@@ -78,7 +80,8 @@ protected:
 };
 
 QStringList TemporaryCopyPrefixes() {
-  return {TRemoteLocation::CopyPrefix(), TArchiveLocation::CopyPrefix(), DecompressedTarPrefix()};
+  return {TRemoteLocation::CopyPrefix(), TArchiveLocation::CopyPrefix(), DecompressedTarPrefix(),
+          TRemoteEditList::FolderPrefix()};
 }
 
 } // namespace
@@ -107,6 +110,9 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
   FThemeTimer.setInterval(ThemePollMs);
   connect(&FThemeTimer, &QTimer::timeout, this, [this] { CheckSystemTheme(); });
   FThemeTimer.start();
+  FRemoteEdits = std::make_unique<TRemoteEditList>();
+  FRemoteEditTimer.setInterval(RemoteEditPollMs);
+  connect(&FRemoteEditTimer, &QTimer::timeout, this, [this] { CheckRemoteEdits(); });
   RestorePanels();
   SetActivePanel(FConfig->RightActive ? FRightPanel : FLeftPanel);
   if (FConfig->WindowMaximized)
@@ -115,7 +121,8 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FConfig(std::make_uniqu
 
 // The copies of remote files and archive entries that were opened go with the program; the files a
 // viewer or another program still has open stay readable to it until it lets them go. Decompressed
-// tars go with the archive index that uses them.
+// tars go with the archive index that uses them. The copies of remote edits stay: an editor may still
+// save into them; the next start removes them.
 TMainForm::~TMainForm() {
   RemoveOwnTempFolders(TRemoteLocation::CopyPrefix());
   RemoveOwnTempFolders(TArchiveLocation::CopyPrefix());
@@ -394,6 +401,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
     Event->ignore();
     return;
   }
+  OfferUnsentEdits();
   SaveState();
   Event->accept();
 }

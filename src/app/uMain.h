@@ -24,8 +24,10 @@ class TFileView;
 class TLaunchButton;
 class TLauncherBar;
 class TQuickViewPane;
+class TRemoteEditList;
 struct TFolderLaunchers;
 struct TGitRunners;
+struct TRemoteEdit;
 
 // "3 items", or the one item's name in quotes.
 QString DescribeItems(const QStringList& Paths);
@@ -116,6 +118,10 @@ public:
   TFileView* QuickViewer() const;
   QLabel* QuickViewInfo() const;
 
+  // Remote edit: the timer that watches the local copies of edited remote files; it runs while there
+  // are any.
+  const QTimer& RemoteEditTimer() const { return FRemoteEditTimer; }
+
 protected:
   void paintEvent(QPaintEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
@@ -148,7 +154,8 @@ private:
   // For a command whose window comes in a later version.
   void ShowNotAvailable(TCommandId Id);
   // F3 and F4 on the cursor row: a file in the viewer or the editor, as a local copy where it is
-  // no local file; other rows are opened (F3) or refused (F4).
+  // no local file; other rows are opened (F3) or refused (F4). F4 on a server edits the selected
+  // files (EditRemote).
   void ViewCurrent();
   void EditCurrent();
   // CopyOrMove by the kind of items on each side (CopyOrMove has the table): between local folders,
@@ -176,6 +183,19 @@ private:
   void MakeRemoteDir();
   void RenameRemoteCurrent();
   void InsertCurrentName(bool FullPath);
+  // Remote edit. F4 on a server: the selected files go into a new run folder and open in the editor.
+  void EditRemote();
+  // The timer's tick: the saved copies are offered for upload, unless a job runs or a window waits
+  // for the user.
+  void CheckRemoteEdits();
+  // One question per edit; a declined version is handled, a failed upload is not.
+  void AskUploads(const QList<TRemoteEdit*>& Edits);
+  // Puts E's copy in the place of its remote file and refreshes the panels on its folder. Only an
+  // upload the server got handles a version, the one it started with: a save while it ran is offered
+  // again.
+  void UploadEdit(TRemoteEdit& E);
+  // At the close: the watch ends, and every unsent version is offered once more.
+  void OfferUnsentEdits();
 
   QString FSearchMask = QStringLiteral("*");
   QString FSearchText;
@@ -203,4 +223,7 @@ private:
   QLabel* FStatusRight = nullptr;
   QTimer FThemeTimer;
   TQuickViewPane* FQuickView = nullptr;
+  std::unique_ptr<TRemoteEditList> FRemoteEdits;
+  QTimer FRemoteEditTimer;
+  bool FCheckingEdits = false; // the upload questions are open
 };

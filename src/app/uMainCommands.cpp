@@ -192,6 +192,8 @@ void TMainForm::ViewCurrent() {
 void TMainForm::EditCurrent() {
   if (Refused(laEdit))
     return;
+  if (FActivePanel->Location().ItemKind() == ikRemoteFile)
+    return EditRemote();
   const QString Name = FileRowName(FActivePanel);
   if (Name.isEmpty())
     QApplication::beep();

@@ -186,7 +186,7 @@ void TMainForm::MakeDir() {
 }
 
 void TMainForm::NewFile() {
-  if (Refused(laEdit))
+  if (Refused(laNewFile))
     return;
   TFilePanel* P = FActivePanel;
   QString Typed;

@@ -603,6 +603,12 @@ const TText BuiltinTexts[] = {
     {"Main.ConnectDisconnect", "Verbinding verbreken", "Disconnect"},
     {"Main.ConnectNewTitle", "Nieuwe verbinding", "New connection"},
     {"Main.ConnectNewPrompt", "Adres (sftp://, ftp://, dav:// of davs://):", "Address (sftp://, ftp://, dav:// or davs://):"},
+    // Remote edit
+    {"RemoteEdit.DownloadTitle", "Downloaden om te bewerken", "Downloading for editing"},
+    {"RemoteEdit.UploadTitle", "Bewerkt bestand uploaden", "Uploading the edited file"},
+    {"RemoteEdit.Question",
+     "%1 is in de editor opgeslagen.\\n\\nNaar %2 uploaden? Het bestand op de server wordt vervangen.",
+     "%1 was saved in the editor.\\n\\nUpload it to %2? The file on the server is replaced."},
     // Vault
     {"Vault.FileError", "De kluis %1 kan niet worden gebruikt: %2", "The vault %1 cannot be used: %2"},
     {"Vault.NotAVault", "het is geen geldig kluisbestand.", "it is not a valid vault file."},

@@ -101,6 +101,7 @@ QString TArchiveLocation::Refusal(TLocationAbility A) const {
     return QStringLiteral("Main.ArchiveNotWritable");
   case laChange:
   case laEdit:
+  case laNewFile:
     return QStringLiteral("Main.ArchiveReadOnly");
   case laLocalFiles:
   case laPack:

@@ -43,5 +43,5 @@ void TLocalLocation::Open(TFilePanel& Panel, const TFileEntry& Row) const {
 QString TLocalLocation::StatusText(const TFileListView& List) const { return RowsContentsText(List.Entries()); }
 
 TLocationAbilities TLocalLocation::Abilities() const {
-  return laLocalFiles | laFolder | laTakeFiles | laTakeDrops | laChange | laEdit | laPack | laSearch | laCompare;
+  return laLocalFiles | laFolder | laTakeFiles | laTakeDrops | laChange | laEdit | laNewFile | laPack | laSearch | laCompare;
 }

@@ -22,11 +22,12 @@ enum TLocationAbility {
   laTakeFiles = 0x004,    // files copied or dropped in go into it
   laTakeDrops = 0x008,    // files dropped on its list are taken
   laChange = 0x010,       // rename, new folder, delete
-  laEdit = 0x020,         // edit a file, make a new one
+  laEdit = 0x020,         // edit a file
   laPack = 0x040,         // pack its items into a new archive
   laSearch = 0x080,       // search below its local folder
   laCompare = 0x100,      // its rows take part in a folder compare
   laLeftByEscape = 0x200, // it stands in for its local folder: Escape goes back there
+  laNewFile = 0x400,      // make a new file in it
 };
 Q_DECLARE_FLAGS(TLocationAbilities, TLocationAbility)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TLocationAbilities)

@@ -117,7 +117,9 @@ TDriveText TRemoteLocation::DriveText() const {
   return Text;
 }
 
-TLocationAbilities TRemoteLocation::Abilities() const { return laTakeFiles | laTakeDrops | laChange | laCompare; }
+TLocationAbilities TRemoteLocation::Abilities() const {
+  return laTakeFiles | laTakeDrops | laChange | laEdit | laCompare;
+}
 
 QString TRemoteLocation::Refusal(TLocationAbility A) const {
   return A == laSearch ? QStringLiteral("Cmd.SearchRemote") : QStringLiteral("Cmd.NotRemote");

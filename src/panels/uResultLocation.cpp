@@ -36,5 +36,5 @@ QString TResultLocation::StatusText(const TFileListView& List) const {
 }
 
 TLocationAbilities TResultLocation::Abilities() const {
-  return laLocalFiles | laTakeFiles | laChange | laEdit | laPack | laSearch | laLeftByEscape;
+  return laLocalFiles | laTakeFiles | laChange | laEdit | laNewFile | laPack | laSearch | laLeftByEscape;
 }

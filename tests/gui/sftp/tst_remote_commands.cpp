@@ -7,6 +7,7 @@
 #include "uSftpFixture.h"
 #include "uViewerWatch.h"
 
+#include <QScopeGuard>
 #include <csignal>
 
 namespace {
@@ -256,8 +257,8 @@ private slots:
     QCOMPARE(FolderNames(F.Local()), QStringList{"here.txt"});
   }
 
-  // The right panel keeps a local folder holding a file of the same name as the server's: F3 views a
-  // copy of the server's file and F4 refuses, neither ever touches the local namesake.
+  // The right panel keeps a local folder holding a file of the same name as the server's: F3 views and
+  // F4 edits a copy of the server's file, neither ever touches the local namesake.
   void viewAndEditTakeTheServersFile() {
     TRemoteWindow F;
     REQUIRE_SFTP_SERVER(F.Server);
@@ -272,11 +273,15 @@ private slots:
     QCOMPARE(Viewer.Lines(), QStringList{"server copy"});
     QCOMPARE(ReadTestFile(Viewer.FileName()), QByteArray("server copy"));
     QVERIFY(F.WaitActive());
-    TDialogScript Script({{IsMessage, PressReturn}});
     F.Press(Qt::Key_F4);
-    QVERIFY(Script.Finished());
-    QCOMPARE(Script.Texts.first(), Tr("Cmd.NotRemote"));
-    QVERIFY(!QFile::exists(F.EditorRecord));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(F.EditorRecord), 20000);
+    const QString Edited = ReadRecord(F.EditorRecord).Args.value(0);
+    // An edited copy outlives the window (the editor may still save it): the test removes it.
+    QVERIFY(QFileInfo(Edited).isAbsolute());
+    const auto Remove = qScopeGuard([&Edited] { QDir(QFileInfo(Edited).absolutePath()).removeRecursively(); });
+    QVERIFY(Edited != F.Root + QStringLiteral("/other/same.txt"));
+    QCOMPARE(ReadTestFile(Edited), QByteArray("server copy"));
+    QCOMPARE(ReadTestFile(F.Root + QStringLiteral("/other/same.txt")), QByteArray("local namesake"));
   }
 
   // Files dropped onto the remote panel go to the server's folder, not to the panel's local folder.

@@ -484,6 +484,7 @@ private Q_SLOTS:
     QTest::newRow("remote files") << "parlane-remote-";
     QTest::newRow("archive entries") << "parlane-entry-";
     QTest::newRow("decompressed tars") << "parlane-archive-";
+    QTest::newRow("remote edits") << "parlane-edit-";
   }
   // The copies a crashed run left go at the next start; those of a run still going stay.
   void leftoverCopiesGoAtTheNextStart() {
