@@ -1,5 +1,6 @@
 // The copy routine and the file that replaces another: data, mode and times kept, holes kept, faults and
 // cancels that leave the target as it was.
+#include "uChildFaults.h"
 #include "uFileOps.h"
 #include "uLang.h"
 #include "uPlatformCopy.h"
@@ -11,12 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -201,37 +199,17 @@ void TPlatformCopyTest::copyFailingWriteKeepsTarget() {
   WriteTestFile(Source, Pattern(3 * MiB));
   WriteTestFile(Target, "old target");
 
-  int Pipe[2];
-  QVERIFY(::pipe(Pipe) == 0);
-  const pid_t Child = ::fork();
-  if (Child == 0) {
-    ::close(Pipe[0]);
-    ::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit Limit = {MiB, MiB};
-    ::setrlimit(RLIMIT_FSIZE, &Limit);
+  const QStringList Lines = RunInChild([] { LimitFileSize(MiB); }, [&] {
     QString Error;
     const TCopyResult Result = CopyFile(Source, Target, {}, Error);
-    const QByteArray Text = Error.toUtf8();
-    if (::write(Pipe[1], Text.constData(), size_t(Text.size())) < 0)
-      ::_exit(100);
-    ::_exit(int(Result));
-  }
-  QVERIFY(Child > 0);
-  ::close(Pipe[1]);
-  QByteArray ChildError;
-  char Buffer[512];
-  for (ssize_t N; (N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;)
-    ChildError.append(Buffer, N);
-  ::close(Pipe[0]);
-  int Status = 0;
-  QCOMPARE(::waitpid(Child, &Status, 0), Child);
-  QVERIFY(WIFEXITED(Status));
-  if (WEXITSTATUS(Status) == crOk)
+    return QStringList{QString::number(int(Result)), Error};
+  });
+  if (Lines.value(0) == QString::number(int(crOk)))
     QSKIP("the file system cloned the file without writing, so the size limit never applied");
-  QCOMPARE(WEXITSTATUS(Status), int(crFailed));
-  QVERIFY2(ChildError.contains(ErrnoText(EFBIG).toLocal8Bit()), ChildError.constData());
-  QVERIFY2(QString::fromLocal8Bit(ChildError).startsWith(TranslateFmt("Copy.WriteTargetFailed", {ErrnoText(EFBIG)})),
-           ChildError.constData());
+  QCOMPARE(Lines.value(0), QString::number(int(crFailed)));
+  const QString ChildError = Lines.value(1);
+  QVERIFY2(ChildError.contains(ErrnoText(EFBIG)), qPrintable(ChildError));
+  QVERIFY2(ChildError.startsWith(TranslateFmt("Copy.WriteTargetFailed", {ErrnoText(EFBIG)})), qPrintable(ChildError));
   QCOMPARE(ReadTestFile(Target), QByteArray("old target"));
   QCOMPARE(Entries(Dir.path()), (QStringList{"big.bin", "target.bin"}));
 }
