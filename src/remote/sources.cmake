@@ -4,3 +4,4 @@ target_sources(parlane_engines PRIVATE remote/uRemote.cpp remote/uRemoteTransfer
 target_sources(parlane_engines PRIVATE remote/uSshProcess.cpp remote/uSshHostKeys.cpp remote/uSshReaper.cpp remote/uSftpPacket.cpp remote/uSftpSession.cpp)
 target_sources(parlane_engines PRIVATE remote/uVault.cpp)
 target_sources(parlane_engines PRIVATE remote/uRemoteEdit.cpp)
+target_sources(parlane_engines PRIVATE remote/uCurlEasy.cpp remote/uServerCertificates.cpp)
