@@ -23,13 +23,17 @@
 #include "uRemoteLocation.h"
 #include "uTheme.h"
 #include "uThemeStyle.h"
+#include "uUpdate.h"
+#include "uUpdateDialogs.h"
 
 #include <QCloseEvent>
+#include <QDate>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QThreadPool>
@@ -392,8 +396,23 @@ void TMainForm::showEvent(QShowEvent* Event) {
         UpdateCaption();
         if (FActivePanel)
           FActivePanel->FocusList();
+        CheckUpdatesAtStart();
       },
       Qt::QueuedConnection);
+}
+
+// Once a day, in the background; only a newer version the user did not turn down shows, and a
+// failure stays quiet. The day is taken before the request, so a failed check waits for tomorrow.
+void TMainForm::CheckUpdatesAtStart() {
+  const QString Today = QDate::currentDate().toString(LastUpdateCheckFormat);
+  if (!FConfig->AutoCheckUpdates || FConfig->LastUpdateCheck == Today)
+    return;
+  FConfig->LastUpdateCheck = Today;
+  const QPointer<TMainForm> Self(this);
+  CheckForUpdate([Self](bool HasUpdate, const TUpdateInfo& Info, const QString&) {
+    if (Self && HasUpdate && Info.Version != Self->FConfig->LastNotifiedVersion && ShowUpdate(Info))
+      Self->FConfig->LastNotifiedVersion = Info.Version;
+  });
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {

@@ -179,6 +179,7 @@ private:
                          const std::function<bool(const QString& Target)>& Asked);
   // The remote versions of DeleteSelected, MakeDir and RenameCurrent.
   void ConnectServer();
+  void CheckUpdatesAtStart();
   void DeleteRemoteSelected();
   void MakeRemoteDir();
   void RenameRemoteCurrent();

@@ -16,6 +16,7 @@
 #include "uPlatformGui.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uUpdateDialogs.h"
 #include "uViewerForm.h"
 
 #include <QAction>
@@ -56,8 +57,6 @@ void TMainForm::BuildCommands() {
     return [this, Command = std::move(Command)] { RunOnFiles(Command); };
   };
   auto OnPanel = [this](void (TFilePanel::*Command)()) { return [this, Command] { (FActivePanel->*Command)(); }; };
-  // Commands whose windows arrive in a later version answer with a notice.
-  auto Later = [this](TCommandId Id) { return [this, Id] { ShowNotAvailable(Id); }; };
   auto NumbersByValue = [this] { return !FConfig->NumberAwareNames; };
   // clang-format off
   FCommands = std::make_unique<TCommandTable>(std::vector<TCommand>{
@@ -102,7 +101,7 @@ void TMainForm::BuildCommands() {
       {cmDrivesLeft, "Palette.DrivesLeft", "", {"Alt+F1", AltHeld}, [this] { FLeftPanel->ShowDrives(); }},
       {cmDrivesRight, "Palette.DrivesRight", "", {"Alt+F2", AltHeld}, [this] { FRightPanel->ShowDrives(); }},
       {cmSettings, "Palette.Settings", "", {"F9", AnyModifiers}, [this] { ShowSettings(); }},
-      {cmCheckForUpdate, "Palette.Updates", "", {}, Later(cmCheckForUpdate)},
+      {cmCheckForUpdate, "Palette.Updates", "", {}, [] { CheckForUpdateOnDemand(); }},
   });
   // clang-format on
 }

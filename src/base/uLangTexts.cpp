@@ -633,6 +633,14 @@ const TText BuiltinTexts[] = {
     {"Main.ConnectDisconnect", "Verbinding verbreken", "Disconnect"},
     {"Main.ConnectNewTitle", "Nieuwe verbinding", "New connection"},
     {"Main.ConnectNewPrompt", "Adres (sftp://, ftp://, dav:// of davs://):", "Address (sftp://, ftp://, dav:// or davs://):"},
+    // Update check
+    {"Update.InvalidReply", "De updateservice gaf geen bruikbaar antwoord.", "The update service gave no usable answer."},
+    {"Update.Available", "Parlane %1 is beschikbaar (u hebt %2).", "Parlane %1 is available (you have %2)."},
+    {"Update.Open", "Downloadpagina openen", "Open the download page"},
+    {"Update.Later", "Niet nu", "Not now"},
+    {"Update.DontOffer", "Deze versie niet meer aanbieden bij het starten", "Do not offer this version again at start"},
+    {"Update.CheckFailed", "Zoeken naar updates is mislukt: %1", "Checking for updates failed: %1"},
+    {"Update.UpToDate", "Parlane %1 is de nieuwste versie.", "Parlane %1 is the newest version."},
     // Remote edit
     {"RemoteEdit.DownloadTitle", "Downloaden om te bewerken", "Downloading for editing"},
     {"RemoteEdit.UploadTitle", "Bewerkt bestand uploaden", "Uploading the edited file"},
