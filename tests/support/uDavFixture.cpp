@@ -76,10 +76,30 @@ bool TDavFixture::Available() {
 }
 
 QString TDavFixture::Url(const QString& Path, bool Tls, const QString& AsUser, int Port) const {
-  return QStringLiteral("%1://%2127.0.0.1:%3%4")
-      .arg(Tls ? QStringLiteral("davs") : QStringLiteral("dav"), AsUser.isEmpty() ? QString() : AsUser + u'@')
-      .arg(Port ? Port : Tls ? FTlsPort : FPort)
-      .arg(Path);
+  const QString Scheme = Tls ? QStringLiteral("davs://") : QStringLiteral("dav://");
+  const QString Login = AsUser.isEmpty() ? QString() : AsUser + u'@';
+  return Scheme + Login + QStringLiteral("127.0.0.1:") + QString::number(Port ? Port : Tls ? FTlsPort : FPort) + Path;
+}
+
+QString TDavFixture::KeyFingerprint() const {
+  QProcess Key, Der;
+  Key.start(Openssl, {"x509", "-in", CertificateFile(), "-pubkey", "-noout"});
+  if (!Key.waitForFinished(30000))
+    return {};
+  Der.start(Openssl, {"pkey", "-pubin", "-outform", "DER"});
+  Der.write(Key.readAllStandardOutput());
+  Der.closeWriteChannel();
+  if (!Der.waitForFinished(30000) || Der.exitCode() != 0)
+    return {};
+  return QStringLiteral("SHA256:") +
+         QString::fromLatin1(QCryptographicHash::hash(Der.readAllStandardOutput(), QCryptographicHash::Sha256).toBase64());
+}
+
+QString TDavFixture::RequestLog() const { return FDir.path() + QStringLiteral("/requests.log"); }
+
+QStringList TDavFixture::Requests() const {
+  QFile F(RequestLog());
+  return F.open(QIODevice::ReadOnly) ? QString::fromUtf8(F.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
 void TDavFixture::HandOver() const {
@@ -149,6 +169,7 @@ QByteArray TDavFixture::Configuration() const {
   // of any size are taken.
   Conf += "StartServers 1\nMinSpareThreads 1\nMaxSpareThreads 50\nKeepAlive On\nMaxKeepAliveRequests 0\n"
           "KeepAliveTimeout 60\nLimitRequestBody 0\n";
+  Conf += "LogFormat \"%m %U %{X-OC-Mtime}i\" requests\nCustomLog " + Quoted(RequestLog()) + " requests\n";
   Conf += "DavLockDB " + Quoted(D + QStringLiteral("/lock/DavLock")) + "\nDocumentRoot " +
           Quoted(D + QStringLiteral("/www")) + "\n<Directory " + Quoted(Root()) +
           ">\n  Dav On\n  Options None\n  AllowOverride None\n  Require all granted\n</Directory>\n";

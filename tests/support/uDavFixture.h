@@ -50,6 +50,12 @@ public:
   QString Url(const QString& Path, bool Tls = false, const QString& AsUser = QString(), int Port = 0) const;
   // The server's certificate in PEM.
   QString CertificateFile() const { return FDir.path() + QStringLiteral("/cert.pem"); }
+  // "SHA256:" and the base64 of the SHA-256 of its public key, as openssl gives it; '' on failure.
+  QString KeyFingerprint() const;
+
+  // The requests served so far, one line each: the method, the decoded path and the X-OC-Mtime header
+  // ("-" without one). A line is written once its reply has gone out, so it may follow a little later.
+  QStringList Requests() const;
 
   // Gives the server's account everything in Root(), so it may replace and remove what the test wrote.
   void HandOver() const;
@@ -62,6 +68,7 @@ private:
   bool Run(const QString& Program, const QStringList& Args, const QByteArray& Input = QByteArray());
   bool WriteFile(const QString& Name, const QByteArray& Data);
   bool PrepareFiles();
+  QString RequestLog() const;
   QByteArray Configuration() const;
   bool Start();
   void Stop();
