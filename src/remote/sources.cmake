@@ -4,3 +4,4 @@ target_sources(parlane_engines PRIVATE remote/uRemote.cpp remote/uRemoteTransfer
 target_sources(parlane_engines PRIVATE remote/uSshProcess.cpp remote/uSshHostKeys.cpp remote/uSshReaper.cpp remote/uSftpPacket.cpp remote/uSftpSession.cpp)
 target_sources(parlane_engines PRIVATE remote/uHttpDate.cpp remote/uDavMultistatus.cpp)
 target_sources(parlane_engines PRIVATE remote/uCurlEasy.cpp remote/uServerCertificates.cpp)
+target_sources(parlane_engines PRIVATE remote/uHttpDate.cpp remote/uDavMultistatus.cpp remote/uWebDavSession.cpp)
