@@ -117,8 +117,12 @@ TWebDavSession::TResponse TWebDavSession::SendOnce(const TRequest& Request, cons
   Curl.Url = FBaseUrl + EncodedPath;
   Curl.Method = Request.Method;
   Curl.Headers = Request.Headers;
+  Curl.Headers << "User-Agent: Parlane";
   Curl.Write = [&](QByteArrayView Data) { ReceiveBody(Request, Response, Data, Received); };
   if (Request.Upload || !Request.Body.isEmpty()) {
+    // No wait for a "100 Continue" before a body: it costs a round trip for every request (a second,
+    // from a server that does not send one), and a refusal then only comes after the body.
+    Curl.Headers << "Expect:";
     Curl.UploadSize = Request.Upload ? Request.Upload->Size() : Request.Body.size();
     Curl.Read = [&](char* Into, qsizetype Max) { return SendBody(Request, Into, Max, Sent); };
     Curl.Seek = [&Sent](qint64 Offset) {
@@ -336,9 +340,7 @@ void TWebDavSession::Upload(const QString& LocalFile, const QString& RemoteFile,
   if (!File.IsOpen())
     throw Exception(TranslateFmt(QStringLiteral("Dav.LocalOpenFailed"),
                                  {QuotedName(LocalFile), SystemErrorText(File.OpenError())}));
-  // No wait for a "100 Continue" before the body: it would cost a round trip for every file, and a
-  // refusal then only comes after the body.
-  TRequest Request{"PUT", RemoteFile, {"Content-Type: application/octet-stream", "Expect:"}};
+  TRequest Request{"PUT", RemoteFile, {"Content-Type: application/octet-stream"}};
   TFolderItem Local;
   if (ReadItemInfo(LocalFile, Local))
     Request.Headers << "X-OC-Mtime: " + QByteArray::number(Local.MTimeSec);
