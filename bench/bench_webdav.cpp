@@ -32,23 +32,9 @@ constexpr int Rounds = 9;
   std::exit(1);
 }
 
-// Bytes no compression can shrink (xorshift), written in pieces of at most 4 MiB.
 void WriteRandomFile(const QString& Path, qint64 Size, quint64 Seed) {
-  QFile F(Path);
-  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  if (!WriteIncompressibleFile(Path, Size, Seed))
     Fail(QStringLiteral("cannot write ") + Path);
-  std::vector<quint64> Piece(size_t(std::min<qint64>(Size, 4 << 20)) / sizeof(quint64));
-  quint64 State = 0x9E3779B97F4A7C15ull ^ Seed;
-  for (qint64 Done = 0; Done < Size; Done += qint64(Piece.size() * sizeof(quint64))) {
-    for (quint64& Word : Piece) {
-      State ^= State << 13;
-      State ^= State >> 7;
-      State ^= State << 17;
-      Word = State;
-    }
-    if (F.write(reinterpret_cast<const char*>(Piece.data()), qint64(Piece.size() * sizeof(quint64))) < 0)
-      Fail(QStringLiteral("cannot write ") + Path);
-  }
 }
 
 void CheckSize(const QString& Path, qint64 Size) {
