@@ -96,7 +96,6 @@ QString LastSegmentName(QByteArrayView Href) {
 // One pass over a multistatus reply; see ReadMultistatus.
 class TMultistatusScanner {
 public:
-
   void Scan(QByteArrayView Xml) {
     qsizetype I = 0;
     while (I < Xml.size()) {

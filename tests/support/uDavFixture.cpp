@@ -112,22 +112,17 @@ void TDavFixture::HandOver() const {
 }
 
 bool TDavFixture::Run(const QString& Program, const QStringList& Args, const QByteArray& Input) {
-  QProcess P;
-  P.start(Program, Args);
-  P.write(Input);
-  P.closeWriteChannel();
-  if (P.waitForFinished(30000) && P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0)
-    return true;
-  FError = Program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(P.readAllStandardError().trimmed());
-  return false;
+  const QString Failure = RunSetupProgram(Program, Args, Input);
+  if (!Failure.isEmpty())
+    FError = Failure;
+  return Failure.isEmpty();
 }
 
 bool TDavFixture::WriteFile(const QString& Name, const QByteArray& Data) {
-  QFile F(FDir.path() + u'/' + Name);
-  if (F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Data) == Data.size())
-    return true;
-  FError = QStringLiteral("cannot write ") + F.fileName();
-  return false;
+  const QString Failure = WriteSetupFile(FDir.path() + u'/' + Name, Data);
+  if (!Failure.isEmpty())
+    FError = Failure;
+  return Failure.isEmpty();
 }
 
 // The password files, the certificate and the folders the server writes to. As root the server's
@@ -192,11 +187,7 @@ bool TDavFixture::Start() {
   if (!WriteFile(QStringLiteral("httpd.conf"), Configuration()) || !Run(Apache, {"-t", "-f", ConfigFile}))
     return false;
   const QString Log = FDir.path() + QStringLiteral("/error.log");
-  const qint64 LogStart = QFileInfo(Log).size(); // apache appends to its log
-  const auto Logged = [&Log, LogStart] {
-    QFile F(Log);
-    return F.open(QIODevice::ReadOnly) && F.seek(LogStart) ? F.readAll() : QByteArray();
-  };
+  const TLogTail Logged(Log);
   auto Server = std::make_unique<QProcess>();
   Server->setStandardInputFile(QProcess::nullDevice());
   Server->setStandardOutputFile(QProcess::nullDevice());
@@ -209,14 +200,14 @@ bool TDavFixture::Start() {
   Server->start(Apache, {"-DFOREGROUND", "-f", ConfigFile});
   // It serves once its log says so; one that cannot listen ends instead.
   for (int Waited = 0; Waited < 10000 && Server->state() != QProcess::NotRunning; Waited += 10) {
-    if (Logged().contains("resuming normal operations")) {
+    if (Logged.Text().contains("resuming normal operations")) {
       FServer = std::move(Server);
       FError.clear();
       return true;
     }
     Server->waitForFinished(10);
   }
-  const QList<QByteArray> Lines = (Logged() + Server->readAllStandardError()).trimmed().split('\n');
+  const QList<QByteArray> Lines = (Logged.Text() + Server->readAllStandardError()).trimmed().split('\n');
   FError = QStringLiteral("apache2 did not start: ") + QString::fromLocal8Bit(Lines.last());
   if (Server->state() != QProcess::NotRunning) {
     ::kill(pid_t(Server->processId()), SIGKILL);

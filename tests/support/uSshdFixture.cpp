@@ -94,14 +94,10 @@ bool TSshdFixture::PreparePasswordUser() {
 }
 
 bool TSshdFixture::Run(const QString& Program, const QStringList& Args, const QByteArray& Input) {
-  QProcess P;
-  P.start(Program, Args);
-  P.write(Input);
-  P.closeWriteChannel();
-  if (P.waitForFinished(30000) && P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0)
-    return true;
-  FError = Program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(P.readAllStandardError().trimmed());
-  return false;
+  const QString Failure = RunSetupProgram(Program, Args, Input);
+  if (!Failure.isEmpty())
+    FError = Failure;
+  return Failure.isEmpty();
 }
 
 bool TSshdFixture::MakeHostKey() {
@@ -112,11 +108,10 @@ bool TSshdFixture::MakeHostKey() {
 }
 
 bool TSshdFixture::WriteFile(const QString& Name, const QByteArray& Data) {
-  QFile F(Folder() + '/' + Name);
-  if (F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Data) == Data.size())
-    return true;
-  FError = QStringLiteral("cannot write ") + F.fileName();
-  return false;
+  const QString Failure = WriteSetupFile(Folder() + u'/' + Name, Data);
+  if (!Failure.isEmpty())
+    FError = Failure;
+  return Failure.isEmpty();
 }
 
 // The fixture's settings stand in a configuration file, as a user's own would: what the session
@@ -163,11 +158,7 @@ bool TSshdFixture::Start() {
     return false;
 
   const QString Log = Folder() + QStringLiteral("/sshd.log");
-  const qint64 LogStart = QFileInfo(Log).size(); // sshd appends to its log
-  const auto Logged = [&Log, LogStart] {
-    QFile F(Log);
-    return F.open(QIODevice::ReadOnly) && F.seek(LogStart) ? F.readAll() : QByteArray();
-  };
+  const TLogTail Logged(Log);
   auto Server = std::make_unique<QProcess>();
   Server->setStandardInputFile(QProcess::nullDevice());
   Server->setStandardOutputFile(QProcess::nullDevice());
@@ -177,7 +168,7 @@ bool TSshdFixture::Start() {
   // It listens once its log says so; one that cannot listen ends instead.
   const QByteArray Listening = "Server listening on 127.0.0.1 port " + QByteArray::number(FPort) + '.';
   for (int Waited = 0; Waited < 10000 && Server->state() != QProcess::NotRunning; Waited += 10) {
-    if (Logged().contains(Listening)) {
+    if (Logged.Text().contains(Listening)) {
       FServer = std::move(Server);
       FError.clear();
       return true;
@@ -185,7 +176,7 @@ bool TSshdFixture::Start() {
     Server->waitForFinished(10);
   }
   FError = QStringLiteral("sshd did not start: ") +
-           QString::fromLocal8Bit(LastLine(Logged() + Server->readAllStandardError()));
+           QString::fromLocal8Bit(LastLine(Logged.Text() + Server->readAllStandardError()));
   return false;
 }
 

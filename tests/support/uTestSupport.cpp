@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -193,4 +194,28 @@ int FreeLoopbackPort() {
   if (Fd >= 0)
     ::close(Fd);
   return Bound ? ntohs(Address.sin_port) : 0;
+}
+
+QString RunSetupProgram(const QString& Program, const QStringList& Args, const QByteArray& Input) {
+  QProcess P;
+  P.start(Program, Args);
+  P.write(Input);
+  P.closeWriteChannel();
+  if (P.waitForFinished(30000) && P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0)
+    return QString();
+  return Program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(P.readAllStandardError().trimmed());
+}
+
+QString WriteSetupFile(const QString& Path, const QByteArray& Data) {
+  QFile F(Path);
+  if (F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Data) == Data.size())
+    return QString();
+  return QStringLiteral("cannot write ") + Path;
+}
+
+TLogTail::TLogTail(QString Path) : FPath(std::move(Path)), FStart(QFileInfo(FPath).size()) {}
+
+QByteArray TLogTail::Text() const {
+  QFile F(FPath);
+  return F.open(QIODevice::ReadOnly) && F.seek(FStart) ? F.readAll() : QByteArray();
 }
