@@ -415,6 +415,8 @@ const TText BuiltinTexts[] = {
     {"Dav.LocalOpenFailed", "Het lokale bestand %1 kan niet worden geopend om te lezen: %2",
      "Cannot open the local file %1 for reading: %2"},
     {"Dav.LocalReadFailed", "Het lokale bestand kan niet worden gelezen: %1", "Cannot read the local file: %1"},
+    {"Dav.BadHost", "De servernaam %1 bevat tekens die in een webadres iets anders betekenen.",
+     "The server name %1 holds characters that mean something else in a web address."},
 
     // Launchers and editor associations
     {"Launch.PromptDefault", "Invoer", "Input"},

@@ -42,6 +42,14 @@ QString StatusShown(long Status, const QByteArray& StatusText) {
   return Text.isEmpty() ? QString::number(Status) : Text;
 }
 
+// A host name or address as it may stand in a URL: anything else (a '?', '#' or '@' of a typed host)
+// would make curl read another host out of the URL than the one the user named.
+bool IsPlainHost(const QString& Host) {
+  return std::all_of(Host.cbegin(), Host.cend(), [](QChar C) {
+    return C.isLetterOrNumber() || C == u'.' || C == u'-' || C == u'_' || C == u':';
+  });
+}
+
 } // namespace
 
 TWebDavSession::TWebDavSession(const TRemoteAddress& AAddress)
@@ -243,6 +251,8 @@ bool TWebDavSession::StatEntry(const QString& Path, TDavEntry& Entry, const QLis
 
 void TWebDavSession::Connect() {
   Disconnect();
+  if (!IsPlainHost(FAddress.Host))
+    throw Exception(TranslateFmt(QStringLiteral("Dav.BadHost"), {DisplayFileName(FAddress.Host)}));
   FAborted = false;
   FCurl->ClearAbort();
   FPreemptiveAuth = true;

@@ -157,6 +157,34 @@ private Q_SLOTS:
                                                                   : Translate(Key));
   }
 
+  // A typed host that a URL would read otherwise is refused before any request: nothing reaches the
+  // server the part before the '#' or '?' names.
+  void hostsThatAUrlReadsOtherwise_data() {
+    QTest::addColumn<QString>("Suffix");
+    QTest::newRow("fragment") << "#x";
+    QTest::newRow("query") << "?x";
+  }
+
+  void hostsThatAUrlReadsOtherwise() {
+    QFETCH(QString, Suffix);
+    std::atomic<int> Requests = 0;
+    TScriptedHttpServer Server([&Requests](const QByteArray&, const QByteArray&) {
+      ++Requests;
+      return Folder("/");
+    });
+    QVERIFY(Server.Port());
+    TRemoteAddress Address;
+    QVERIFY(ParseRemoteAddress(QStringLiteral("dav://127.0.0.1%1:%2/").arg(Suffix).arg(Server.Port()), Address));
+    const auto Session = Address.CreateSession();
+    try {
+      Session->Connect();
+      QFAIL("the session connected");
+    } catch (const Exception& E) {
+      QCOMPARE(E.Message(), TranslateFmt(QStringLiteral("Dav.BadHost"), {QStringLiteral("127.0.0.1") + Suffix}));
+    }
+    QCOMPARE(Requests.load(), 0);
+  }
+
   // Within the server a redirect is followed, and the folder it leads to is not listed as its own entry.
   void redirectWithinTheServer() {
     TScriptedHttpServer Server(RootAnd([](const QByteArray& Path) {
