@@ -19,6 +19,7 @@ namespace {
 // bytes for each), far below what would strain the memory.
 constexpr qsizetype MaxReplyBytes = qsizetype(128) << 20;
 constexpr int MaxRedirects = 5;
+constexpr long TransferPiece = 256 * 1024;
 
 const QByteArray PropFindBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                 "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/><D:getcontentlength/>"
@@ -127,6 +128,11 @@ TWebDavSession::TResponse TWebDavSession::SendOnce(const TRequest& Request, cons
   Curl.Headers = Request.Headers;
   Curl.Headers << "User-Agent: Parlane";
   Curl.Write = [&](QByteArrayView Data) { ReceiveBody(Request, Response, Data, Received); };
+  // Larger pieces than curl's 16 KiB: a big file then costs a tenth of the calls and writes.
+  if (Request.Into)
+    Curl.Options << std::pair{CURLOPT_BUFFERSIZE, TransferPiece};
+  if (Request.Upload)
+    Curl.Options << std::pair{CURLOPT_UPLOAD_BUFFERSIZE, TransferPiece};
   if (Request.Upload || !Request.Body.isEmpty()) {
     // No wait for a "100 Continue" before a body: it costs a round trip for every request (a second,
     // from a server that does not send one), and a refusal then only comes after the body.
