@@ -140,12 +140,11 @@ int main(int argc, char** argv) {
                               {"webdav_download_2000x4kib", true, Smalls, SmallSize},
                               {"webdav_upload_2000x4kib", false, Smalls, SmallSize}};
   for (const TCase& Case : Cases) {
-    // A download replaces what the last round brought; an upload goes to names the server does not have.
+    // Every round copies into a folder that does not have the files yet, as a copy usually does.
     const auto Target = [&](const QString& Name) { return Case.Down ? Bench.Local(Name) : Server.Local("up/" + Name); };
     const auto Before = [&] {
-      if (!Case.Down)
-        for (const QString& Name : Case.Names)
-          QFile::remove(Target(Name));
+      for (const QString& Name : Case.Names)
+        QFile::remove(Target(Name));
       ::sync();
     };
     const auto Check = [&] {
