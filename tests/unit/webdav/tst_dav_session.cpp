@@ -8,6 +8,7 @@
 #include "uPlatformNames.h"
 #include "uRemote.h"
 #include "uRemoteTransfer.h"
+#include "uWebDavSession.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -99,6 +100,29 @@ class TDavSessionTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
+  void baseUrlAndRootPath_data() {
+    QTest::addColumn<QString>("Url");
+    QTest::addColumn<QByteArray>("Base");
+    QTest::addColumn<QString>("Root");
+    QTest::newRow("host only") << "dav://example.org" << QByteArray("http://example.org") << "/";
+    QTest::newRow("port and path") << "davs://u@example.org:8443/a b/c" << QByteArray("https://example.org:8443")
+                                   << "/a b/c/";
+    QTest::newRow("long scheme name") << "webdav://h:80/x/" << QByteArray("http://h:80") << "/x/";
+    QTest::newRow("IPv6") << "webdavs://[::1]:4443/" << QByteArray("https://[::1]:4443") << "/";
+  }
+
+  // Every request goes to the address's scheme, host and port; the start folder is a folder path.
+  void baseUrlAndRootPath() {
+    QFETCH(QString, Url);
+    QFETCH(QByteArray, Base);
+    QFETCH(QString, Root);
+    TRemoteAddress Address;
+    QVERIFY(ParseRemoteAddress(Url, Address));
+    const TWebDavSession Session(Address);
+    QCOMPARE(Session.BaseUrl(), Base);
+    QCOMPARE(Session.RootPath(), Root);
+  }
+
   // A folder lists its files with sizes and times and its folders, never itself; Stat tells a file,
   // a folder and what is not there apart.
   void listAndStat() {
