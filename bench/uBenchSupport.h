@@ -2,6 +2,7 @@
 // Shared by the benchmark programs.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -12,6 +13,27 @@ struct TBenchTimes {
   double Ours = 0;
   double Reference = 0;
 };
+
+// Size bytes no compression can shrink (xorshift from Seed) as the file Path, written in pieces of at
+// most 4 MiB; false when it cannot be written.
+inline bool WriteIncompressibleFile(const QString& Path, qint64 Size, quint64 Seed = 0) {
+  QFile F(Path);
+  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  std::vector<quint64> Piece(size_t(std::min<qint64>(Size, 4 << 20)) / sizeof(quint64));
+  quint64 State = 0x9E3779B97F4A7C15ull ^ Seed;
+  for (qint64 Done = 0; Done < Size; Done += qint64(Piece.size() * sizeof(quint64))) {
+    for (quint64& Word : Piece) {
+      State ^= State << 13;
+      State ^= State >> 7;
+      State ^= State << 17;
+      Word = State;
+    }
+    if (F.write(reinterpret_cast<const char*>(Piece.data()), qint64(Piece.size() * sizeof(quint64))) < 0)
+      return false;
+  }
+  return true;
+}
 
 inline double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());

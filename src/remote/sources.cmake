@@ -5,3 +5,6 @@ target_sources(parlane_engines PRIVATE remote/uSshProcess.cpp remote/uSshHostKey
 target_sources(parlane_engines PRIVATE remote/uVault.cpp)
 target_sources(parlane_engines PRIVATE remote/uRemoteEdit.cpp)
 target_sources(parlane_engines PRIVATE remote/uCurlEasy.cpp remote/uServerCertificates.cpp)
+target_sources(parlane_engines PRIVATE remote/uHttpDate.cpp remote/uDavMultistatus.cpp)
+target_sources(parlane_engines PRIVATE remote/uCurlEasy.cpp remote/uServerCertificates.cpp)
+target_sources(parlane_engines PRIVATE remote/uHttpDate.cpp remote/uDavMultistatus.cpp remote/uWebDavSession.cpp)

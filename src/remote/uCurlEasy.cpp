@@ -277,6 +277,10 @@ void TCurlEasy::Apply(const TCurlRequest& Request, bool Probe) {
     curl_easy_setopt(E, CURLOPT_READDATA, this);
     if (Request.UploadSize >= 0)
       curl_easy_setopt(E, CURLOPT_INFILESIZE_LARGE, curl_off_t(Request.UploadSize));
+    if (Request.Seek) {
+      curl_easy_setopt(E, CURLOPT_SEEKFUNCTION, &TCurlEasy::OnSeek);
+      curl_easy_setopt(E, CURLOPT_SEEKDATA, this);
+    }
   }
   for (const auto& [Option, Value] : Request.Options)
     curl_easy_setopt(E, Option, Value);
@@ -320,6 +324,14 @@ size_t TCurlEasy::OnRead(char* Into, size_t Size, size_t Count, void* Self) {
   if (!T->Guarded([&] { N = T->FRequest->Read(Into, qsizetype(Size * Count)); }))
     return CURL_READFUNC_ABORT;
   return size_t(N);
+}
+
+int TCurlEasy::OnSeek(void* Self, curl_off_t Offset, int Origin) {
+  auto* T = static_cast<TCurlEasy*>(Self);
+  bool Moved = false;
+  if (Origin != SEEK_SET || !T->Guarded([&] { Moved = T->FRequest->Seek(qint64(Offset)); }))
+    return CURL_SEEKFUNC_FAIL;
+  return Moved ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
 }
 
 size_t TCurlEasy::OnHeader(char* Data, size_t Size, size_t Count, void* Self) {

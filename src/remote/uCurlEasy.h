@@ -41,6 +41,9 @@ struct TCurlRequest {
   // the total, -1 when unknown. May throw; the request then fails and Perform throws that exception.
   std::function<qsizetype(char* Into, qsizetype Max)> Read;
   qint64 UploadSize = -1;
+  // Where Read goes on from, when curl must send the body again (an HTTP login challenge, a retry on a
+  // new connection); false when it cannot. Without it such a request fails.
+  std::function<bool(qint64 Offset)> Seek;
   // The response body, piece by piece. May throw, as Read.
   std::function<void(QByteArrayView Data)> Write;
   // Further settings of this request only (CURLOPT_FILETIME, CURLOPT_INFILESIZE_LARGE, ...).
@@ -104,6 +107,7 @@ private:
 
   static size_t OnWrite(char* Data, size_t Size, size_t Count, void* Self);
   static size_t OnRead(char* Into, size_t Size, size_t Count, void* Self);
+  static int OnSeek(void* Self, curl_off_t Offset, int Origin);
   static size_t OnHeader(char* Data, size_t Size, size_t Count, void* Self);
   static int OnProgress(void* Self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
   static curl_socket_t OnOpenSocket(void* Self, curlsocktype Purpose, struct curl_sockaddr* Address);

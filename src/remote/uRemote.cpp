@@ -5,6 +5,7 @@
 #include "uPlatformNames.h"
 #include "uReplacementFile.h"
 #include "uSftpSession.h"
+#include "uWebDavSession.h"
 
 #include <QHash>
 #include <QMutex>
@@ -185,6 +186,8 @@ QString TRemoteAddress::ToUrl(bool WithPath) const {
 std::unique_ptr<TRemoteSession> TRemoteAddress::CreateSession() const {
   if (Kind == rkSftp)
     return std::make_unique<TSftpSession>(*this);
+  if (Kind == rkDav || Kind == rkDavs)
+    return std::make_unique<TWebDavSession>(*this);
   return nullptr;
 }
 

@@ -9,12 +9,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,20 +19,6 @@ namespace {
 
 const QString Sshd = QStringLiteral("/usr/sbin/sshd");
 const QString SshKeygen = QStringLiteral("/usr/bin/ssh-keygen");
-
-// A port nobody listens on right now; the kernel picks it.
-int FreePort() {
-  const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in Address{};
-  Address.sin_family = AF_INET;
-  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t Length = sizeof Address;
-  const bool Bound = Fd >= 0 && ::bind(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0 &&
-                     ::getsockname(Fd, reinterpret_cast<sockaddr*>(&Address), &Length) == 0;
-  if (Fd >= 0)
-    ::close(Fd);
-  return Bound ? ntohs(Address.sin_port) : 0;
-}
 
 QByteArray Quoted(const QString& Path) { return ShellQuoted(QFile::encodeName(Path)); }
 
@@ -62,7 +45,7 @@ TSshdFixture::TSshdFixture() : FSsh("PARLANE_SSH", QFile::encodeName(SshProgram(
   if (::geteuid() == 0)
     ::mkdir("/run/sshd", 0755);
   for (int Attempt = 0; Attempt < 3 && !Running(); ++Attempt) { // another program may take the port first
-    FPort = FreePort();
+    FPort = FreeLoopbackPort();
     Start();
   }
   KnowHostKey();
@@ -111,14 +94,10 @@ bool TSshdFixture::PreparePasswordUser() {
 }
 
 bool TSshdFixture::Run(const QString& Program, const QStringList& Args, const QByteArray& Input) {
-  QProcess P;
-  P.start(Program, Args);
-  P.write(Input);
-  P.closeWriteChannel();
-  if (P.waitForFinished(30000) && P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0)
-    return true;
-  FError = Program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(P.readAllStandardError().trimmed());
-  return false;
+  const QString Failure = RunSetupProgram(Program, Args, Input);
+  if (!Failure.isEmpty())
+    FError = Failure;
+  return Failure.isEmpty();
 }
 
 bool TSshdFixture::MakeHostKey() {
@@ -129,11 +108,10 @@ bool TSshdFixture::MakeHostKey() {
 }
 
 bool TSshdFixture::WriteFile(const QString& Name, const QByteArray& Data) {
-  QFile F(Folder() + '/' + Name);
-  if (F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Data) == Data.size())
-    return true;
-  FError = QStringLiteral("cannot write ") + F.fileName();
-  return false;
+  const QString Failure = WriteSetupFile(Folder() + u'/' + Name, Data);
+  if (!Failure.isEmpty())
+    FError = Failure;
+  return Failure.isEmpty();
 }
 
 // The fixture's settings stand in a configuration file, as a user's own would: what the session
@@ -180,11 +158,7 @@ bool TSshdFixture::Start() {
     return false;
 
   const QString Log = Folder() + QStringLiteral("/sshd.log");
-  const qint64 LogStart = QFileInfo(Log).size(); // sshd appends to its log
-  const auto Logged = [&Log, LogStart] {
-    QFile F(Log);
-    return F.open(QIODevice::ReadOnly) && F.seek(LogStart) ? F.readAll() : QByteArray();
-  };
+  const TLogTail Logged(Log);
   auto Server = std::make_unique<QProcess>();
   Server->setStandardInputFile(QProcess::nullDevice());
   Server->setStandardOutputFile(QProcess::nullDevice());
@@ -194,7 +168,7 @@ bool TSshdFixture::Start() {
   // It listens once its log says so; one that cannot listen ends instead.
   const QByteArray Listening = "Server listening on 127.0.0.1 port " + QByteArray::number(FPort) + '.';
   for (int Waited = 0; Waited < 10000 && Server->state() != QProcess::NotRunning; Waited += 10) {
-    if (Logged().contains(Listening)) {
+    if (Logged.Text().contains(Listening)) {
       FServer = std::move(Server);
       FError.clear();
       return true;
@@ -202,7 +176,7 @@ bool TSshdFixture::Start() {
     Server->waitForFinished(10);
   }
   FError = QStringLiteral("sshd did not start: ") +
-           QString::fromLocal8Bit(LastLine(Logged() + Server->readAllStandardError()));
+           QString::fromLocal8Bit(LastLine(Logged.Text() + Server->readAllStandardError()));
   return false;
 }
 

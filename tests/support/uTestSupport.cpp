@@ -8,13 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -177,4 +181,41 @@ QString TTestPath::AddScript(const QString& Name, const QByteArray& Script) cons
 bool TTestPath::AddSystem(const QString& Name) const {
   const QString Program = SystemProgram(Name);
   return !Program.isEmpty() && QFile::link(Program, FDir.filePath(Name));
+}
+
+int FreeLoopbackPort() {
+  const int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t Length = sizeof Address;
+  const bool Bound = Fd >= 0 && ::bind(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0 &&
+                     ::getsockname(Fd, reinterpret_cast<sockaddr*>(&Address), &Length) == 0;
+  if (Fd >= 0)
+    ::close(Fd);
+  return Bound ? ntohs(Address.sin_port) : 0;
+}
+
+QString RunSetupProgram(const QString& Program, const QStringList& Args, const QByteArray& Input) {
+  QProcess P;
+  P.start(Program, Args);
+  P.write(Input);
+  P.closeWriteChannel();
+  if (P.waitForFinished(30000) && P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0)
+    return QString();
+  return Program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(P.readAllStandardError().trimmed());
+}
+
+QString WriteSetupFile(const QString& Path, const QByteArray& Data) {
+  QFile F(Path);
+  if (F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Data) == Data.size())
+    return QString();
+  return QStringLiteral("cannot write ") + Path;
+}
+
+TLogTail::TLogTail(QString Path) : FPath(std::move(Path)), FStart(QFileInfo(FPath).size()) {}
+
+QByteArray TLogTail::Text() const {
+  QFile F(FPath);
+  return F.open(QIODevice::ReadOnly) && F.seek(FStart) ? F.readAll() : QByteArray();
 }

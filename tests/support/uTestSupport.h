@@ -132,6 +132,27 @@ private:
   bool FMounted = false;
 };
 
+// Runs Program to its end (30 s at most) with Input on its standard input, as a fixture sets a server up:
+// '' when it ended with 0, otherwise what failed in the program's own words.
+QString RunSetupProgram(const QString& Program, const QStringList& Args, const QByteArray& Input = QByteArray());
+// Writes Data as the file Path: '' or what failed.
+QString WriteSetupFile(const QString& Path, const QByteArray& Data);
+
+// What a server appends to its log file from the moment this is made on.
+class TLogTail {
+public:
+  explicit TLogTail(QString Path);
+  QByteArray Text() const;
+
+private:
+  QString FPath;
+  qint64 FStart;
+};
+
+// A port on 127.0.0.1 nobody listens on right now, picked by the kernel; 0 when there is none. A server
+// started on it may still find it taken by another program meanwhile: try again with a new one.
+int FreeLoopbackPort();
+
 // The system's own program Name from /usr/bin or /bin, never from the search path the test was
 // started with (that may hold anything); '' when the system has none.
 QString SystemProgram(const QString& Name);
