@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
       Relay = std::make_unique<TDelayRelay>(Server.Port(), std::chrono::milliseconds(Link.RoundTripMs));
     if (Relay && !Relay->Port())
       Fail(QStringLiteral("the relay cannot listen"));
+    if (Relay)
+      Server.KnowHostKeyAt(Relay->Port());
     const TSftpBench Bench(Server, Relay ? Relay->Port() : Server.Port());
     for (const bool Down : {true, false}) {
       const QByteArray Name = QByteArray("sftp_") + (Down ? "download" : "upload") + "_512mib_" + Link.Name;

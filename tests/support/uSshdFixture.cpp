@@ -129,16 +129,22 @@ void TSshdFixture::WriteSshProgram(bool WithKey) {
 
 QString TSshdFixture::KnownHostsFile() const { return Folder() + QStringLiteral("/known_hosts"); }
 
-QString TSshdFixture::HostKeyLine() const {
+QString TSshdFixture::HostKeyLine(int Port) const {
   QFile Public(Folder() + QStringLiteral("/host_ed25519.pub"));
   if (!Public.open(QIODevice::ReadOnly))
     return {};
-  return QStringLiteral("[127.0.0.1]:%1 ").arg(FPort) + QString::fromLatin1(Public.readAll().trimmed());
+  return QStringLiteral("[127.0.0.1]:%1 ").arg(Port ? Port : FPort) + QString::fromLatin1(Public.readAll().trimmed());
 }
 
 void TSshdFixture::KnowHostKey() { WriteFile(QStringLiteral("known_hosts"), HostKeyLine().toLatin1() + '\n'); }
 
 void TSshdFixture::ForgetHostKey() { QFile::remove(KnownHostsFile()); }
+
+void TSshdFixture::KnowHostKeyAt(int Port) {
+  QFile Known(KnownHostsFile());
+  if (Known.open(QIODevice::Append))
+    Known.write(HostKeyLine(Port).toLatin1() + '\n');
+}
 
 bool TSshdFixture::Start() {
   const auto Path = [this](const char* Name) { return QByteArray("\"") + QFile::encodeName(Folder()) + '/' + Name + '"'; };

@@ -57,9 +57,11 @@ public:
   // The client's known-hosts file; the server's key line as the client writes it unhashed; writing
   // that line as the file's only one, and removing the file, so the server is new to the client.
   QString KnownHostsFile() const;
-  QString HostKeyLine() const;
+  QString HostKeyLine(int Port = 0) const;
   void KnowHostKey();
   void ForgetHostKey();
+  // The client knows the server's key at Port too: a relay in front of the server.
+  void KnowHostKeyAt(int Port);
 
   // The account of password logins and its password, set anew for every fixture. False (with
   // Error()) when not running as root or the account cannot be prepared.
