@@ -6,6 +6,7 @@
 #include "../commands/tst_window_commands.h"
 
 #include "uDavFixture.h"
+#include "uPlatformEntries.h"
 #include "uPlatformNames.h"
 #include "uRemote.h"
 
@@ -44,6 +45,8 @@ struct TDavWindow : TCommandWindow {
   }
 
   QStringList Texts; // what the dialogs on the way in said
+  QTemporaryDir Temp; // the temporary folder the window sees: the edited copies go there
+  const TEnvVar TempVar{"TMPDIR", QFile::encodeName(Temp.path())};
 };
 
 } // namespace
@@ -76,6 +79,26 @@ private Q_SLOTS:
     F.CopyCursorItem();
     QTRY_COMPARE(ReadTestFile(F.Server.Local("up.txt")), QByteArray("from here"));
     QTRY_VERIFY(TCommandWindow::Names(F.Right()).contains(QStringLiteral("up.txt")));
+  }
+
+  // F4 edits a copy of the server's file; a settled save is offered, and Yes puts it on the server.
+  void editedFileGoesBack() {
+    TDavWindow F;
+    REQUIRE_DAV_SERVER(F.Server);
+    WriteTestFile(F.Server.Local("notes.txt"), "before\n");
+    F.Server.HandOver();
+    QVERIFY(F.Open(F.Server.Url(QStringLiteral("/dav/")), {}));
+    QVERIFY(F.MoveTo(QStringLiteral("notes.txt")));
+    F.Press(Qt::Key_F4);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(F.EditorRecord); }, 20000));
+    const QString Copy = ReadRecord(F.EditorRecord).Args.value(0);
+    QCOMPARE(ReadTestFile(Copy), QByteArray("before\n"));
+    QVERIFY(F.WaitActive());
+    TDialogScript Script({{IsQuestion, PressReturn}});
+    WriteTestFile(Copy, "after\n");
+    QCOMPARE(SetModifiedTime(Copy, UnixToDateTime(1700000000)), 0);
+    QVERIFY(QTest::qWaitFor([&] { return Script.Finished(); }, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(ReadTestFile(F.Server.Local("notes.txt")), QByteArray("after\n"), 20000);
   }
 
   // The path bar holds a folder's name so that reading it back names that very folder.
