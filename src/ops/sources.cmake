@@ -11,4 +11,3 @@ target_sources(parlane_engines PRIVATE ops/uViewer.cpp ops/uViewBytes.cpp ops/uV
 target_sources(parlane_engines PRIVATE ops/uGit.cpp ops/uGitStatusFetcher.cpp)
 target_sources(parlane_engines PRIVATE ops/uTextLines.cpp ops/uDiffer.cpp ops/uCompare.cpp)
 target_sources(parlane_engines PRIVATE ops/uRename.cpp)
-target_sources(parlane_engines PRIVATE ops/uUpdate.cpp)

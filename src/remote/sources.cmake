@@ -8,3 +8,4 @@ target_sources(parlane_engines PRIVATE remote/uCurlEasy.cpp remote/uServerCertif
 target_sources(parlane_engines PRIVATE remote/uHttpDate.cpp remote/uDavMultistatus.cpp)
 target_sources(parlane_engines PRIVATE remote/uCurlEasy.cpp remote/uServerCertificates.cpp)
 target_sources(parlane_engines PRIVATE remote/uHttpDate.cpp remote/uDavMultistatus.cpp remote/uWebDavSession.cpp)
+target_sources(parlane_engines PRIVATE remote/uUpdate.cpp)
