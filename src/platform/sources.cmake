@@ -7,4 +7,5 @@ target_sources(parlane_platform PRIVATE platform/uRegularFile.cpp platform/uPlat
 target_sources(parlane_platform PRIVATE platform/uPlatformWatch.cpp platform/uPlatformTrash.cpp platform/uNameMasks.cpp)
 target_sources(parlane_platform PRIVATE platform/uPlatformFolders.cpp platform/uPlatformProcess.cpp platform/uPlatformRun.cpp)
 target_sources(parlane_platform PRIVATE platform/uPlatformCommand.cpp platform/uPlatformText.cpp platform/uIniFile.cpp)
+target_sources(parlane_platform PRIVATE platform/uPlatformSocket.cpp)
 target_sources(parlane_platform_gui PRIVATE platform/uPlatformGui.cpp)
