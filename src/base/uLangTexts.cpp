@@ -381,6 +381,12 @@ const TText BuiltinTexts[] = {
      "The certificate of %1 cannot be read."},
     {"Curl.CertificateOf", "Certificaat voor %1, uitgegeven door %2. Niet te verifiëren: %3",
      "Certificate for %1, issued by %2. Not verifiable: %3"},
+    {"Ftp.Refused", "De server weigerde (antwoord %1).", "The server refused (reply %1)."},
+    {"Ftp.ControlInName", "De naam %1 bevat een regeleinde of een ander stuurteken; FTP kan die niet doorgeven.",
+     "The name %1 holds a line break or another control character, which FTP cannot carry."},
+    {"Ftp.ControlInLogin", "De gebruikersnaam of het wachtwoord bevat een regeleinde of een ander stuurteken; "
+     "FTP kan dat niet doorgeven.",
+     "The user name or the password holds a line break or another control character, which FTP cannot carry."},
 
     // Launchers and editor associations
     {"Launch.PromptDefault", "Invoer", "Input"},

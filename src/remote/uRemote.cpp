@@ -1,5 +1,6 @@
 #include "uRemote.h"
 
+#include "uFtpSession.h"
 #include "uLang.h"
 #include "uPlatformError.h"
 #include "uPlatformNames.h"
@@ -171,6 +172,8 @@ QString TRemoteAddress::ToUrl(bool WithPath) const {
 std::unique_ptr<TRemoteSession> TRemoteAddress::CreateSession() const {
   if (Kind == rkSftp)
     return std::make_unique<TSftpSession>(*this);
+  if (Kind == rkFtp)
+    return std::make_unique<TFtpSession>(*this);
   return nullptr;
 }
 

@@ -9,12 +9,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,20 +19,6 @@ namespace {
 
 const QString Sshd = QStringLiteral("/usr/sbin/sshd");
 const QString SshKeygen = QStringLiteral("/usr/bin/ssh-keygen");
-
-// A port nobody listens on right now; the kernel picks it.
-int FreePort() {
-  const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in Address{};
-  Address.sin_family = AF_INET;
-  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t Length = sizeof Address;
-  const bool Bound = Fd >= 0 && ::bind(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0 &&
-                     ::getsockname(Fd, reinterpret_cast<sockaddr*>(&Address), &Length) == 0;
-  if (Fd >= 0)
-    ::close(Fd);
-  return Bound ? ntohs(Address.sin_port) : 0;
-}
 
 QByteArray Quoted(const QString& Path) { return ShellQuoted(QFile::encodeName(Path)); }
 
@@ -62,7 +45,7 @@ TSshdFixture::TSshdFixture() : FSsh("PARLANE_SSH", QFile::encodeName(SshProgram(
   if (::geteuid() == 0)
     ::mkdir("/run/sshd", 0755);
   for (int Attempt = 0; Attempt < 3 && !Running(); ++Attempt) { // another program may take the port first
-    FPort = FreePort();
+    FPort = FreeLoopbackPort();
     Start();
   }
   KnowHostKey();

@@ -11,10 +11,13 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <linux/capability.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -177,4 +180,17 @@ QString TTestPath::AddScript(const QString& Name, const QByteArray& Script) cons
 bool TTestPath::AddSystem(const QString& Name) const {
   const QString Program = SystemProgram(Name);
   return !Program.isEmpty() && QFile::link(Program, FDir.filePath(Name));
+}
+
+int FreeLoopbackPort() {
+  const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t Length = sizeof Address;
+  const bool Bound = Fd >= 0 && ::bind(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0 &&
+                     ::getsockname(Fd, reinterpret_cast<sockaddr*>(&Address), &Length) == 0;
+  if (Fd >= 0)
+    ::close(Fd);
+  return Bound ? ntohs(Address.sin_port) : 0;
 }

@@ -132,6 +132,10 @@ private:
   bool FMounted = false;
 };
 
+// A port of 127.0.0.1 that nobody listens on right now, as the kernel picks it; 0 when there is none.
+// A server started on it may still find it taken by another program: try again with a new one.
+int FreeLoopbackPort();
+
 // The system's own program Name from /usr/bin or /bin, never from the search path the test was
 // started with (that may hold anything); '' when the system has none.
 QString SystemProgram(const QString& Name);
