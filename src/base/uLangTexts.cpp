@@ -381,6 +381,7 @@ const TText BuiltinTexts[] = {
      "The certificate of %1 cannot be read."},
     {"Curl.CertificateOf", "Certificaat voor %1, uitgegeven door %2. Niet te verifiëren: %3",
      "Certificate for %1, issued by %2. Not verifiable: %3"},
+    {"Panel.RemoteNotEncrypted", "%1 — niet versleuteld", "%1 — not encrypted"},
     {"Ftp.Refused", "De server weigerde (antwoord %1).", "The server refused (reply %1)."},
     {"Ftp.ControlInName", "De naam %1 bevat een regeleinde of een ander stuurteken; FTP kan die niet doorgeven.",
      "The name %1 holds a line break or another control character, which FTP cannot carry."},
