@@ -41,7 +41,11 @@ bool TakeName(QByteArrayView Bytes, TFtpEntry& Entry) {
   return IsSafeRemoteName(Entry.Item.Name);
 }
 
-TDateTime LocalTime(const QDateTime& Utc) { return Utc.isValid() ? QDateTimeToDateTime(Utc) : 0; }
+// A time before the first day a TDateTime can hold is no time the server can mean: unknown.
+TDateTime LocalTime(const QDateTime& Utc) {
+  const TDateTime Local = Utc.isValid() ? QDateTimeToDateTime(Utc) : 0;
+  return Local > 0 ? Local : 0;
+}
 
 // ---- MLSD
 

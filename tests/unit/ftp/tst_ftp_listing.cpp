@@ -79,6 +79,7 @@ private Q_SLOTS:
     QTest::newRow("seconds") << QByteArray("20200102030405") << Utc(2020, 1, 2, 3, 4, 5);
     QTest::newRow("a fraction") << QByteArray("20200102030405.123") << Utc(2020, 1, 2, 3, 4, 5);
     QTest::newRow("no such day") << QByteArray("20200230030405") << TDateTime(0);
+    QTest::newRow("before any time we hold") << QByteArray("08991231235959") << TDateTime(0);
     QTest::newRow("too short") << QByteArray("202001020304") << TDateTime(0);
     QTest::newRow("letters") << QByteArray("2020010203040x") << TDateTime(0);
   }
@@ -135,6 +136,7 @@ private Q_SLOTS:
     QTest::newRow("DOS folder") << QByteArray("12-31-1999  12:00AM       <DIR>          Program Files") << "Program Files|1|0|0||1" << Utc(1999, 12, 31, 0, 0);
     QTest::newRow("DOS, 24 hours") << QByteArray("07/04/21  23:15 <dir> x") << "x|1|0|0||1" << Utc(2021, 7, 4, 23, 15);
     QTest::newRow("DOS, AM apart") << QByteArray("07-04-21  11:15 AM 5 y") << "y|0|0|5||1" << Utc(2021, 7, 4, 11, 15);
+    QTest::newRow("a year before any time we hold") << QByteArray("12-31-0999  12:00AM <DIR> old") << "old|1|0|0||1" << TDateTime(0);
     // clang-format on
     const QDateTime None;
     for (const char* Bad : {"total 12", "", "-rw-r--r-- 1 u g 3 Dec 21 07:25", "-rw-r--r-- 1 u g 3 Dec 21 07:25 ",
