@@ -89,6 +89,7 @@ void TFtpSession::Connect() {
   FListOptions = loUntried;
   FMlsdShowsLinks = false;
   FLinkTargets.clear();
+  FMade.clear();
   const bool Anonymous = FAddress.User.isEmpty();
   const QString User = Anonymous ? QLatin1String(AnonymousUser) : FAddress.User;
   const QString Password = Anonymous ? QLatin1String(AnonymousPassword) : FAddress.Password;
@@ -248,8 +249,10 @@ QList<TRemoteItem> TFtpSession::List(const QString& Dir) {
   CompleteLinks(Dir, Mlsd, Entries);
   QList<TRemoteItem> Items;
   Items.reserve(Entries.size());
-  for (const TFtpEntry& E : Entries)
+  for (const TFtpEntry& E : Entries) {
     Items << E.Item;
+    Touch(JoinRemotePath(Dir, E.Item.Name));
+  }
   return Items;
 }
 
@@ -346,7 +349,26 @@ bool TFtpSession::Stat(const QString& Path, TRemoteItem& Item) {
     return true;
   }
   EnsureConnected();
+  if (KnownMissing(Path))
+    return false;
   return Offers("MLST") ? StatFacts(Path, Item) : StatProbing(Path, Item);
+}
+
+void TFtpSession::Touch(const QString& Path) {
+  const QString P = Chopped(Path);
+  if (const auto Folder = FMade.find(Chopped(RemoteParentDir(P))); Folder != FMade.end())
+    Folder->insert(RemoteBaseName(P));
+}
+
+void TFtpSession::Forget(const QString& Folder) {
+  const QString F = Chopped(Folder);
+  FMade.removeIf([&F](const auto& Made) { return Made.key() == F || Made.key().startsWith(F + u'/'); });
+}
+
+bool TFtpSession::KnownMissing(const QString& Path) const {
+  const QString P = Chopped(Path);
+  const auto Folder = FMade.constFind(Chopped(RemoteParentDir(P)));
+  return Folder != FMade.cend() && !Folder->contains(RemoteBaseName(P));
 }
 
 bool TFtpSession::StatFacts(const QString& Path, TRemoteItem& Item) {
@@ -406,15 +428,25 @@ QList<std::optional<TRemoteItem>> TFtpSession::Probe(const QStringList& Paths) {
 
 void TFtpSession::DeleteFile(const QString& Path) { Command({"DELE " + PathBytes(Path)}); }
 
-void TFtpSession::RemoveDir(const QString& Path) { Command({"RMD " + PathBytes(Chopped(Path))}); }
+void TFtpSession::RemoveDir(const QString& Path) {
+  Command({"RMD " + PathBytes(Chopped(Path))});
+  Forget(Path);
+}
 
-void TFtpSession::MakeDir(const QString& Path) { Command({"MKD " + PathBytes(Chopped(Path))}); }
+// A folder that MKD made is empty.
+void TFtpSession::MakeDir(const QString& Path) {
+  Touch(Path);
+  Command({"MKD " + PathBytes(Chopped(Path))});
+  FMade.insert(Chopped(Path), {});
+}
 
 // FTP's rename replaces what it finds at the new name: it is looked for first.
 void TFtpSession::Rename(const QString& OldPath, const QString& NewPath) {
   TRemoteItem Existing;
   if (Stat(NewPath, Existing))
     throw Exception(TranslateFmt(QStringLiteral("Remote.Exists"), {QuotedName(RemoteBaseName(NewPath))}));
+  Touch(NewPath);
+  Forget(OldPath);
   Command({"RNFR " + PathBytes(Chopped(OldPath)), "RNTO " + PathBytes(Chopped(NewPath))});
 }
 
@@ -457,6 +489,7 @@ void TFtpSession::Upload(const QString& LocalFile, const QString& RemoteFile, co
   if (Offers("MFMT") && ReadItemInfo(LocalFile, Local))
     Request.PostQuote << "*MFMT " + FtpTimeText(QDateTime::fromSecsSinceEpoch(Local.MTimeSec, Qt::UTC)) + ' ' +
                              PathBytes(RemoteFile);
+  Touch(RemoteFile);
   Run(Request);
   Created = true;
 }

@@ -14,6 +14,7 @@
 #include "uRemote.h"
 
 #include <QHash>
+#include <QSet>
 #include <atomic>
 #include <optional>
 
@@ -32,7 +33,9 @@ public:
   // A link to a folder lists as a folder with IsLink. Where a server's MLSD shows links as what they
   // lead to, its LIST tells which entries are links.
   QList<TRemoteItem> List(const QString& Dir) override;
-  // With MLST where the server offers it, else with SIZE, MDTM and CWD on the control connection.
+  // With MLST where the server offers it, else with SIZE, MDTM and CWD on the control connection. A
+  // name in a folder this connection made, that it never wrote there, is missing without a question:
+  // so an upload of a new folder asks nothing per file.
   bool Stat(const QString& Path, TRemoteItem& Item) override;
   bool IsLink(const QString& Path) override;
   // Resolved with the link targets the listings named; a link whose target no listing named, by the
@@ -72,6 +75,11 @@ private:
   QList<std::optional<TRemoteItem>> Probe(const QStringList& Paths);
   // Path with the links resolved that the listings named; none when one of them did not say where it leads.
   std::optional<QString> ResolvedPath(const QString& Path) const;
+  // What this connection knows of the folders it made: Path may now be in its folder; Folder and what
+  // lies below it are no longer known; Path cannot be there.
+  void Touch(const QString& Path);
+  void Forget(const QString& Folder);
+  bool KnownMissing(const QString& Path) const;
 
   // The address of Path on the server, and Path as a command names it; throws for a path that FTP
   // cannot carry (a line break or another control character).
@@ -87,4 +95,7 @@ private:
   bool FMlsdShowsLinks = false;
   // What each link a listing named leads to ('' when it did not say), by its path with links resolved.
   QHash<QString, QString> FLinkTargets;
+  // The folders this connection made (without a trailing '/'), each with the names that may have come
+  // into it since; nothing else can be there but what another client put in a folder made moments ago.
+  QHash<QString, QSet<QString>> FMade;
 };

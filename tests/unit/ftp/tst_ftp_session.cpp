@@ -257,6 +257,31 @@ private Q_SLOTS:
     QCOMPARE(Rig.Server.Logins(), Logins);
   }
 
+  void madeFolders_data() { ServerRows(); }
+
+  // A folder the session made holds what the session put there, and what a listing showed in it.
+  void madeFolders() {
+    QFETCH(TFtpFixture::TServer, server);
+    SET_UP_RIG(Rig, server);
+    WriteTestFile(Rig.Local("a.txt"), "abc");
+    TRemoteItem Item;
+    Rig.Session->MakeDir(Rig.Remote("made/"));
+    QVERIFY(!Rig.Session->Stat(Rig.Remote("made/a.txt"), Item));
+    Rig.Session->UploadFile(Rig.Local("a.txt"), Rig.Remote("made/a.txt"), false, {});
+    QVERIFY(Rig.Session->Stat(Rig.Remote("made/a.txt"), Item));
+    QCOMPARE(Item.Size, 3);
+    Rig.Session->MakeDir(Rig.Remote("made/sub"));
+    QVERIFY(Rig.Session->Stat(Rig.Remote("made/sub"), Item) && Item.IsDir);
+    Rig.Session->Rename(Rig.Remote("made/a.txt"), Rig.Remote("made/sub/b.txt"));
+    QVERIFY(!Rig.Session->Stat(Rig.Remote("made/a.txt"), Item));
+    QVERIFY(Rig.Session->Stat(Rig.Remote("made/sub/b.txt"), Item));
+    WriteTestFile(Rig.RemoteRoot() + QStringLiteral("/made/other.txt"), "another client's");
+    Rig.Session->List(Rig.Remote("made/"));
+    QVERIFY(Rig.Session->Stat(Rig.Remote("made/other.txt"), Item));
+    Rig.Session->Rename(Rig.Remote("made/sub/"), Rig.Remote("moved/"));
+    QVERIFY(Rig.Session->Stat(Rig.Remote("moved/b.txt"), Item));
+  }
+
   void links_data() { ServerRows(); }
 
   // A delete of a link to a folder removes the link, and a move leaves what a link inside the moved
