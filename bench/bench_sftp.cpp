@@ -22,26 +22,6 @@ namespace {
 
 constexpr qint64 FileSize = qint64(512) << 20;
 
-// Bytes no compression can shrink (xorshift), written in 4 MiB pieces.
-bool WriteRandomFile(const QString& Path) {
-  QFile F(Path);
-  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return false;
-  std::vector<quint64> Piece((4 << 20) / sizeof(quint64));
-  quint64 State = 0x9E3779B97F4A7C15ull;
-  for (qint64 Done = 0; Done < FileSize; Done += qint64(Piece.size() * sizeof(quint64))) {
-    for (quint64& Word : Piece) {
-      State ^= State << 13;
-      State ^= State >> 7;
-      State ^= State << 17;
-      Word = State;
-    }
-    if (F.write(reinterpret_cast<const char*>(Piece.data()), qint64(Piece.size() * sizeof(quint64))) < 0)
-      return false;
-  }
-  return true;
-}
-
 [[noreturn]] void Fail(const QString& Message) {
   std::fprintf(stderr, "bench_sftp: %s\n", qPrintable(Message));
   std::exit(1);
@@ -118,7 +98,7 @@ int main(int argc, char** argv) {
     Fail(Server.Error());
   const QString Source = Server.Folder() + QStringLiteral("/source.bin");
   const QString Target = Server.Folder() + QStringLiteral("/target.bin");
-  if (!WriteRandomFile(Source))
+  if (!WriteRandomFile(Source, FileSize))
     Fail(QStringLiteral("cannot write ") + Source);
   // The last target goes, and its dirty pages reach the disk, before every timing.
   const auto Before = [&Target] {

@@ -2,10 +2,33 @@
 // Shared by the benchmark programs.
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+// Size bytes no compression can shrink (xorshift), written in pieces of up to 4 MiB.
+inline bool WriteRandomFile(const QString& Path, qint64 Size) {
+  QFile F(Path);
+  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  std::vector<quint64> Piece((4 << 20) / sizeof(quint64));
+  quint64 State = 0x9E3779B97F4A7C15ull;
+  for (qint64 Done = 0; Done < Size; Done += qint64(Piece.size() * sizeof(quint64))) {
+    for (quint64& Word : Piece) {
+      State ^= State << 13;
+      State ^= State >> 7;
+      State ^= State << 17;
+      Word = State;
+    }
+    const qint64 Length = std::min<qint64>(qint64(Piece.size() * sizeof(quint64)), Size - Done);
+    if (F.write(reinterpret_cast<const char*>(Piece.data()), Length) != Length)
+      return false;
+  }
+  return true;
+}
 
 // Our time and the reference tool's for the same work, in seconds.
 struct TBenchTimes {
