@@ -100,13 +100,7 @@ void TFtpSession::Connect() {
   Login.Url = FServer + '/';
   Login.NoBody = true;
   Login.Quote = {"*FEAT", "*OPTS UTF8 ON"};
-  TCurlResult Result;
-  try {
-    Result = FCurl.Perform(Login);
-  } catch (...) {
-    Disconnect();
-    throw;
-  }
+  const TCurlResult Result = PerformOrDrop(Login);
   if (!Result.Ok()) {
     Disconnect();
     Fail(Result);
@@ -144,15 +138,18 @@ void TFtpSession::Fail(const TCurlResult& Result) {
   throw Exception(TCurlEasy::FailureText(Result));
 }
 
-TCurlResult TFtpSession::Run(const TCurlRequest& Request) {
-  EnsureConnected();
-  TCurlResult Result;
+TCurlResult TFtpSession::PerformOrDrop(const TCurlRequest& Request) {
   try {
-    Result = FCurl.Perform(Request);
+    return FCurl.Perform(Request);
   } catch (...) {
     Disconnect();
     throw;
   }
+}
+
+TCurlResult TFtpSession::Run(const TCurlRequest& Request) {
+  EnsureConnected();
+  const TCurlResult Result = PerformOrDrop(Request);
   if (!Result.HeaderLines.isEmpty())
     FEncrypted = Result.Encrypted;
   if (Result.Ok())

@@ -59,6 +59,8 @@ private:
   // One request on the connection, which is made first when there is none. A negative reply throws
   // with the server's words, the connection kept; any other failure drops it and throws.
   TCurlResult Run(const TCurlRequest& Request);
+  // The request as it is; whatever it throws (a cancel, an unknown certificate) drops the connection.
+  TCurlResult PerformOrDrop(const TCurlRequest& Request);
   [[noreturn]] void Fail(const TCurlResult& Result);
   // Commands on the control connection, each allowed to fail: their replies, in order.
   QList<TFtpReply> Commands(const QList<QByteArray>& Lines);

@@ -16,6 +16,7 @@
 #include "uTestSupport.h"
 
 #include <QProcess>
+#include <QTest>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -71,6 +72,15 @@ private:
   int FPort = 0;
   std::unique_ptr<QProcess> FProcess;
 };
+
+Q_DECLARE_METATYPE(TFtpFixture::TServer)
+
+// A column "server" with a row for each server without TLS: "pyftpdlib" and "vsftpd".
+inline void AddPlainServerRows() {
+  QTest::addColumn<TFtpFixture::TServer>("server");
+  QTest::newRow("pyftpdlib") << TFtpFixture::fsPyftpdlib;
+  QTest::newRow("vsftpd") << TFtpFixture::fsVsftpd;
+}
 
 // Fails the test (or skips it outside CI) when the machine lacks the server; fails it when the server
 // did not start.

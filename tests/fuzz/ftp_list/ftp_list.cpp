@@ -1,33 +1,9 @@
 // An FTP server's LIST listing in the Unix and DOS forms: whatever it sends, and in whatever pieces,
 // gives entries with single names, sizes and times that can be used, the same however the data are cut.
-#include "uFtpListing.h"
-#include "uFuzzSupport.h"
-
-namespace {
-
-QList<TFtpEntry> Read(QByteArrayView Data, qsizetype Cut) {
-  TFtpListing Listing(lfList, QDateTime(QDate(2024, 3, 10), QTime(12, 0), Qt::UTC));
-  Listing.Feed(Data.first(Cut));
-  Listing.Feed(Data.sliced(Cut));
-  return Listing.Finish();
-}
-
-} // namespace
+#include "uFtpListingFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  const QByteArrayView Input(reinterpret_cast<const char*>(Data), qsizetype(Size));
-  const QList<TFtpEntry> Whole = Read(Input, 0);
-  const QList<TFtpEntry> Cut = Read(Input, Input.size() / 2);
-  FuzzCheck(Whole.size() == Cut.size(), "cutting the data changes nothing");
-  for (qsizetype I = 0; I < Whole.size(); ++I) {
-    const TFtpEntry& E = Whole[I];
-    FuzzCheck(E.Item.Name == Cut[I].Item.Name && E.LinkTarget == Cut[I].LinkTarget, "cutting the data changes no name");
-    FuzzCheck(IsSafeRemoteName(E.Item.Name), "an entry's name is a single name");
-    FuzzCheck(E.Item.Size >= 0, "a size is not negative");
-    FuzzCheck(!E.Item.IsDir || E.Item.Size == 0, "a folder has no size");
-    FuzzCheck(E.Item.Time == 0 || DateTimeToQDateTime(E.Item.Time).isValid(), "a time is a real time");
-    FuzzCheck(E.LinkTarget.isEmpty() || E.Item.IsLink, "only a link leads somewhere");
-  }
+  CheckFuzzListing(lfList, Data, Size);
   return 0;
 }
 

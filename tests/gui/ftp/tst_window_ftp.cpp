@@ -8,8 +8,6 @@
 #include "uFtpFixture.h"
 #include "uServerCertificates.h"
 
-Q_DECLARE_METATYPE(TFtpFixture::TServer)
-
 namespace {
 
 bool IsPasswordPrompt(TDialogForm* D) {
@@ -55,11 +53,8 @@ class TWindowFtpTest : public QObject {
   Q_OBJECT
 
 private Q_SLOTS:
-  void copyBothWays_data() {
-    QTest::addColumn<TFtpFixture::TServer>("server");
-    QTest::newRow("pyftpdlib, a user with a password") << TFtpFixture::fsPyftpdlib;
-    QTest::newRow("vsftpd, anonymous") << TFtpFixture::fsVsftpd;
-  }
+  // pyftpdlib with a user and a password, vsftpd anonymously.
+  void copyBothWays_data() { AddPlainServerRows(); }
 
   void copyBothWays() {
     QFETCH(TFtpFixture::TServer, server);

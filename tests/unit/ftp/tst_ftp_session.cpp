@@ -21,8 +21,6 @@
 
 using namespace FileOpsTest;
 
-Q_DECLARE_METATYPE(TFtpFixture::TServer)
-
 namespace {
 
 // 2020-01-02 03:04:05 UTC: old enough that LIST shows the year instead of the time of day.
@@ -65,12 +63,6 @@ private:
   Rig.Connect();                                                                                       \
   if (QTest::currentTestFailed())                                                                      \
   return
-
-void ServerRows() {
-  QTest::addColumn<TFtpFixture::TServer>("server");
-  QTest::newRow("pyftpdlib") << TFtpFixture::fsPyftpdlib;
-  QTest::newRow("vsftpd") << TFtpFixture::fsVsftpd;
-}
 
 void SetMTime(const QString& Path, qint64 Seconds) {
   const struct timespec Times[2] = {{time_t(Seconds), 0}, {time_t(Seconds), 0}};
@@ -232,7 +224,7 @@ private Q_SLOTS:
     QVERIFY(MTimeOf(Rig.RemoteRoot() + QStringLiteral("/a.txt")) != OldTime);
   }
 
-  void changes_data() { ServerRows(); }
+  void changes_data() { AddPlainServerRows(); }
 
   // New folders, renames of files and folders, deletes; a rename never replaces what it finds, and a
   // refusal of the server is its own words and keeps the connection.
@@ -257,7 +249,7 @@ private Q_SLOTS:
     QCOMPARE(Rig.Server.Logins(), Logins);
   }
 
-  void madeFolders_data() { ServerRows(); }
+  void madeFolders_data() { AddPlainServerRows(); }
 
   // A folder the session made holds what the session put there, and what a listing showed in it.
   void madeFolders() {
@@ -282,7 +274,7 @@ private Q_SLOTS:
     QVERIFY(Rig.Session->Stat(Rig.Remote("moved/b.txt"), Item));
   }
 
-  void links_data() { ServerRows(); }
+  void links_data() { AddPlainServerRows(); }
 
   // A delete of a link to a folder removes the link, and a move leaves what a link inside the moved
   // folder leads to; a link back into the folder being fetched is not followed without end.

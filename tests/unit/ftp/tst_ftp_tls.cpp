@@ -15,8 +15,6 @@
 #include <atomic>
 #include <thread>
 
-Q_DECLARE_METATYPE(TFtpFixture::TServer)
-
 namespace {
 
 std::unique_ptr<TRemoteSession> SessionFor(const QString& Url) {
@@ -122,11 +120,7 @@ private Q_SLOTS:
     QVERIFY(!QFile::exists(TrustedCertificatesFile()));
   }
 
-  void plainServersAreSaidToBe_data() {
-    QTest::addColumn<TFtpFixture::TServer>("server");
-    QTest::newRow("pyftpdlib") << TFtpFixture::fsPyftpdlib;
-    QTest::newRow("vsftpd without TLS") << TFtpFixture::fsVsftpd;
-  }
+  void plainServersAreSaidToBe_data() { AddPlainServerRows(); }
 
   void plainServersAreSaidToBe() {
     QFETCH(TFtpFixture::TServer, server);
