@@ -84,6 +84,53 @@ private Q_SLOTS:
     QTRY_COMPARE(TCommandWindow::Names(F.Right()), (QStringList{QStringLiteral("down.txt"), QStringLiteral("up.txt")}));
   }
 
+  void changesOnTheServer_data() { AddPlainServerRows(); }
+
+  // The window's own commands on the server: a new folder (F7), a rename (Shift+F6), a move down
+  // (F6) that takes the file off the server once it arrived, and a delete of a tree (F8).
+  void changesOnTheServer() {
+    QFETCH(TFtpFixture::TServer, server);
+    TFtpWindow F(server);
+    REQUIRE_FTP_SERVER(F.Server, server);
+    WriteTestFile(F.Server.Root() + QStringLiteral("/old.txt"), "old");
+    WriteTestFile(F.Server.Root() + QStringLiteral("/tree/inner/x.txt"), "x");
+    QVERIFY(F.Open());
+    const bool WithUser = server == TFtpFixture::fsPyftpdlib;
+    const QString Login = WithUser ? QLatin1String(TFtpFixture::User) + u':' + F.Server.Password() : QString();
+    QVERIFY(F.ShowServer(F.Server.Url(Login)));
+    {
+      TDialogScript Script({{IsInput, TypeValues({QStringLiteral("made")})}});
+      F.Press(Qt::Key_F7);
+      QVERIFY(Script.Finished());
+    }
+    QVERIFY(QFileInfo(F.Server.Root() + QStringLiteral("/made")).isDir());
+    QVERIFY(F.WaitActive());
+    QVERIFY(F.MoveTo(QStringLiteral("old.txt")));
+    {
+      QString Selected;
+      TDialogScript Script({RenameStep(Selected, QStringLiteral("renamed.txt"))});
+      F.Press(Qt::Key_F6, Qt::ShiftModifier);
+      QVERIFY(Script.Finished());
+    }
+    QVERIFY(F.WaitActive());
+    QVERIFY(F.MoveTo(QStringLiteral("renamed.txt")));
+    {
+      TDialogScript Script({{IsInput, PressReturn}});
+      F.Press(Qt::Key_F6);
+      QVERIFY(Script.Finished());
+    }
+    QCOMPARE(ReadTestFile(F.Local() + QStringLiteral("/renamed.txt")), QByteArray("old"));
+    QVERIFY(F.WaitActive());
+    QVERIFY(F.MoveTo(QStringLiteral("tree")));
+    {
+      TDialogScript Script({{IsQuestion, Click("Dialog.Yes")}});
+      F.Press(Qt::Key_F8);
+      QVERIFY(Script.Finished());
+    }
+    QCOMPARE(QDir(F.Server.Root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"made"});
+    QTRY_COMPARE(TCommandWindow::Names(F.Right()), QStringList{QStringLiteral("made")});
+  }
+
   void certificateIsAskedAbout_data() {
     QTest::addColumn<bool>("trust");
     QTest::newRow("trusted") << true;
