@@ -132,7 +132,10 @@ void TFtpSession::Abort() {
 
 void TFtpSession::Fail(const TCurlResult& Result) {
   const QList<TFtpReply> Replies = FtpReplies(Result.HeaderLines);
-  // Only the server's own refusal of the login asks for another password.
+  // Only the server's own refusal of the login asks for another password; a password cannot help
+  // an anonymous login, which needs a user in the address instead.
+  if (Result.Code == CURLE_LOGIN_DENIED && Result.Response == 530 && FAddress.User.isEmpty())
+    throw Exception(TranslateFmt(QStringLiteral("Ftp.AnonymousRefused"), {ReplyText(Replies, 530)}));
   if (Result.Code == CURLE_LOGIN_DENIED && Result.Response == 530)
     throw ERemoteAuthError(ReplyText(Replies, 530));
   throw Exception(TCurlEasy::FailureText(Result));

@@ -22,13 +22,13 @@ const QString Vsftpd = QStringLiteral("/usr/sbin/vsftpd");
 const QString Openssl = QStringLiteral("/usr/bin/openssl");
 constexpr int StartWaitMs = 10000;
 
-// argv: root folder, password. Prints "PORT <n>" once it listens.
+// argv: root folder, password, "anonymous" or "users-only". Prints "PORT <n>" once it listens.
 const char PyftpdlibScript[] = R"(import os, sys, time
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, BufferedIteratorProducer
 from pyftpdlib.servers import FTPServer
 
-root, password = sys.argv[1], sys.argv[2]
+root, password, anonymous = sys.argv[1], sys.argv[2], sys.argv[3] == "anonymous"
 endless = os.path.join(root, "endless")
 endless_slowly = os.path.join(root, "endless-slowly")
 
@@ -55,7 +55,8 @@ class Handler(FTPHandler):
 authorizer = DummyAuthorizer()
 authorizer.add_user("tester", password, root, perm="elradfmwMT")
 authorizer.add_user("notime", password, root, perm="elradfmw")
-authorizer.add_anonymous(root, perm="elradfmwMT")
+if anonymous:
+    authorizer.add_anonymous(root, perm="elradfmwMT")
 Handler.authorizer = authorizer
 server = FTPServer(("127.0.0.1", 0), Handler)
 print("PORT %d" % server.socket.getsockname()[1], flush=True)
@@ -94,7 +95,7 @@ TFtpFixture::TFtpFixture(TServer Server) : FServer(Server) {
     return;
   }
   FPassword = QString::number(QRandomGenerator::system()->generate64(), 36);
-  if (Server == fsPyftpdlib) {
+  if (Server == fsPyftpdlib || Server == fsPyftpdlibUsersOnly) {
     StartPyftpdlib();
   } else {
     StartVsftpd(Server == fsVsftpdTls);
@@ -110,18 +111,18 @@ TFtpFixture::~TFtpFixture() {
 bool TFtpFixture::Available(TServer Server) {
   static const bool HasPyftpdlib =
       QFileInfo(Python).isExecutable() && ProbeRuns(Python, {QStringLiteral("-c"), QStringLiteral("import pyftpdlib")});
-  if (Server == fsPyftpdlib)
+  if (Server == fsPyftpdlib || Server == fsPyftpdlibUsersOnly)
     return HasPyftpdlib;
   return QFileInfo(Vsftpd).isExecutable() && (Server == fsVsftpd || QFileInfo(Openssl).isExecutable());
 }
 
 QString TFtpFixture::Missing(TServer Server) {
-  if (Server == fsPyftpdlib)
+  if (Server == fsPyftpdlib || Server == fsPyftpdlibUsersOnly)
     return QStringLiteral("pyftpdlib for /usr/bin/python3 is missing (package python3-pyftpdlib)");
   return QStringLiteral("/usr/sbin/vsftpd or /usr/bin/openssl is missing (packages vsftpd, openssl)");
 }
 
-QString TFtpFixture::Home() const { return FServer == fsPyftpdlib ? QStringLiteral("/") : Root() + u'/'; }
+QString TFtpFixture::Home() const { return FServer == fsVsftpd || FServer == fsVsftpdTls ? Root() + u'/' : QStringLiteral("/"); }
 
 QString TFtpFixture::Url(const QString& UserInfo, const QString& Path) const {
   const QString Login = UserInfo.isEmpty() ? QString() : UserInfo + u'@';
@@ -166,7 +167,8 @@ bool TFtpFixture::Launch(const QString& Program, const QStringList& Args) {
 
 bool TFtpFixture::StartPyftpdlib() {
   const QString Script = FDir.path() + QStringLiteral("/server.py");
-  if (!WriteFile(QStringLiteral("server.py"), PyftpdlibScript) || !Launch(Python, {QStringLiteral("-u"), Script, Root(), FPassword}))
+  if (!WriteFile(QStringLiteral("server.py"), PyftpdlibScript) || !Launch(Python, {QStringLiteral("-u"), Script, Root(), FPassword,
+                              FServer == fsPyftpdlib ? QStringLiteral("anonymous") : QStringLiteral("users-only")}))
     return false;
   QByteArray Said;
   for (int Waited = 0; Waited < StartWaitMs && FProcess->state() == QProcess::Running; Waited += 10) {

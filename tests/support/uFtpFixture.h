@@ -4,7 +4,8 @@
 // - pyftpdlib: MLSD and MLST; the user User with Password() and the anonymous login; a wrong password
 //   answered with 530 at once; and folders EndlessFolder and SlowlyEndlessFolder whose MLSD listings never
 //   end, at full speed and at a trickle (they are not in Root and show in no listing). NoTimeUser,
-//   with the same password, may not set a file's time (MFMT is refused).
+//   with the same password, may not set a file's time (MFMT is refused). pyftpdlibUsersOnly refuses
+//   the anonymous login.
 // - vsftpd: LIST only, the anonymous login only (it cannot log in users without root); with
 //   vsftpdTls it offers TLS (AUTH TLS) on a certificate made for it, whose file CertificateFile() names.
 // The server runs as the user running the test, root included, and is stopped with every process it
@@ -23,7 +24,7 @@
 
 class TFtpFixture {
 public:
-  enum TServer { fsPyftpdlib, fsVsftpd, fsVsftpdTls };
+  enum TServer { fsPyftpdlib, fsPyftpdlibUsersOnly, fsVsftpd, fsVsftpdTls };
 
   explicit TFtpFixture(TServer Server);
   ~TFtpFixture();

@@ -301,6 +301,24 @@ private Q_SLOTS:
     QCOMPARE(TreeOf(Rig.Local("dst")).join(" | "), QStringLiteral("d/ | d/a=A | d/in/ | d/in/x=X | loops/ | loops/f=F"));
   }
 
+  // Without a user in the address no password can help: a server that refuses anonymous logins is
+  // said to, and no password is asked for.
+  void refusedAnonymousLogin() {
+    TFtpFixture Server(TFtpFixture::fsPyftpdlibUsersOnly);
+    REQUIRE_FTP_SERVER(Server, TFtpFixture::fsPyftpdlibUsersOnly);
+    TRemoteAddress Address;
+    QVERIFY(ParseRemoteAddress(Server.Url(), Address));
+    auto Session = Address.CreateSession();
+    try {
+      Session->Connect();
+      QFAIL("an anonymous login was taken");
+    } catch (const ERemoteAuthError&) {
+      QFAIL("a password was asked for an anonymous login");
+    } catch (const Exception& E) {
+      QCOMPARE(E.Message(), TranslateFmt(QStringLiteral("Ftp.AnonymousRefused"), {QStringLiteral("Anonymous access not allowed.")}));
+    }
+  }
+
   // Only the server's 530 asks for a password: its words say why; a failure of our own does not.
   void refusedLogin() {
     TFtpFixture Server(TFtpFixture::fsPyftpdlib);
