@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -20,7 +21,7 @@ inline bool WriteIncompressibleFile(const QString& Path, qint64 Size, quint64 Se
   QFile F(Path);
   if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
     return false;
-  std::vector<quint64> Piece(size_t(std::min<qint64>(Size, 4 << 20)) / sizeof(quint64));
+  std::vector<quint64> Piece((4 << 20) / sizeof(quint64));
   quint64 State = 0x9E3779B97F4A7C15ull ^ Seed;
   for (qint64 Done = 0; Done < Size; Done += qint64(Piece.size() * sizeof(quint64))) {
     for (quint64& Word : Piece) {
@@ -29,7 +30,8 @@ inline bool WriteIncompressibleFile(const QString& Path, qint64 Size, quint64 Se
       State ^= State << 17;
       Word = State;
     }
-    if (F.write(reinterpret_cast<const char*>(Piece.data()), qint64(Piece.size() * sizeof(quint64))) < 0)
+    const qint64 Length = std::min<qint64>(qint64(Piece.size() * sizeof(quint64)), Size - Done);
+    if (F.write(reinterpret_cast<const char*>(Piece.data()), Length) != Length)
       return false;
   }
   return true;

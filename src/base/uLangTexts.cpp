@@ -423,6 +423,18 @@ const TText BuiltinTexts[] = {
     {"Dav.BadHost", "De servernaam %1 bevat tekens die in een webadres iets anders betekenen.",
      "The server name %1 holds characters that mean something else in a web address."},
 
+    // FTP
+    {"Panel.RemoteNotEncrypted", "%1 — niet versleuteld", "%1 — not encrypted"},
+    {"Ftp.AnonymousRefused",
+     "De server laat niemand anoniem binnen (%1). Noem een gebruiker in het adres, zoals ftp://naam@server.",
+     "The server lets no one in anonymously (%1). Name a user in the address, as in ftp://name@server."},
+    {"Ftp.Refused", "De server weigerde (antwoord %1).", "The server refused (reply %1)."},
+    {"Ftp.ControlInName", "De naam %1 bevat een regeleinde of een ander stuurteken; FTP kan die niet doorgeven.",
+     "The name %1 holds a line break or another control character, which FTP cannot carry."},
+    {"Ftp.ControlInLogin", "De gebruikersnaam of het wachtwoord bevat een regeleinde of een ander stuurteken; "
+     "FTP kan dat niet doorgeven.",
+     "The user name or the password holds a line break or another control character, which FTP cannot carry."},
+
     // Launchers and editor associations
     {"Launch.PromptDefault", "Invoer", "Input"},
     {"Launch.NoFolder", "De map %1 bestaat niet.", "The folder %1 does not exist."},

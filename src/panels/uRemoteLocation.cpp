@@ -106,7 +106,12 @@ QString TRemoteLocation::PromptText(const QString& ShownFolder) const {
   return TranslateFmt(QStringLiteral("Main.PromptLocal"), {ShownFolder});
 }
 
-QString TRemoteLocation::StatusText(const TFileListView& List) const { return RowsContentsText(List.Entries()); }
+// A connection that anyone on the way can read says so beside what the folder holds.
+QString TRemoteLocation::StatusText(const TFileListView& List) const {
+  const QString Contents = RowsContentsText(List.Entries());
+  const std::shared_ptr<TRemoteSession> Live = Session();
+  return Live && !Live->IsEncrypted() ? TranslateFmt(QStringLiteral("Panel.RemoteNotEncrypted"), {Contents}) : Contents;
+}
 
 // A remote panel is on its server, whatever local folder it keeps for leaving it.
 TDriveText TRemoteLocation::DriveText() const {

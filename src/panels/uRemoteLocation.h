@@ -58,6 +58,7 @@ public:
   QString TitleText() const override { return PathText(); }
   // A typed command runs in the local folder, also beside a remote listing: the prompt says so.
   QString PromptText(const QString& ShownFolder) const override;
+  // What the folder holds, and that the connection is not encrypted when it is not.
   QString StatusText(const TFileListView& List) const override;
   TDriveText DriveText() const override;
   TLocationAbilities Abilities() const override;

@@ -9,3 +9,5 @@ target_sources(parlane_engines PRIVATE remote/uHttpDate.cpp remote/uDavMultistat
 target_sources(parlane_engines PRIVATE remote/uCurlEasy.cpp remote/uServerCertificates.cpp)
 target_sources(parlane_engines PRIVATE remote/uHttpDate.cpp remote/uDavMultistatus.cpp remote/uWebDavSession.cpp)
 target_sources(parlane_engines PRIVATE remote/uUpdate.cpp)
+target_sources(parlane_engines PRIVATE remote/uCurlEasy.cpp remote/uServerCertificates.cpp)
+target_sources(parlane_engines PRIVATE remote/uFtpListing.cpp remote/uFtpSession.cpp)

@@ -92,6 +92,20 @@ const char* FailureKey(CURLcode Code) {
   }
 }
 
+// How long the driving loop may wait for curl's sockets. curl (7.88) can be left in a state that waits
+// on no socket and has set no timer of its own, such as right after it read an EPSV reply that had
+// arrived at once: then the whole wait would pass before the data connection is even made, a second
+// per file of a transfer. Such a state is driven on almost at once.
+int WaitMs(CURLM* Multi) {
+  fd_set Read, Write, Error;
+  FD_ZERO(&Read);
+  FD_ZERO(&Write);
+  FD_ZERO(&Error);
+  int MaxFd = -1;
+  curl_multi_fdset(Multi, &Read, &Write, &Error, &MaxFd);
+  return MaxFd < 0 ? 1 : PollMs;
+}
+
 } // namespace
 
 TCurlEasy::TCurlEasy(const char* Protocols) : FProtocols(Protocols) {
@@ -305,7 +319,7 @@ CURLcode TCurlEasy::Drive() {
           return Message->data.result;
       return CURLE_OK;
     }
-    if (curl_multi_poll(Multi, nullptr, 0, PollMs, nullptr) != CURLM_OK)
+    if (curl_multi_poll(Multi, nullptr, 0, WaitMs(Multi), nullptr) != CURLM_OK)
       return CURLE_OUT_OF_MEMORY;
   }
 }

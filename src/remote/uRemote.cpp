@@ -1,5 +1,6 @@
 #include "uRemote.h"
 
+#include "uFtpSession.h"
 #include "uLang.h"
 #include "uPlatformError.h"
 #include "uPlatformNames.h"
@@ -188,6 +189,8 @@ std::unique_ptr<TRemoteSession> TRemoteAddress::CreateSession() const {
     return std::make_unique<TSftpSession>(*this);
   if (Kind == rkDav || Kind == rkDavs)
     return std::make_unique<TWebDavSession>(*this);
+  if (Kind == rkFtp)
+    return std::make_unique<TFtpSession>(*this);
   return nullptr;
 }
 

@@ -93,6 +93,9 @@ public:
   // Never throws.
   virtual void Disconnect() = 0;
   virtual bool IsConnected() const = 0;
+  // What goes over the connection is hidden from the network. False for a server that offers no
+  // encryption (plain FTP), which the panel says. From any thread.
+  virtual bool IsEncrypted() const { return true; }
   // The entries of Dir in the server's order, without "." and ".." and without any entry whose name
   // is not a single name (IsSafeRemoteName).
   virtual QList<TRemoteItem> List(const QString& Dir) = 0;

@@ -31,6 +31,8 @@ public:
   void TrustHost(const TUnknownHost& Host) override;
   void Disconnect() override;
   bool IsConnected() const override { return FConnected; }
+  // dav:// is plain HTTP, davs:// HTTPS.
+  bool IsEncrypted() const override { return FAddress.Kind == rkDavs; }
   QList<TRemoteItem> List(const QString& Dir) override;
   bool Stat(const QString& Path, TRemoteItem& Item) override;
   // Only a server that marks redirect references (RFC 4437) has links; apache's mod_dav has none.

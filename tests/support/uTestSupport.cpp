@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <linux/capability.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>

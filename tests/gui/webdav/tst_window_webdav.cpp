@@ -68,6 +68,7 @@ private Q_SLOTS:
                                             {F.Server.Url(QString(), false, TDavFixture::User)}));
     QCOMPARE(RemoteDir(F.Right()), QStringLiteral("/basic/"));
     QCOMPARE(TCommandWindow::Names(F.Right()), QStringList{QStringLiteral("down.txt")});
+    QCOMPARE(F.Right()->StatusText(), QStringLiteral("0 folders, 1 file, 15 B — not encrypted")); // plain HTTP
 
     QVERIFY(F.MoveTo(QStringLiteral("down.txt")));
     F.CopyCursorItem();
@@ -133,6 +134,7 @@ private Q_SLOTS:
                      }}}));
     QVERIFY2(Question.contains(F.Server.KeyFingerprint()), qPrintable(Question));
     QCOMPARE(RemoteDir(F.Right()), QStringLiteral("/dav/"));
+    QVERIFY2(!F.Right()->StatusText().contains(QStringLiteral("encrypted")), qPrintable(F.Right()->StatusText()));
   }
 };
 
