@@ -77,7 +77,11 @@ public:
   void OpenInEditor(const QString& FileName);
   void ToggleHidden();
   void ToggleNumberOrder();
+  // The settings window; after OK the configuration is saved and the window re-reads its texts, its
+  // theme and the panel options.
   void ShowSettings();
+  // The update check asked for by the user (the palette, the settings window).
+  void CheckForUpdateNow();
   // The window is typing while the active path edit or the command line has the focus.
   bool Typing() const;
   void ShowPanelMenu(TFilePanel* Sender, QPointF ScreenPos);
@@ -139,6 +143,8 @@ private:
   void RestorePanels();
   void SaveState();
   void CheckSystemTheme();
+  // Hidden entries, git states and the number order of both panels as the configuration has them.
+  void ApplyPanelOptions();
   bool IsBuiltInKey(quint16 Key, TShiftState Shift) const;
   // Whether a branch switch in the working tree Root may run the repository's own hooks and filter
   // drivers: the answer given about exactly these, else the user's answer to a question that shows

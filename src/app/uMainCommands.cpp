@@ -16,6 +16,7 @@
 #include "uPlatformGui.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uSettingsForm.h"
 #include "uViewerForm.h"
 
 #include <QAction>
@@ -56,8 +57,6 @@ void TMainForm::BuildCommands() {
     return [this, Command = std::move(Command)] { RunOnFiles(Command); };
   };
   auto OnPanel = [this](void (TFilePanel::*Command)()) { return [this, Command] { (FActivePanel->*Command)(); }; };
-  // Commands whose windows arrive in a later version answer with a notice.
-  auto Later = [this](TCommandId Id) { return [this, Id] { ShowNotAvailable(Id); }; };
   auto NumbersByValue = [this] { return !FConfig->NumberAwareNames; };
   // clang-format off
   FCommands = std::make_unique<TCommandTable>(std::vector<TCommand>{
@@ -102,7 +101,7 @@ void TMainForm::BuildCommands() {
       {cmDrivesLeft, "Palette.DrivesLeft", "", {"Alt+F1", AltHeld}, [this] { FLeftPanel->ShowDrives(); }},
       {cmDrivesRight, "Palette.DrivesRight", "", {"Alt+F2", AltHeld}, [this] { FRightPanel->ShowDrives(); }},
       {cmSettings, "Palette.Settings", "", {"F9", AnyModifiers}, [this] { ShowSettings(); }},
-      {cmCheckForUpdate, "Palette.Updates", "", {}, Later(cmCheckForUpdate)},
+      {cmCheckForUpdate, "Palette.Updates", "", {}, [this] { CheckForUpdateNow(); }},
   });
   // clang-format on
 }
@@ -210,21 +209,44 @@ void TMainForm::OpenInEditor(const QString& FileName) {
   }
 }
 
-// The settings window comes in a later version; until then the call ends in a notice.
+// After OK the settings go to disk at once, and the window takes up what they changed.
 void TMainForm::ShowSettings() {
   if (FBusy)
     return;
-  ShowNotAvailable(cmSettings);
+  if (ShowSettingsWindow(*this, *FConfig)) {
+    try {
+      FConfig->Save();
+    } catch (const Exception& E) {
+      ShowErrorBox(E.Message());
+    }
+    SetLanguage(FConfig->Language);
+    ApplyLanguage();
+    ApplyTheme();
+    ApplyPanelOptions();
+  }
   UpdateCaption();
   FActivePanel->FocusList();
+}
+
+// The update check comes in a later version; until then the call ends in a notice.
+void TMainForm::CheckForUpdateNow() { ShowNotAvailable(cmCheckForUpdate); }
+
+void TMainForm::ApplyPanelOptions() {
+  for (TFilePanel* P : {FLeftPanel, FRightPanel}) {
+    P->SetShowHidden(FConfig->ShowHidden);
+    P->SetShowGit(FConfig->ShowGit);
+  }
+  if (NumberAwareNames() == FConfig->NumberAwareNames)
+    return;
+  SetNumberAwareNames(FConfig->NumberAwareNames);
+  FLeftPanel->Refresh();
+  FRightPanel->Refresh();
 }
 
 // The panels list again, in the other order; a multi-rename counts in the order shown.
 void TMainForm::ToggleNumberOrder() {
   FConfig->NumberAwareNames = !FConfig->NumberAwareNames;
-  SetNumberAwareNames(FConfig->NumberAwareNames);
-  FLeftPanel->Refresh();
-  FRightPanel->Refresh();
+  ApplyPanelOptions();
 }
 
 void TMainForm::ToggleHidden() {
