@@ -77,7 +77,10 @@ public:
   void OpenInEditor(const QString& FileName);
   void ToggleHidden();
   void ToggleNumberOrder();
+  // The settings window; after OK the configuration is saved and the window re-reads its texts, its
+  // theme and the panel options.
   void ShowSettings();
+  // The update check asked for by the user (the palette, the settings window).
   // The window is typing while the active path edit or the command line has the focus.
   bool Typing() const;
   void ShowPanelMenu(TFilePanel* Sender, QPointF ScreenPos);
@@ -139,6 +142,8 @@ private:
   void RestorePanels();
   void SaveState();
   void CheckSystemTheme();
+  // Hidden entries, git states and the number order of both panels as the configuration has them.
+  void ApplyPanelOptions();
   bool IsBuiltInKey(quint16 Key, TShiftState Shift) const;
   // Whether a branch switch in the working tree Root may run the repository's own hooks and filter
   // drivers: the answer given about exactly these, else the user's answer to a question that shows
@@ -152,7 +157,6 @@ private:
   void JobBusyChanged(bool Value, bool Failed);
   void AlignTabRows();
   // For a command whose window comes in a later version.
-  void ShowNotAvailable(TCommandId Id);
   // F3 and F4 on the cursor row: a file in the viewer or the editor, as a local copy where it is
   // no local file; other rows are opened (F3) or refused (F4). F4 on a server edits the selected
   // files (EditRemote).

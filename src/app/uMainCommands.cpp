@@ -16,6 +16,7 @@
 #include "uPlatformGui.h"
 #include "uPlatformNames.h"
 #include "uPlatformPaths.h"
+#include "uSettingsForm.h"
 #include "uUpdateDialogs.h"
 #include "uViewerForm.h"
 
@@ -209,21 +210,41 @@ void TMainForm::OpenInEditor(const QString& FileName) {
   }
 }
 
-// The settings window comes in a later version; until then the call ends in a notice.
+// After OK the settings go to disk at once, and the window takes up what they changed.
 void TMainForm::ShowSettings() {
   if (FBusy)
     return;
-  ShowNotAvailable(cmSettings);
+  if (ShowSettingsWindow(*this, *FConfig)) {
+    try {
+      FConfig->Save();
+    } catch (const Exception& E) {
+      ShowErrorBox(E.Message());
+    }
+    SetLanguage(FConfig->Language);
+    ApplyLanguage();
+    ApplyTheme();
+    ApplyPanelOptions();
+  }
   UpdateCaption();
   FActivePanel->FocusList();
+}
+
+void TMainForm::ApplyPanelOptions() {
+  for (TFilePanel* P : {FLeftPanel, FRightPanel}) {
+    P->SetShowHidden(FConfig->ShowHidden);
+    P->SetShowGit(FConfig->ShowGit);
+  }
+  if (NumberAwareNames() == FConfig->NumberAwareNames)
+    return;
+  SetNumberAwareNames(FConfig->NumberAwareNames);
+  FLeftPanel->Refresh();
+  FRightPanel->Refresh();
 }
 
 // The panels list again, in the other order; a multi-rename counts in the order shown.
 void TMainForm::ToggleNumberOrder() {
   FConfig->NumberAwareNames = !FConfig->NumberAwareNames;
-  SetNumberAwareNames(FConfig->NumberAwareNames);
-  FLeftPanel->Refresh();
-  FRightPanel->Refresh();
+  ApplyPanelOptions();
 }
 
 void TMainForm::ToggleHidden() {
@@ -318,10 +339,6 @@ void TMainForm::ShowFolderMenu(TFilePanel* P, const QStringList& Items, QPointF 
 }
 
 // ---- Command palette ----
-
-void TMainForm::ShowNotAvailable(TCommandId Id) {
-  ShowMessageBox(TranslateFmt(QStringLiteral("Cmd.NotAvailable"), {FCommands->Name(Id)}));
-}
 
 void TMainForm::ShowCommandPalette() {
   if (FBusy)
