@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace {
@@ -30,22 +32,50 @@ constexpr std::array<TSchemeName, 6> SchemeNames = {{{"sftp", rkSftp},
                                                      {"davs", rkDavs},
                                                      {"webdavs", rkDavs}}};
 
-bool KindOfScheme(const QString& Scheme, TRemoteKind& Kind) {
-  for (const TSchemeName& S : SchemeNames)
-    if (Scheme.compare(QLatin1String(S.Name), Qt::CaseInsensitive) == 0) {
+// Schemes compare as ASCII: Unicode case folding would take "ſftp" for "sftp".
+bool KindOfScheme(QStringView Scheme, TRemoteKind& Kind) {
+  for (const TSchemeName& S : SchemeNames) {
+    const QLatin1String Name(S.Name);
+    if (Scheme.size() == Name.size() && std::equal(Scheme.begin(), Scheme.end(), Name.begin(), [](QChar A, char B) {
+          return A.unicode() < 0x80 && char(std::tolower(A.unicode())) == B;
+        })) {
       Kind = S.Kind;
       return true;
     }
+  }
   return false;
 }
 
-QString PercentDecodedText(const QString& S) { return QString::fromUtf8(QByteArray::fromPercentEncoding(S.toUtf8())); }
+int HexValue(char C) {
+  if (C >= '0' && C <= '9')
+    return C - '0';
+  if ((C | 0x20) >= 'a' && (C | 0x20) <= 'f')
+    return (C | 0x20) - 'a' + 10;
+  return -1;
+}
+
+// "%" and two hex digits stand for that byte; any other "%" is itself, never a byte it does not name.
+QByteArray PercentDecoded(const QByteArray& S) {
+  QByteArray Out;
+  Out.reserve(S.size());
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    const int High = S[I] == '%' && I + 2 < S.size() ? HexValue(S[I + 1]) : -1;
+    const int Low = High >= 0 ? HexValue(S[I + 2]) : -1;
+    if (Low < 0) {
+      Out += S[I];
+      continue;
+    }
+    Out += char(High * 16 + Low);
+    I += 2;
+  }
+  return Out;
+}
+
+QString PercentDecodedText(const QString& S) { return QString::fromUtf8(PercentDecoded(S.toUtf8())); }
 
 // A path's escapes, and the raw bytes of a displayed name read back, stand for bytes of a file name:
 // one that is not UTF-8 still names that file.
-QString PercentDecodedPath(const QString& S) {
-  return DecodeFileName(QByteArray::fromPercentEncoding(EncodeFileName(S)));
-}
+QString PercentDecodedPath(const QString& S) { return DecodeFileName(PercentDecoded(EncodeFileName(S))); }
 
 void AppendPercentEncoded(QString& Out, QByteArrayView Bytes) {
   for (const char C : Bytes)
@@ -133,7 +163,7 @@ bool ParseRemoteAddress(const QString& S, TRemoteAddress& Address) {
   Address = TRemoteAddress();
   const QString T = S.trimmed();
   const qsizetype Sep = T.indexOf(SchemeSeparator);
-  if (Sep < 0 || !KindOfScheme(T.left(Sep), Address.Kind))
+  if (Sep < 0 || !KindOfScheme(QStringView(T).first(Sep), Address.Kind))
     return false;
   const QString R = T.mid(Sep + SchemeSeparator.size());
   const qsizetype Slash = R.indexOf(QLatin1Char('/'));
@@ -201,11 +231,10 @@ QString SessionKey(const TRemoteAddress& Address) {
 }
 
 bool IsRemoteUrl(const QString& S) {
-  const QString T = S.trimmed().toLower();
-  for (const TSchemeName& Scheme : SchemeNames)
-    if (T.startsWith(QLatin1String(Scheme.Name) + SchemeSeparator))
-      return true;
-  return false;
+  const QString T = S.trimmed();
+  const qsizetype Sep = T.indexOf(SchemeSeparator);
+  TRemoteKind Kind;
+  return Sep > 0 && KindOfScheme(QStringView(T).first(Sep), Kind);
 }
 
 QString PercentEncodedPath(const QString& Path) {

@@ -61,6 +61,12 @@ private Q_SLOTS:
     QTest::newRow("dav") << "dav://h" << int(rkDav) << "h" << 0 << "" << "" << "";
     QTest::newRow("webdav") << "WebDav://h" << int(rkDav) << "h" << 0 << "" << "" << "";
     QTest::newRow("webdavs") << "webdavs://h" << int(rkDavs) << "h" << 0 << "" << "" << "";
+    QTest::newRow("a % before no hex pair is itself, in a password") << "sftp://u:50%off@h/" << int(rkSftp) << "h" << 0 << "u"
+                                                                   << "50%off" << "/";
+    QTest::newRow("a % before no hex pair is itself, in a path") << "sftp://u@h/100% done/" << int(rkSftp) << "h" << 0
+                                                                << "u" << "" << "/100% done/";
+    QTest::newRow("a % at the end") << "sftp://h/a%4" << int(rkSftp) << "h" << 0 << "" << "" << "/a%4/";
+    QTest::newRow("escapes in either case") << "sftp://h/%4a%4A" << int(rkSftp) << "h" << 0 << "" << "" << "/JJ/";
     QTest::newRow("user in UTF-8 escapes") << "sftp://j%C3%B6rg@h" << int(rkSftp) << "h" << 0
                                            << QString::fromUtf8("j\xc3\xb6rg") << "" << "";
   }
@@ -81,7 +87,7 @@ private Q_SLOTS:
     for (const char* T : {"example.org", "sftp:/h", "gopher://h", "sftp://", "sftp://u@", "sftp://h:", "sftp://h:x",
                           "sftp://h:65536", "sftp://h:-1", "sftp://::1/", "sftp://[::1", "sftp://[::1]x",
                           "sftp://-oProxyCommand=x", "sftp://-l@h", "sftp://a b", "sftp://a\"b", "sftp://a'b",
-                          "sftp://a\\b", "sftp://u%20v@h", "sftp://u%22v@h"})
+                          "sftp://a\\b", "sftp://u%20v@h", "sftp://u%22v@h", "\xc5\xbf" "ftp://h"})
       QTest::newRow(T) << QString::fromUtf8(T);
   }
   void refuses() {
@@ -171,7 +177,7 @@ private Q_SLOTS:
   void recognises_locations() {
     for (const char* T : {"sftp://h", " FTP://h", "dav://h", "davs://h", "webdav://h", "WebDavs://h"})
       QVERIFY2(IsRemoteUrl(QString::fromUtf8(T)), T);
-    for (const char* T : {"/home", "sftp:/h", "http://h", "sftpx://h", ""})
+    for (const char* T : {"/home", "sftp:/h", "http://h", "sftpx://h", "", "\xc5\xbf" "ftp://h", "/tmp/a://b"})
       QVERIFY2(!IsRemoteUrl(QString::fromUtf8(T)), T);
   }
 
