@@ -116,7 +116,7 @@ QList<TIndexEntry> ParseArchiverListing(const QByteArray& Output) {
     if (HasPath && !Entry.Name.isEmpty()) {
       if (IsFolder && !Entry.Name.endsWith(QLatin1Char('/')))
         Entry.Name += QLatin1Char('/');
-      if (IsFolder)
+      if (Entry.Name.endsWith(QLatin1Char('/'))) // a folder by its attributes or its name holds no bytes
         Entry.Size = 0;
       Entries.append(Entry);
     }

@@ -95,17 +95,20 @@ void TArchiverTest::ParsesTheTechnicalListing() {
                             // link, a device and a file with letters around the folder's D.
                             "Path = ro\nAttributes = RD\n\nPath = hidden\nAttributes = HD\n\nPath = system\nAttributes = HSDA\n\n"
                             "Path = unix\nAttributes =  drwxr-xr-x\n\nPath = link\nAttributes =  lrwxrwxrwx\n\n"
-                            "Path = device\nAttributes = dA\n\nPath = file\nAttributes = RHA -r--r--r--\n";
+                            "Path = device\nAttributes = dA\n\nPath = file\nAttributes = RHA -r--r--r--\n\n"
+                            // A folder by its name alone, with a size a listing should not have.
+                            "Path = named/\nSize = 9\n";
   const QList<TIndexEntry> E = ParseArchiverListing(Output);
   QStringList Names;
   for (const TIndexEntry& I : E)
     Names << I.Name;
   QCOMPARE(Names, (QStringList{"dir/sub/", "dir/sub/f.txt", "attr-dir/", DecodeFileName(QByteArray("raw\xe9")), "ro/",
-                               "hidden/", "system/", "unix/", "link", "device", "file"}));
+                               "hidden/", "system/", "unix/", "link", "device", "file", "named/"}));
   QCOMPARE(E[0].Time, QDateTimeToDateTime(QDateTime(QDate(2020, 9, 13), QTime(14, 26, 40))));
   QCOMPARE(E[1].Size, 12);
   QCOMPARE(E[2].Size, 0);
   QCOMPARE(E[3].Size, 0);
+  QCOMPARE(E.last().Size, 0);
 }
 
 void TArchiverTest::ListsAndExtracts_data() {
