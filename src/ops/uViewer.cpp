@@ -8,6 +8,7 @@
 #include "uTypes.h"
 #include "uViewBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -17,9 +18,19 @@ constexpr qsizetype SniffBytes = 8192;
 constexpr qsizetype ReadOnBlock = 1024 * 1024;
 
 // Up to Count bytes from the start; throws with the system's message on a read error.
-QByteArray ReadHead(const TRegularFile& File, qint64 Count) {
-  QByteArray Data(qsizetype(Count), Qt::Uninitialized);
-  Data.truncate(ReadViewBytes(File, Data.data(), Data.size(), 0));
+// Up to Max bytes from the start of File, read to its end whatever size it states: a file of /proc
+// states 0, one of /sys more than it holds.
+QByteArray ReadHead(const TRegularFile& File, qint64 Max) {
+  QByteArray Data;
+  qint64 Ask = std::min(Max, std::max<qint64>(File.Size() + 1, 64 * 1024));
+  for (qint64 Got = 0; Got < Max; Ask = std::min(Max - Got, 2 * Ask)) {
+    Data.resize(qsizetype(Got + Ask));
+    const qint64 N = ReadViewBytes(File, Data.data() + Got, qsizetype(Ask), Got);
+    Got += std::max<qint64>(N, 0);
+    Data.truncate(qsizetype(Got));
+    if (N < Ask)
+      break;
+  }
   return Data;
 }
 
@@ -52,11 +63,11 @@ void CutAtLimit(QByteArray& Data, qsizetype Limit) {
 // The first ViewTextLimit bytes of File, a character that the limit cuts left out; Truncated when
 // the file holds more.
 QByteArray ViewHead(const TRegularFile& File, bool& Truncated) {
-  const qint64 N = qMin(File.Size(), ViewTextLimit);
-  Truncated = N < File.Size();
-  // A few bytes past the limit tell whether the cut splits a character.
-  QByteArray Data = ReadHead(File, Truncated ? N + 3 : N);
-  CutAtLimit(Data, qsizetype(N));
+  // A few bytes past the limit tell whether the file goes on, and whether the cut splits a character.
+  QByteArray Data = ReadHead(File, ViewTextLimit + 3);
+  Truncated = Data.size() > ViewTextLimit;
+  if (Truncated)
+    CutAtLimit(Data, qsizetype(ViewTextLimit));
   return Data;
 }
 
@@ -91,7 +102,7 @@ QString EncodingName(TTextEncoding Encoding) {
 } // namespace
 
 bool IsBinaryStream(const TRegularFile& File) {
-  const QByteArray Head = ReadHead(File, qMin<qint64>(SniffBytes, qMax<qint64>(File.Size(), 0)));
+  const QByteArray Head = ReadHead(File, SniffBytes);
   if (Head.startsWith("\xFF\xFE") || Head.startsWith("\xFE\xFF"))
     return false;
   return Head.contains('\0');

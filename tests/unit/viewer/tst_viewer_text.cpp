@@ -26,6 +26,8 @@ private slots:
   void cutAtTheLimit_data();
   void cutAtTheLimit();
   void hexRowsOfASeventeenByteFile();
+  void filesThatStateAnotherSize_data();
+  void filesThatStateAnotherSize();
   void diffLineKinds_data();
   void diffLineKinds();
   void expandTabs_data();
@@ -123,6 +125,27 @@ void TViewerTextTest::hexRowsOfASeventeenByteFile() {
   QCOMPARE(Last.Bytes.size(), First.Bytes.size());
   QCOMPARE(Last.Chars, QStringLiteral("Z"));
   QCOMPARE(HexRow(0xABCDEF12, {}).Offset, QStringLiteral("ABCDEF12"));
+}
+
+void TViewerTextTest::filesThatStateAnotherSize_data() {
+  QTest::addColumn<QString>("path");
+  QTest::newRow("a /proc file states 0") << "/proc/self/status";
+  QTest::newRow("a /sys file states a page") << "/sys/kernel/mm/transparent_hugepage/enabled";
+}
+
+// What the file gives is shown, to its end, whatever size it states.
+void TViewerTextTest::filesThatStateAnotherSize() {
+  QFETCH(QString, path);
+  QFile Direct(path);
+  if (!Direct.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QSKIP("this system has no such file");
+  const QByteArray Given = Direct.readAll();
+  const TRegularFile File(EncodeFileName(path));
+  QVERIFY(File.IsOpen());
+  QVERIFY(File.Size() != Given.size());
+  const TViewText Text = DecodeViewText(File);
+  QVERIFY(!Text.Truncated);
+  QCOMPARE(Text.Lines.value(0), QString::fromUtf8(Given.left(Given.indexOf('\n'))));
 }
 
 void TViewerTextTest::diffLineKinds_data() {
