@@ -109,6 +109,45 @@ void IndexCompressedTar(const QString& ZipFile, const TArchiverCancel& Cancelled
   }
 }
 
+// The entries as libzip reads them, in its order. A ZIP's folder rows show no time, so a folder entry
+// keeps time 0.
+QList<TIndexEntry> LibzipIndex(const QString& ZipFile, const TArchiverCancel& Cancelled) {
+  const TZipArchive Archive(ZipFile, false);
+  QList<TIndexEntry> Entries;
+  Entries.reserve(Archive.Count());
+  qint64 Seconds = 0;
+  TDateTime Time = 0; // of Seconds
+  for (qint64 I = 0, N = Archive.Count(); I < N; ++I) {
+    if (Cancelled && I % CancelCheckEntries == 0 && Cancelled())
+      throw EOperationAborted(Translate(QStringLiteral("Ops.Cancelled")));
+    const TZipArchive::TEntry E = Archive.Entry(I);
+    if (E.Modified != Seconds) {
+      Seconds = E.Modified;
+      Time = UnixToDateTime(Seconds);
+    }
+    QString Path = ZipEntryPath(E.Name, E.LiteralBackslash, E.IsDir);
+    const bool Folder = Path.endsWith(QLatin1Char('/'));
+    Entries.append({std::move(Path), E.Size, Folder ? 0 : Time});
+  }
+  return Entries;
+}
+
+// One that libzip refuses is listed by the external archiver; when that cannot read it either,
+// libzip's reason stands.
+QList<TIndexEntry> ZipIndex(const QString& ZipFile, const TArchiverCancel& Cancelled) {
+  try {
+    return LibzipIndex(ZipFile, Cancelled);
+  } catch (const TZipArchive::ERefused& Refused) {
+    try {
+      return ListWithArchiver(ZipFile, Cancelled);
+    } catch (const EOperationAborted&) {
+      throw;
+    } catch (const Exception&) {
+      throw Exception(Refused.Message());
+    }
+  }
+}
+
 TIndexCache BuildIndex(const QString& ZipFile, const TArchiverCancel& Cancelled) {
   TIndexCache Value;
   switch (ArchiveKindOf(ZipFile)) {
@@ -121,7 +160,9 @@ TIndexCache BuildIndex(const QString& ZipFile, const TArchiverCancel& Cancelled)
   case akTarExternal:
     IndexCompressedTar(ZipFile, Cancelled, Value);
     break;
-  case akZip: // one libzip refused
+  case akZip:
+    Value.Entries = ZipIndex(ZipFile, Cancelled);
+    break;
   case akExternal:
     Value.Entries = ListWithArchiver(ZipFile, Cancelled);
     break;
@@ -135,12 +176,11 @@ bool IsRowName(QStringView Name) {
   return Name != u".." && Name != u"." && !Name.contains(QChar(0));
 }
 
-// The rows of InnerDir from the entries of an archive in their order; with OwnFolderTime a folder row
-// that comes from the folder's own entry takes its time.
+// The rows of InnerDir from the entries of an archive in their order; a folder row that comes from the
+// folder's own entry takes its time.
 class TLevelRows {
 public:
-  TLevelRows(const QString& InnerDir, bool OwnFolderTime)
-      : FInnerDirs(ArchiveNameForms(InnerDir)), FOwnFolderTime(OwnFolderTime) {}
+  explicit TLevelRows(const QString& InnerDir) : FInnerDirs(ArchiveNameForms(InnerDir)) {}
 
   // Name: normalised.
   void Add(QStringView Name, qint64 Size, TDateTime Time) {
@@ -165,27 +205,16 @@ public:
       return; // the first entry decides: a folder first seen through a deeper entry keeps time 0
     FRowOf.insert(Key);
     const bool OwnEntry = IsDir && Slash == Rest.size() - 1;
-    FRows.append({RowName.toString(), IsDir, IsDir ? 0 : Size, IsDir && !(OwnEntry && FOwnFolderTime) ? 0 : Time});
+    FRows.append({RowName.toString(), IsDir, IsDir ? 0 : Size, IsDir && !OwnEntry ? 0 : Time});
   }
   QList<TArchiveItem> Rows() const { return FRows; }
 
 private:
   QStringList FInnerDirs; // the forms InnerDir may stand for, the literal one first
-  bool FOwnFolderTime;
   QString FLastFolder; // InnerDir and the folder row last met with its '/'
   QList<TArchiveItem> FRows;
   QSet<QString> FRowOf; // the names with a row; a folder and a file of one name are two rows
 };
-
-QList<TArchiveItem> ZipLevel(const QString& ZipFile, const QString& InnerDir) {
-  TLevelRows Rows(InnerDir, false);
-  const TZipArchive Archive(ZipFile, false);
-  for (qint64 I = 0, N = Archive.Count(); I < N; ++I) {
-    const TZipArchive::TEntry E = Archive.Entry(I);
-    Rows.Add(ZipEntryPath(E.Name, E.LiteralBackslash, E.IsDir), E.Size, UnixToDateTime(E.Modified));
-  }
-  return Rows.Rows();
-}
 
 } // namespace
 
@@ -275,23 +304,13 @@ QList<TIndexEntry> IndexOfRefusedZip(const QString& ZipFile, const Exception& Re
   }
 }
 
-// ZIP archives are read by libzip every time, one that it refuses through the index as 7-Zip lists it.
 QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& InnerDir,
                                      const std::function<bool()>& Cancelled) {
-  QList<TIndexEntry> Index;
-  if (ArchiveKindOf(ZipFile) == akZip) {
-    try {
-      return ZipLevel(ZipFile, InnerDir);
-    } catch (const TZipArchive::ERefused& Refused) {
-      Index = IndexOfRefusedZip(ZipFile, Refused, Cancelled);
-    }
-  } else {
-    QString TarFile;
-    Index = GetArchiveIndex(ZipFile, TarFile, Cancelled);
-  }
-  TLevelRows Rows(InnerDir, true);
+  QString TarFile;
+  const QList<TIndexEntry> Index = GetArchiveIndex(ZipFile, TarFile, Cancelled);
+  TLevelRows Rows(InnerDir);
   // Read through a const list: the index is shared with the cache, and a detach would copy it whole.
-  for (const TIndexEntry& E : std::as_const(Index))
+  for (const TIndexEntry& E : Index)
     Rows.Add(E.Name, E.Size, E.Time);
   return Rows.Rows();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Archives as folders: what kind a file is, the rows of one folder level inside it, and the process-wide
-// index of archives that are not ZIP (built once per version of the file, shared by every thread).
+// index of archives (built once per version of the file, shared by every thread).
 
 #include "uTypes.h"
 
@@ -28,7 +28,7 @@ struct TArchiveItem {
 };
 Q_DECLARE_TYPEINFO(TArchiveItem, Q_RELOCATABLE_TYPE);
 
-// One entry of the index of an archive that is not ZIP.
+// One entry of the index of an archive.
 struct TIndexEntry {
   QString Name; // the full path inside the archive, '/' separated, no leading '/', folders end with '/'
   qint64 Size = 0;
@@ -61,7 +61,9 @@ QList<TArchiveItem> ListArchiveLevel(const QString& ZipFile, const QString& Inne
 
 // The identity of one version of a file: its size and modification time.
 QString ArchiveStamp(const QString& Path);
-// The index of an archive that is not ZIP, from the cache while the file's stamp is unchanged. TarFile
+// The index of an archive, from the cache while the file's stamp is unchanged: a ZIP's entries in
+// libzip's order (as ZipEntryPath names them; a folder's time 0), or as the external archiver lists
+// one that libzip refuses, libzip's reason standing when that cannot read it either. TarFile
 // receives the decompressed plain tar of an akTarExternal archive ('' otherwise). Throws Exception;
 // EOperationAborted when Cancelled (asked while the external archiver runs) answers true.
 QList<TIndexEntry> GetArchiveIndex(const QString& ZipFile, QString& TarFile,

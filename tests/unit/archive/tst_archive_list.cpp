@@ -47,9 +47,11 @@ private slots:
   void ZipEntryKinds_data();
   void ZipEntryKinds();
   void ZipUnicodePathField();
+  void ZipEntryTimes();
   void ZipFromUnixKeepsTheBytes();
   void ZipFaultsInOurWords_data();
   void ZipFaultsInOurWords();
+  void CacheReadsOncePerVersion_data();
   void CacheReadsOncePerVersion();
   void CacheUnderThreads();
 
@@ -306,19 +308,44 @@ void TArchiveListTest::ZipFaultsInOurWords() {
   SetLanguage(QStringLiteral("en"));
 }
 
+// A ZIP entry's DOS time is local time, in a file and in a folder; a folder row shows none.
+void TArchiveListTest::ZipEntryTimes() {
+  const QString Path = FDir.filePath(QStringLiteral("times.zip"));
+  WriteTestFile(Path, HandMadeZip({{"d/", {}}, {"d/f", "x"}, {"top", "y"}}));
+  const TDateTime Noon = QDateTimeToDateTime(QDateTime(QDate(2020, 9, 13), QTime(12, 0)));
+  const QList<TArchiveItem> Root = ListArchiveLevel(Path, QString());
+  QCOMPARE(Rows(Root), (QStringList{"d/", "top"}));
+  QCOMPARE(Root[0].Time, 0.0);
+  QCOMPARE(Root[1].Time, Noon);
+  const QList<TArchiveItem> Inside = ListArchiveLevel(Path, QStringLiteral("d/"));
+  QCOMPARE(Rows(Inside), QStringList{"f"});
+  QCOMPARE(Inside[0].Time, Noon);
+}
+
+void TArchiveListTest::CacheReadsOncePerVersion_data() {
+  QTest::addColumn<QString>("Suffix");
+  QTest::newRow("tar") << QStringLiteral(".tar");
+  QTest::newRow("zip") << QStringLiteral(".zip"); // every folder of it is listed from one reading
+}
+
+// A second version of the same size and time is not read: the rows are the first one's.
 void TArchiveListTest::CacheReadsOncePerVersion() {
-  const QString Path = FDir.filePath(QStringLiteral("cached.tar"));
-  WriteTestFile(Path, TTarBuilder().File("one", "1").Bytes());
+  QFETCH(QString, Suffix);
+  const auto Archive = [&](const QByteArray& Name) {
+    return Suffix == u".zip" ? HandMadeZip({{Name, Name.left(1)}}) : TTarBuilder().File(Name, Name.left(1)).Bytes();
+  };
+  const QString Path = FDir.filePath(QStringLiteral("cached") + Suffix);
+  WriteTestFile(Path, Archive("one"));
   SetTime(Path, 1600000000);
   QCOMPARE(Rows(ListArchiveLevel(Path, QString())), QStringList{"one"});
-  WriteTestFile(Path, TTarBuilder().File("two", "2").Bytes());
+  WriteTestFile(Path, Archive("two"));
   SetTime(Path, 1600000000);
   QCOMPARE(Rows(ListArchiveLevel(Path, QString())), QStringList{"one"});
   SetTime(Path, 1600000001);
   QCOMPARE(Rows(ListArchiveLevel(Path, QString())), QStringList{"two"});
   // Another file whose name differs only in letter case has an index of its own.
-  const QString Upper = FDir.filePath(QStringLiteral("CACHED.tar"));
-  WriteTestFile(Upper, TTarBuilder().File("three", "3").Bytes());
+  const QString Upper = FDir.filePath(QStringLiteral("CACHED") + Suffix);
+  WriteTestFile(Upper, Archive("three"));
   QCOMPARE(Rows(ListArchiveLevel(Upper, QString())), QStringList{"three"});
 }
 
