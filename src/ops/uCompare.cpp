@@ -22,18 +22,28 @@ bool IsValidUtf8(QByteArrayView Bytes, qsizetype From) {
       continue;
     }
     const uchar Lead = uchar(Bytes[I++]);
-    int Follow = 0;
     if (Lead < 0x80)
       continue;
-    if ((Lead & 0xE0) == 0xC0)
+    // The lowest and highest second byte each lead allows: no overlong form, no surrogate, nothing
+    // past U+10FFFF. Two texts that differ in such bytes must not decode alike.
+    int Follow = 0;
+    uchar Low = 0x80, High = 0xBF;
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
       Follow = 1;
-    else if ((Lead & 0xF0) == 0xE0)
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
       Follow = 2;
-    else if ((Lead & 0xF8) == 0xF0)
+      Low = Lead == 0xE0 ? 0xA0 : 0x80;
+      High = Lead == 0xED ? 0x9F : 0xBF;
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
       Follow = 3;
-    else
+      Low = Lead == 0xF0 ? 0x90 : 0x80;
+      High = Lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
       return false;
-    for (; Follow > 0; --Follow, ++I)
+    }
+    if (I >= Size || uchar(Bytes[I]) < Low || uchar(Bytes[I]) > High)
+      return false;
+    for (++I, --Follow; Follow > 0; --Follow, ++I)
       if (I >= Size || (uchar(Bytes[I]) & 0xC0) != 0x80)
         return false;
   }

@@ -10,8 +10,8 @@
 // Files above this size are not compared.
 inline constexpr qint64 CompareSizeLimit = 0x2000000;
 
-// The bytes from From on form UTF-8 sequences: lead bytes with the right number of continuation bytes.
-// Overlong forms and surrogate code points are not looked for.
+// The bytes from From on are well-formed UTF-8: no overlong form, no surrogate code point, nothing past
+// U+10FFFF (what decoding would turn into U+FFFD, so that different bytes would read alike).
 bool IsValidUtf8(QByteArrayView Bytes, qsizetype From);
 
 // The text of Text split into lines: a byte-order mark decides the encoding, else UTF-8 when

@@ -78,7 +78,7 @@ private Q_SLOTS:
     QCOMPARE(F.Form->Config().LastUpdateCheck, Today());
     QCOMPARE(F.Form->Config().LastNotifiedVersion, QStringLiteral("99.0")); // ticked, though not opened
     QVERIFY(!QFile::exists(F.OpenRecord));
-    QCOMPARE(F.Server.Requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(F.Server.Requests().size(), 1, 10000); // logged once answered
   }
 
   void noRequestAtStart_data() {

@@ -28,6 +28,8 @@ private slots:
   void textLines();
   void equivalentTextsCompareEqual_data();
   void equivalentTextsCompareEqual();
+  void differentBytesCompareDifferent_data();
+  void differentBytesCompareDifferent();
   void refusedFiles_data();
   void refusedFiles();
 };
@@ -44,8 +46,13 @@ void TCompareLoadTest::validUtf8_data() {
   QTest::newRow("sequence cut off at the end") << QByteArray("ab\xE2\x82") << 0 << false;
   QTest::newRow("lead followed by ASCII") << QByteArray("\xC3" "a") << 0 << false;
   QTest::newRow("Windows-1252 text") << QByteArray("caf\xE9") << 0 << false;
-  QTest::newRow("overlong form passes") << QByteArray("\xC0\xAF") << 0 << true;
-  QTest::newRow("surrogate passes") << QByteArray("\xED\xA0\x80") << 0 << true;
+  QTest::newRow("overlong two-byte form") << QByteArray("\xC0\xAF") << 0 << false;
+  QTest::newRow("overlong three-byte form") << QByteArray("\xE0\x80\xAF") << 0 << false;
+  QTest::newRow("overlong four-byte form") << QByteArray("\xF0\x80\x80\xAF") << 0 << false;
+  QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << 0 << false;
+  QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << 0 << false;
+  QTest::newRow("the last code point") << QByteArray("\xF4\x8F\xBF\xBF") << 0 << true;
+  QTest::newRow("the last before the surrogates") << QByteArray("\xED\x9F\xBF") << 0 << true;
   QTest::newRow("walk starts at From") << QByteArray("\x80\x80ok") << 2 << true;
 }
 
@@ -101,6 +108,20 @@ void TCompareLoadTest::equivalentTextsCompareEqual() {
   const TTextLines B = LoadTextLines(Dir.filePath(QStringLiteral("right")));
   QVERIFY(A.Count() > 0);
   QCOMPARE(ChangeCount(BuildRows(ComputeDiff(A, B))), 0);
+}
+
+void TCompareLoadTest::differentBytesCompareDifferent_data() {
+  QTest::addColumn<QByteArray>("Left");
+  QTest::addColumn<QByteArray>("Right");
+  QTest::newRow("two overlong forms") << QByteArray("x\xC0\x80y\n") << QByteArray("x\xC1\x81y\n");
+  QTest::newRow("two surrogates") << QByteArray("x\xED\xA0\x80y\n") << QByteArray("x\xED\xB0\x80y\n");
+}
+
+// Bytes that no decoding turns into a character of their own still tell two files apart.
+void TCompareLoadTest::differentBytesCompareDifferent() {
+  QFETCH(QByteArray, Left);
+  QFETCH(QByteArray, Right);
+  QCOMPARE(ChangeCount(BuildRows(ComputeDiff(TextLines(Left), TextLines(Right)))), 1);
 }
 
 void TCompareLoadTest::refusedFiles_data() {

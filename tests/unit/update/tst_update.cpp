@@ -54,7 +54,8 @@ private Q_SLOTS:
     QVERIFY2(error.isEmpty() ? Said.isEmpty() : Said.contains(error), qPrintable(Said));
     QTEST(Info.Version, "version");
     QTEST(Info.Notes, "notes");
-    QCOMPARE(Server.Requests(), QStringList{QStringLiteral("GET /latest.json")});
+    // The server logs a request once it answered it: the line may come a little later.
+    QTRY_COMPARE_WITH_TIMEOUT(Server.Requests(), QStringList{QStringLiteral("GET /latest.json")}, 10000);
   }
 
   void aServerThatNeverAnswersEndsTheCheck() {
