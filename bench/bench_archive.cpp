@@ -5,7 +5,9 @@
 //   the listing's buffer sizes;
 // - listing the root of the plain .tar the first time against `tar tf`;
 // - listing the root again, from the index cache, against the first listing;
-// - extracting the whole .tar.gz against `tar xzf` (the target removed before each round, untimed).
+// - extracting the whole .tar.gz against `tar xzf` (the target removed and the file's time changed
+//   before each round, untimed, so that every extraction builds its index for the progress figures as a
+//   first extraction does, and reads the archive twice, as tar reads it once).
 #include "uArchive.h"
 #include "uArchiveExtract.h"
 #include "uBenchSupport.h"
@@ -58,12 +60,14 @@ void Touch(const QString& Path) {
 }
 
 // A bare zlib inflate of the gzip members of Path, with the listing's own sizes: the file read in the
-// same pieces, the data inflated into a buffer of the tar reader's read-ahead size and dropped.
+// same pieces, the data inflated into a buffer of the tar reader's read-ahead size and dropped. zlib's
+// own CRC-32 is off, as it is in TInflateStream (whose check is libdeflate's, a small part of a listing),
+// so that both sides do the same inflating.
 void InflateAll(const QString& Path) {
   TRegularFile File(EncodeFileName(Path));
   static char In[TInflateStream::InputPiece], Out[TTarReader::BufferSize];
   z_stream Stream = {};
-  if (!File.IsOpen() || inflateInit2(&Stream, 31) != Z_OK)
+  if (!File.IsOpen() || inflateInit2(&Stream, 31) != Z_OK || inflateValidate(&Stream, 0) != Z_OK)
     std::abort();
   for (qsizetype Got; (Got = File.Read(In, sizeof In)) > 0;) {
     Stream.next_in = reinterpret_cast<Bytef*>(In);
@@ -73,7 +77,7 @@ void InflateAll(const QString& Path) {
       Stream.avail_out = sizeof Out;
       const int Rc = inflate(&Stream, Z_NO_FLUSH);
       if (Rc == Z_STREAM_END)
-        inflateReset(&Stream);
+        inflateReset(&Stream); // keeps the check off
       else if (Rc != Z_OK)
         std::abort();
     }
@@ -132,6 +136,7 @@ int main(int argc, char** argv) {
       [&] {
         RemoveFolder(Ours);
         RemoveFolder(Theirs);
+        Touch(TarGz);
         ::sync();
       });
   PrintBenchLine("archive_extract_targz", Extract, "tar xzf", 1.3);

@@ -1,5 +1,6 @@
 // The copy, move and count engine against the tools a user would pick, on the same data in the same run:
-// a 1 GiB file and 20,000 small files copied (cp, cp -r), a 1 GiB and a 2 GiB file moved to another file
+// a 1 GiB file and 20,000 small files copied (cp, cp -a: ours keeps every file's mode and times, so the
+// reference keeps them too), a 1 GiB and a 2 GiB file moved to another file
 // system (mv), and the size of a tree of many small files and folders (du -sb). The engine runs as the
 // commands run it: a count for the progress figures, then the job. Before every timed copy or move the
 // dirty pages are written out, so no round pays for another's writes. Arguments (copy, small, move,
@@ -105,11 +106,11 @@ void BenchSmallFilesCopy(const QString& Dir) {
       WriteFile(Folder + QStringLiteral("/file%1.dat").arg(F), (D * 100 + F) * 37 % 8192, F);
   }
   const auto Ours = [&] { RunEngine(Source, Target, false); };
-  const auto Cp = [&] { RunTool(QStringLiteral("cp"), {QStringLiteral("-r"), Source, Target}); };
+  const auto Cp = [&] { RunTool(QStringLiteral("cp"), {QStringLiteral("-a"), Source, Target}); };
   PrintBenchLine("copy_20k_small_files",
                  InterleavedMedians(
                      Ours, Cp, [&] { Remove(Target); }, Rounds),
-                 "cp -r", 1.3);
+                 "cp -a", 1.3);
   Remove(Source);
 }
 

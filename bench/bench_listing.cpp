@@ -1,6 +1,7 @@
 // Listing folders of 10,000, 100,000 and 400,000 files: opening the 100,000 in a real panel (offscreen)
 // to its first rows painted against `ls -f`, and to its whole sorted listing against
-// `find -maxdepth 1 -printf '%f\n' | sort -f`; listing and sorting at each size against that pipeline;
+// `find -maxdepth 1 -printf '%f\n' | sort -f` and against `ls -la` (which, like the panel, states every
+// entry and shows its size, time and mode); listing and sorting at each size against that pipeline;
 // and the memory of the 400,000-entry listing, measured in a child run of this program so that no
 // earlier round's heap hides its peak. All in C.UTF-8 (one memory line also in en_US.UTF-8), warm
 // cache, data made here in the same run.
@@ -51,6 +52,7 @@ void RunQuiet(const QString& Program, const QStringList& Args) {
 }
 
 void LsF(const QString& Dir) { RunQuiet(QStringLiteral("ls"), {QStringLiteral("-f"), Dir}); }
+void LsLa(const QString& Dir) { RunQuiet(QStringLiteral("ls"), {QStringLiteral("-la"), Dir}); }
 
 // The folder goes in as the shell's $1, never into the command text.
 void FindSort(const QString& Dir) {
@@ -188,6 +190,8 @@ int main(int argc, char** argv) {
     PrintBenchLine("panel_open_100k_sorted",
                    InterleavedMedians([&] { Panel.Open(Big, false); }, [&] { FindSort(Big); }, Leave),
                    "find | sort -f", 1.0);
+    PrintBenchLine("panel_open_100k_vs_ls_la",
+                   InterleavedMedians([&] { Panel.Open(Big, false); }, [&] { LsLa(Big); }, Leave), "ls -la", 1.0);
   }
   for (const int Count : {10000, 100000, MemorySize}) {
     const QString Folder = Dir.filePath(QString::number(Count));

@@ -1,12 +1,15 @@
-// Sorting 100,000 rows by name against `sort -f` of the same names, in the same run, both in C.UTF-8.
+// Sorting 100,000 rows by name (folders first) in C.UTF-8, against a plain std::sort of the same rows in
+// the same order: each comparison the group, then CompareNames of the two names. Both sides sort rows
+// that are already in memory, as the panel's sort does, into the same order (checked). The reference
+// was once `sort -f` of the names in a file: that timed a process start, reading and writing text,
+// and no folders first, so its ratio said little about the sort itself.
 #include "uBenchSupport.h"
 #include "uFileEntry.h"
+#include "uNameOrder.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryFile>
-#include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -30,6 +33,19 @@ QList<TFileEntry> MakeRows() {
   return Rows;
 }
 
+// Folders before files, then by name as a listing orders them.
+bool RowBefore(const TFileEntry& A, const TFileEntry& B) {
+  if (A.IsDir != B.IsDir)
+    return A.IsDir;
+  return CompareNames(A.Name, B.Name) < 0;
+}
+
+bool SameOrder(const QList<TFileEntry>& A, const QList<TFileEntry>& B) {
+  return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TFileEntry& X, const TFileEntry& Y) {
+    return X.IsDir == Y.IsDir && CompareNames(X.Name, Y.Name) == 0;
+  });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -37,28 +53,22 @@ int main(int argc, char** argv) {
   QCoreApplication App(argc, argv);
   const QList<TFileEntry> Rows = MakeRows();
 
-  QTemporaryFile Names;
-  Names.open();
-  {
-    QTextStream Out(&Names);
-    for (const TFileEntry& E : Rows)
-      Out << E.Name << '\n';
-  }
-  Names.flush();
-
-  QList<TFileEntry> Copy;
+  QList<TFileEntry> Copy, Ours, Theirs;
   const TBenchTimes Times = InterleavedMedians(
-      [&] { SortFileEntries(Copy, smName, false); },
       [&] {
-        QProcess Sort;
-        Sort.setStandardOutputFile(QProcess::nullDevice());
-        Sort.start(QStringLiteral("sort"), {QStringLiteral("-f"), Names.fileName()});
-        Sort.waitForFinished(-1);
+        SortFileEntries(Copy, smName, false);
+        Ours.swap(Copy);
+      },
+      [&] {
+        std::sort(Copy.begin(), Copy.end(), RowBefore);
+        Theirs.swap(Copy);
       },
       [&] {
         Copy = Rows;
         Copy.detach();
       });
-  PrintBenchLine("sort_100k_rows", Times, "sort -f", 1.0);
+  if (!SameOrder(Ours, Theirs))
+    std::fprintf(stderr, "sort_100k_rows: the two sorts gave different orders\n");
+  PrintBenchLine("sort_100k_rows", Times, "std::sort", 1.0);
   return 0;
 }
