@@ -254,9 +254,9 @@ void TMainForm::CompareFolders() {
   const QHash<QString, TFileEntry> Right = Index(FRightPanel);
   int Marked = 0;
   for (auto [Panel, Other] : {std::pair{FLeftPanel, &Right}, std::pair{FRightPanel, &Left}}) {
-    Panel->List()->MarkWhere([Other](const TFileEntry& E) {
-      const auto O = Other->constFind(E.Name.toLower());
-      return DiffersFromTwin(E, O == Other->constEnd() ? nullptr : &*O);
+    Panel->List()->MarkWhere([Twins = Other](const TFileEntry& E) { // a binding is captured by a name of its own
+      const auto O = Twins->constFind(E.Name.toLower());
+      return DiffersFromTwin(E, O == Twins->constEnd() ? nullptr : &*O);
     });
     qint64 Size = 0;
     Marked += Panel->List()->MarkedCount(Size);

@@ -6,6 +6,7 @@
 #include "uPlatformEntries.h"
 
 #include <QTest>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -16,7 +17,8 @@ const QByteArray RawName = QByteArray("raw-\xFF-byte.txt");
 QString Raw() { return DecodeFileName(RawName); }
 
 QString StateName(TGitState S) {
-  static const char* const Names[] = {"none", "changed", "new", "conflict", "dirty"};
+  static const char* const Names[] = {"none", "changed", "new", "conflict", "dirty", "untracked"};
+  static_assert(std::size(Names) == gsUntracked + 1, "a name for every state");
   return QString::fromLatin1(Names[S]);
 }
 
