@@ -128,14 +128,19 @@ QByteArray IniText(const CSimpleIniA& Ini) {
   std::string Text;
   Ini.Save(Text);
   // What the parser reads back from its own text is not always what it wrote: a comment of the first
-  // section becomes the file's comment, an empty "[]" section blank lines. Written once more, that
-  // form reads back as it is.
-  CSimpleIniA Again;
-  Again.SetSpaces(Ini.UsingSpaces());
-  if (!LoadIniData(Again, QByteArray::fromStdString(Text)))
-    return QByteArray::fromStdString(Text);
-  Text.clear();
-  Again.Save(Text);
+  // section becomes the file's comment, an empty "[]" section blank lines, and what stood before a
+  // byte-order mark other lines again. Written again until it reads back as it is (a round or two).
+  for (int Round = 0; Round < 4; ++Round) {
+    CSimpleIniA Again;
+    Again.SetSpaces(Ini.UsingSpaces());
+    if (!LoadIniData(Again, QByteArray::fromStdString(Text)))
+      break;
+    std::string Next;
+    Again.Save(Next);
+    if (Next == Text)
+      break;
+    Text = std::move(Next);
+  }
   return QByteArray::fromStdString(Text);
 }
 
