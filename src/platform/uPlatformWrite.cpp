@@ -108,10 +108,13 @@ int CopyLink(const QString& From, const QString& To) {
 
 bool IsOtherFileSystemError(int Code) { return Code == EXDEV; }
 
+QByteArray TemporarySiblingName() {
+  return ".parlane-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0') + ".tmp";
+}
+
 QString TemporaryNameBeside(const QString& Target) {
   const QString Folder = ParentFolder(Target).isEmpty() ? QStringLiteral("/") : ParentFolder(Target);
-  const quint64 Random = QRandomGenerator::system()->generate64();
-  return JoinPath(Folder, QStringLiteral(".parlane-%1.tmp").arg(Random, 16, 16, QLatin1Char('0')));
+  return JoinPath(Folder, QString::fromLatin1(TemporarySiblingName()));
 }
 
 int CreateNewFile(const QString& Path, quint32 Mode) {

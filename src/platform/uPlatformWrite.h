@@ -18,7 +18,10 @@ int RemoveEntry(const QString& Path);
 // Creates the link To with the text of the link From, replacing a file or link To.
 int CopyLink(const QString& From, const QString& To);
 
-// A free-looking hidden name beside Target for a file that is renamed over Target once complete.
+// A free-looking hidden name for a temporary sibling that is renamed over its target once complete;
+// short, so it fits wherever the target's name fits.
+QByteArray TemporarySiblingName();
+// Target's folder joined with such a name.
 QString TemporaryNameBeside(const QString& Target);
 
 // Creates a new empty file (EEXIST when anything of that name exists).

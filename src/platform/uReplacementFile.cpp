@@ -5,7 +5,6 @@
 #include "uPlatformWrite.h"
 #include "uRegularFile.h"
 
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -30,11 +29,6 @@ mode_t ProcessUmask() {
     return mode_t(022);
   }();
   return Mask;
-}
-
-// A short name of its own, so the sibling fits wherever the target's name fits.
-QByteArray SiblingName() {
-  return QStringLiteral(".parlane-%1.tmp").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')).toLatin1();
 }
 
 } // namespace
@@ -79,7 +73,7 @@ void TReplacementFile::Create(const QByteArray& Name) {
     }
   }
   for (int Attempt = 0; Attempt < 16; ++Attempt) {
-    const QByteArray Temp = SiblingName();
+    const QByteArray Temp = TemporarySiblingName();
     // 0600 until Commit: the new data are nobody else's business before they replace the old.
     FFd = ::openat(FFolder, Temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (FFd >= 0) {

@@ -6,7 +6,6 @@
 #include "uPlatformWrite.h"
 #include "uReplacementFile.h"
 
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
@@ -155,7 +154,7 @@ int TTargetFolder::MakeLink(const QString& Rel, const QByteArray& Target) {
   if (S_ISDIR(Old.st_mode))
     return EISDIR;
   // Made beside what stands there and renamed over it: a failure leaves the old entry.
-  const QByteArray Temp = ".parlane-link-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+  const QByteArray Temp = TemporarySiblingName();
   if (::symlinkat(Target.constData(), Holder, Temp.constData()) != 0)
     return errno;
   if (::renameat(Holder, Temp.constData(), Holder, Name.constData()) == 0)

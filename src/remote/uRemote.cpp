@@ -4,13 +4,13 @@
 #include "uLang.h"
 #include "uPlatformError.h"
 #include "uPlatformNames.h"
+#include "uPlatformWrite.h"
 #include "uReplacementFile.h"
 #include "uSftpSession.h"
 #include "uWebDavSession.h"
 
 #include <QHash>
 #include <QMutex>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -278,7 +278,7 @@ bool IsSafeRemoteName(const QString& Name) {
 }
 
 QString TemporaryRemoteName() {
-  return QStringLiteral(".parlane-%1.tmp").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+  return QString::fromLatin1(TemporarySiblingName());
 }
 
 namespace {

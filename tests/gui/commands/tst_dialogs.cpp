@@ -32,9 +32,6 @@ void Finish(TDialogForm* Form, const QString& How) {
     ClickButton(Form, How);
 }
 
-// On the box itself: a click beside a short caption misses the check box.
-void ClickCheckBox(QCheckBox* Box) { QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(6, Box->height() / 2)); }
-
 QList<QLineEdit*> Edits(QWidget* Form) { return Form->findChildren<QLineEdit*>(); }
 
 } // namespace

@@ -59,6 +59,11 @@ inline QAbstractButton* ButtonOf(QWidget* Form, const QString& Caption) {
   return nullptr;
 }
 
+// A click on the box itself, as the user ticks it: a click beside a short caption misses the box.
+inline void ClickCheckBox(QAbstractButton* Box) {
+  QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(6, Box->height() / 2));
+}
+
 inline void ClickButton(QWidget* Form, const QString& Caption) {
   QAbstractButton* Button = ButtonOf(Form, Caption);
   QVERIFY2(Button, qPrintable(Caption));

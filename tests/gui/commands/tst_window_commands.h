@@ -114,6 +114,11 @@ inline bool IsProgress(TDialogForm* D) { return dynamic_cast<TProgressForm*>(D) 
 inline bool IsFilter(TDialogForm* D) { return dynamic_cast<TFilterForm*>(D) != nullptr; }
 inline bool AnyDialog(TDialogForm* D) { return !IsProgress(D); }
 inline bool IsInput(TDialogForm* D) { return !IsFilter(D) && !D->findChildren<QLineEdit*>().isEmpty(); }
+// The password prompt: one edit, which shows nothing typed.
+inline bool IsPasswordPrompt(TDialogForm* D) {
+  const QList<QLineEdit*> Edits = D->findChildren<QLineEdit*>();
+  return Edits.size() == 1 && Edits.first()->echoMode() == QLineEdit::Password;
+}
 inline bool IsOverwrite(TDialogForm* D) { return D->windowTitle() == Tr("Overwrite.Title"); }
 inline bool IsQuestion(TDialogForm* D) {
   return !IsOverwrite(D) && ButtonOf(D, Tr("Dialog.Yes")) && ButtonOf(D, Tr("Dialog.No"));

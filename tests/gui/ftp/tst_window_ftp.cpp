@@ -10,11 +10,6 @@
 
 namespace {
 
-bool IsPasswordPrompt(TDialogForm* D) {
-  const QList<QLineEdit*> Edits = D->findChildren<QLineEdit*>();
-  return Edits.size() == 1 && Edits.first()->echoMode() == QLineEdit::Password;
-}
-
 // The window with the left panel on Root/local and the right one free for the server.
 struct TFtpWindow : TCommandWindow {
   explicit TFtpWindow(TFtpFixture::TServer Kind) : Server(Kind) {}

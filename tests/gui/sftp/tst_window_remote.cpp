@@ -94,11 +94,6 @@ QStringList InNameOrder(const QStringList& Folders, const QStringList& Files) {
   return RowNames(Rows);
 }
 
-bool IsPasswordPrompt(TDialogForm* D) {
-  const QList<QLineEdit*> Edits = D->findChildren<QLineEdit*>();
-  return Edits.size() == 1 && Edits.first()->echoMode() == QLineEdit::Password;
-}
-
 } // namespace
 
 class TWindowRemoteTest : public QObject {

@@ -27,7 +27,7 @@ std::function<void(TDialogForm*)> TickAndAnswer(const char* Caption) {
   return [Caption](TDialogForm* D) {
     QCheckBox* Box = D->findChild<QCheckBox*>();
     QVERIFY(Box);
-    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
+    ClickCheckBox(Box);
     ClickButton(D, Tr(Caption));
   };
 }

@@ -36,10 +36,6 @@ public:
   const QString Local;
 };
 
-inline bool IsPasswordPrompt(TDialogForm* D) {
-  const QList<QLineEdit*> Edits = D->findChildren<QLineEdit*>();
-  return Edits.size() == 1 && Edits.first()->echoMode() == QLineEdit::Password;
-}
 inline bool IsServerPrompt(TDialogForm* D) {
   return IsPasswordPrompt(D) && D->windowTitle() == Tr("Panel.RemotePasswordTitle");
 }
@@ -55,7 +51,7 @@ inline std::function<void(TDialogForm*)> AnswerKeeping(bool& Ticked, bool Keep, 
     QCheckBox* Box = D->findChild<QCheckBox*>();
     Ticked = Box && Box->isChecked();
     if (Box && Box->isChecked() != Keep)
-      QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
+      ClickCheckBox(Box);
     TypeValues({Password})(D);
   };
 }

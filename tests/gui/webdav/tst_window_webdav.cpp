@@ -12,11 +12,6 @@
 
 namespace {
 
-bool IsPasswordPrompt(TDialogForm* D) {
-  const QList<QLineEdit*> Edits = D->findChildren<QLineEdit*>();
-  return Edits.size() == 1 && Edits.first()->echoMode() == QLineEdit::Password;
-}
-
 // The left panel on Root/local with here.txt; the right one is where the server is typed in.
 struct TDavWindow : TCommandWindow {
   TDavFixture Server;
